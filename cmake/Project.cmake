@@ -1,0 +1,27 @@
+# Project-wide helpers: warnings for our own targets, and test registration.
+
+function(zrocr_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# zrocr_test(NAME sources... LIBS libs... [LABELS labels...])
+# Test binaries live outside the program folder so that they never pose as
+# a deliverable; ZROCR_PROGRAM_DIR tells them where the deliverables are.
+function(zrocr_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zrocr_warnings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
+    ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZROCR_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
