@@ -69,10 +69,13 @@ int ReplaceFileWhole(const std::wstring& source, const std::wstring& target) {
   temporary += ".new-" + UniqueSuffix();
   std::error_code error;
   fs::copy_file(NativePath(source), temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::rename(temporary, native, error);
-  if (error && ForceDeleteFile(target, true)) {
-    error.clear();
+  if (!error) {
     fs::rename(temporary, native, error);
+    // A target that refuses to be replaced in place is moved aside first.
+    if (error && ForceDeleteFile(target, true)) {
+      error.clear();
+      fs::rename(temporary, native, error);
+    }
   }
   if (!error) return 0;
   std::error_code ignored;

@@ -47,6 +47,7 @@ void LogHelper::Init(const std::string& name, const std::string& folder, int min
   google::InitGoogleLogging(programName.c_str());
   // Every line goes into the one file; glog's per-severity files are switched off.
   google::SetLogDestination(google::GLOG_INFO, (folder + name + ".log").c_str());
+  google::SetLogSymlink(google::GLOG_INFO, "");
   for (google::LogSeverity severity : {google::GLOG_WARNING, google::GLOG_ERROR, google::GLOG_FATAL})
     google::SetLogDestination(severity, "");
 }
