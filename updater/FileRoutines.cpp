@@ -1,11 +1,11 @@
 #include "FileRoutines.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
-#include "TextConversion.h"
+#include "platform/codepage.h"
+#include "platform/time.h"
 
 namespace fs = std::filesystem;
 
@@ -16,10 +16,8 @@ fs::path NativePath(const std::wstring& path) { return fs::path(WideToUtf8(path)
 std::size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
 
 std::wstring TickCountHex() {
-  auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
   wchar_t text[16];
-  std::swprintf(text, 16, L"%x", static_cast<unsigned>(milliseconds.count()));
+  std::swprintf(text, 16, L"%x", static_cast<unsigned>(GetTickCount()));
   return text;
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "LogHelper.h"
-#include "TextConversion.h"
+#include "platform/codepage.h"
 #include "UpdateInfoParser.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 std::string Sha256OfFile(const std::wstring& path) {
   std::ifstream file(WideToUtf8(path), std::ios::binary);

@@ -10,7 +10,7 @@
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 namespace {
 

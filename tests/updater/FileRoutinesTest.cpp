@@ -5,7 +5,7 @@
 
 #include "FileRoutines.h"
 #include "TestSupport.h"
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "LogHelper.h"
 #include "PackageInstaller.h"
 #include "TestSupport.h"
-#include "TextConversion.h"
+#include "platform/codepage.h"
 
 namespace {
 
