@@ -195,10 +195,13 @@ bool GetCloudInfo::Download() {
   std::filesystem::path native = NativePath(filePath_);
   std::FILE* file = std::fopen(native.c_str(), "ab+");
   if (!file) return false;
+  // Large writes: the default stdio buffer costs a system call every few KiB.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
   bool ok = SetCommonOptions(curl.get(), url_, settings_);
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, settings_.stallSeconds) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
