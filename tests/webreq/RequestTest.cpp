@@ -56,9 +56,7 @@ struct Received {
 TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
   ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "500");
   TestServer server;
-  server.routes().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("hello", "text/plain");
-  });
+  server.ServeText("/ok", "hello");
   server.routes().Get("/fail", [](const httplib::Request&, httplib::Response& response) {
     response.status = 500;
     response.set_content("{\"error\":1}", "application/json");
@@ -207,9 +205,7 @@ TEST(WebreqRequest, TlsTrustsOnlyTheConfiguredAuthorityAndTheRightHost) {
   TempFolder folder;
   TestCertificates certificates = TestCertificates::Create(folder.path());
   TestServer server(certificates);
-  server.routes().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("secure", "text/plain");
-  });
+  server.ServeText("/ok", "secure");
   server.Start();
 
   struct Case {
