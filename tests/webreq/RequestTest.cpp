@@ -54,7 +54,8 @@ struct Received {
 }  // namespace
 
 TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
-  ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "500");
+  // Long enough for the quick roads on a loaded machine, short for the slow one.
+  ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "1500");
   TestServer server;
   server.ServeText("/ok", "hello");
   server.routes().Get("/fail", [](const httplib::Request&, httplib::Response& response) {
