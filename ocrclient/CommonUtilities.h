@@ -2,8 +2,8 @@
 // binding and the settings file.
 #pragma once
 
-#include "common/Settings.h"
-#include "common/Md5.h"
 #include "common/Base64.h"
-#include "common/TextCoding.h"
-#include "common/Webreq.h"
+#include "common/Md5.h"
+#include "common/Settings.h"
+#include "common/TextConversion.h"
+#include "common/WebreqApi.h"

@@ -27,7 +27,7 @@ namespace services {
 namespace {
 
 // The same default as the client's [ocr] sign_key setting.
-constexpr const char* kDefaultSignKey = "rbGodHBmwqk7L6koQkI2FwF39GF0yoL0";
+constexpr const char* kDefaultSignKey = "ZrocrOcrSignKey0123456789abcdefg";
 constexpr const char* kProductWord = "zrocr";
 // The second text endpoint signs only the start of the picture text.
 constexpr size_t kSignedPrefixLength = 1024;

@@ -27,7 +27,7 @@ const std::vector<BodyCase> kBodies = {
     // sign = md5("zrocr" + md5(file) + default key), both lower-case.
     {"GetText_BD", "/api/ocr/b/accurate",
      "image=" + kEncodedPicture +
-         "&soft=zrocr&paragraph=0&probability=0&language_type=CHN_ENG&sign=38b5916aefdbbbf0ccb807d34b8130bb"},
+         "&soft=zrocr&paragraph=0&probability=0&language_type=CHN_ENG&sign=201a91dcbaf7b94179ea20896fab9369"},
     {"IDCard_Front", "/api/ocr/b/idcard", "image=" + kEncodedPicture + "&idCardSide=front"},
     {"IDCard_Back", "/api/ocr/b/idcard", "image=" + kEncodedPicture + "&idCardSide=back"},
     {"BankCard", "/api/ocr/b/bankcard", "image=" + kEncodedPicture},
@@ -79,7 +79,7 @@ TEST(RequestBody, SecondTextEndpointSignsThePictureTextWithTheTime) {
   long long time = std::stoll(parts[3].str());
   EXPECT_NEAR(double(time), double(now.count()), 5.0);
   // The picture text is shorter than the signed prefix, so all of it is signed.
-  EXPECT_EQ(parts[2].str(), Md5Hex(kPictureBase64 + parts[3].str() + "rbGodHBmwqk7L6koQkI2FwF39GF0yoL0"));
+  EXPECT_EQ(parts[2].str(), Md5Hex(kPictureBase64 + parts[3].str() + "ZrocrOcrSignKey0123456789abcdefg"));
 }
 
 }  // namespace
