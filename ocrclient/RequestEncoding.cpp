@@ -6,17 +6,21 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace scribon {
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
+  // C streams report a folder or a failing read as an error, where iostreams would throw.
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WideToUtf8(path).c_str(), "rb"), &std::fclose);
   if (!file) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  size_t read;
+  while ((read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, read);
+  if (std::ferror(file.get())) return std::nullopt;
   return bytes;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace scribon_test;
 
 namespace {
@@ -67,11 +69,14 @@ std::string ExpectedText(const std::string& key) {
 }
 
 TEST(CardKinds, EachKindReturnsItsFieldsInOrder) {
-  ServicesProcess server;
+  // Registered in the service's data folder under the picture's digest.
+  ScratchFolder data;
   std::string picture = Fixture("one_pixel.png");
+  std::filesystem::create_directory(data / "ocr");
   Json::StreamWriterBuilder writer;
   writer["emitUTF8"] = true;
-  server.SetMode("ocr.fixture." + Md5Hex(ReadFile(picture)), Json::writeString(writer, FieldsFixture()));
+  WriteFile(data / ("ocr/" + Md5Hex(ReadFile(picture)) + ".json"), Json::writeString(writer, FieldsFixture()));
+  ServicesProcess server(data.path());
   ProgramFolder program(SettingsFor(server));
   std::vector<std::string> calls;
   for (const auto& kind : kKinds) calls.push_back(kind.call);

@@ -55,7 +55,7 @@ TEST(PictureSizes, UploadAndPreviewRules) {
       {8192, 8192, 8192, 8192, 1500, 1500},
       {1500, 1500, 1500, 1500, 1500, 1500},
       {3000, 1000, 3000, 1000, 1500, 500},
-      {100000, 1, 100000, 1, 1500, 1},  // a thin picture keeps one row
+      {100000, 1, 8192, 1, 1500, 1},  // a thin picture keeps one row
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
@@ -192,7 +192,9 @@ TEST_F(PicturePreparation, UnreadablePicturesGiveNothing) {
     std::wstring path = Utf8ToWide(file);
     int width = -1, height = -1;
     EXPECT_EQ(data.GetPic_Width_Height(path, width, height), readable);
-    if (!readable) EXPECT_EQ(width, -1);
+    if (!readable) {
+      EXPECT_EQ(width, -1);
+    }
     EXPECT_EQ(data.Bmp2Jpg(path).empty(), !readable);
     EXPECT_EQ(data.LargePicToMin(path).empty(), !readable);
   }

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
+#include <sstream>
+
 using namespace scribon_test;
 
 namespace {
