@@ -10,8 +10,8 @@
 //   helm.update.offer   0 (default) | 1 (an update is offered) | quiet (offered, to be
 //                       applied without asking)
 //   helm.qq_url, helm.sold_qq_url   the contact addresses handed out; "-" leaves the key out
-//   helm.cipher_key, helm.sign_text the statistics secrets; by default the values the
-//                       client uses when settings.ini does not set them
+//   helm.cipher_key, helm.sign_text the statistics secrets; by default those of
+//                       settings.ini beside the server, as the client reads them
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -23,12 +23,19 @@
 #include <json/json.h>
 
 #include "Modules.h"
+#include "common/Settings.h"
 
 namespace services {
 namespace {
 
-constexpr char kDefaultCipherKey[] = "Hx3RkP8wZq2LbN6t";
-constexpr char kDefaultSignText[] = "zR0c!Stat$Up#2k6x";
+// The secrets come from the settings file the client reads, so the two always agree.
+std::string CipherKey(const ServerState& state) {
+  return state.Mode("helm.cipher_key", ReadSetting("service", "cipher_key", kDefaultServiceCipherKey));
+}
+
+std::string SignText(const ServerState& state) {
+  return state.Mode("helm.sign_text", ReadSetting("service", "sign_text", kDefaultServiceSignText));
+}
 
 std::string WriteCompact(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
@@ -154,7 +161,7 @@ void HandleStatsPush(ServerState& state, const httplib::Request& request, httpli
   if (request.body.rfind("data=", 0) == 0) data = httplib::detail::decode_url(request.body.substr(5), false);
 
   std::string envelopeText;
-  const bool decrypted = Decrypt(state.Mode("helm.cipher_key", kDefaultCipherKey), Base64Decode(data), envelopeText);
+  const bool decrypted = Decrypt(CipherKey(state), Base64Decode(data), envelopeText);
   Json::Value envelope, body;
   const bool envelopeParsed = decrypted && ParseJson(envelopeText, envelope) && envelope.isObject();
   bool signatureValid = false;
@@ -162,7 +169,7 @@ void HandleStatsPush(ServerState& state, const httplib::Request& request, httpli
   if (envelopeParsed && envelope["mid"].isString() && envelope["time"].isString() && envelope["sign"].isString()) {
     const std::string expected =
         Md5UpperHex(envelope["time"].asString() + envelope["mid"].asString() +
-                    state.Mode("helm.sign_text", kDefaultSignText));
+                    SignText(state));
     signatureValid = expected == envelope["sign"].asString();
   }
   if (envelopeParsed && envelope["body"].isString() && ParseJson(envelope["body"].asString(), body) &&
