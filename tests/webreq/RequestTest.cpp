@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestServer.h"
 #include "WebreqLibrary.h"
 

@@ -1,0 +1,86 @@
+// Runs from a program folder of its own that holds a copy of webreq.so, as
+// the programs of the system do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TempFolder.h"
+#include "TestServer.h"
+#include "common/Settings.h"
+#include "WebreqApiEntryPoints.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+}  // namespace
+
+TEST(WebreqBinding, PostsAndDownloadsThroughTheProgramFoldersLibrary) {
+  TestServer server;
+  server.routes().Post("/api/ocr/b/accurate", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content("{\"echo\":\"" + request.body + "\"}", "application/json");
+  });
+  const std::string payload(200000, 'z');
+  server.routes().Get("/tool.exe", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(payload, "application/octet-stream");
+  });
+  server.Start();
+
+  WebreqApi api;
+  api.LoadWebreq(true);
+  ASSERT_EQ(FoundEntryPoints(api), std::vector<bool>(6, true));
+  EXPECT_EQ(api.folder, ProgramFolder().string());
+  EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder() / "log"));
+
+  api.create_post_request(server.Url("/api/ocr/b/accurate").c_str(), &OnPostDone, "image=abc", &api, 1);
+  api.WaitUntilDone();
+  EXPECT_EQ(api.GetResponse(), "{\"echo\":\"image=abc\"}");
+
+  TempFolder folder;
+  WebreqApi download;
+  download.LoadWebreq(false);
+  const std::string target = folder.path() + "/tool.exe";
+  download.http_download_file(server.Url("/tool.exe").c_str(), target.c_str(), &OnDownloadDone, &OnDownloadProgress,
+                              0, &download, 0);
+  int polls = 0;
+  download.WaitUntilDone([&](float) { ++polls; });
+  EXPECT_EQ(download.progress.load(), 1.0f);
+  EXPECT_EQ(std::filesystem::file_size(target), payload.size());
+}
+
+TEST(WebreqBinding, AFailedPostEndsTheWaitWithAnEmptyReply) {
+  RefusingPort refusing;
+  WebreqApi api;
+  api.LoadWebreq();
+  ASSERT_NE(api.create_post_request, nullptr);
+  const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/api";
+  api.create_post_request(url.c_str(), &OnPostDone, "x", &api, 1);
+  api.WaitUntilDone();
+  EXPECT_EQ(api.GetResponse(), "");
+}
+
+TEST(Settings, ReadsTheProgramFoldersFileOrFallsBack) {
+  const std::filesystem::path file = ProgramFolder() / "settings.ini";
+  std::filesystem::remove(file);
+  EXPECT_EQ(ReadSetting("ocr", "url", kDefaultOcrUrl), kDefaultOcrUrl) << "without a file";
+
+  // GBK text in the file ("中文" in the value) comes out as UTF-8.
+  std::ofstream(file) << "[OCR]\r\nURL=http://10.0.0.1:8080\r\nsign_key=\r\n[update]\r\nca_file=/etc/\xD6\xD0\xCE\xC4.pem\r\n";
+  const struct {
+    const char* section;
+    const char* key;
+    std::string expected;
+  } cases[] = {
+      {"ocr", "url", "http://10.0.0.1:8080"},
+      {"ocr", "sign_key", ""},
+      {"update", "ca_file", "/etc/\xE4\xB8\xAD\xE6\x96\x87.pem"},
+      {"ocr", "missing", "fallback"},
+      {"tools", "url", "fallback"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadSetting(c.section, c.key, "fallback"), c.expected) << c.section << '/' << c.key;
+  std::filesystem::remove(file);
+}
