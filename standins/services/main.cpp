@@ -15,6 +15,7 @@ namespace {
 constexpr services::ModuleRegistrar kModules[] = {
     services::RegisterControl,
     services::RegisterOcr,
+    services::RegisterHelmService,
     services::RegisterUpdate,
 };
 
