@@ -17,11 +17,26 @@ function(zrocr_test name)
     ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
     ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZROCR_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# zrocr_benchmark(NAME sources... LIBS libs...): built into build/bench/, run by bench/run.sh.
+function(zrocr_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zrocr_warnings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
+    ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
