@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/module.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "platform/time.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
