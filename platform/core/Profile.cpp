@@ -1,0 +1,582 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "PathText.h"
+#include "platform/codepage.h"
+#include "platform/lasterror.h"
+#include "platform/paths.h"
+
+using namespace platform;
+
+namespace {
+
+// One line of an ini file. Lines are kept as their original bytes, so that a
+// rewrite changes only the lines it means to change, whatever else the file holds.
+struct IniLine {
+  enum Kind { kOther, kSection, kEntry };
+  std::string raw;  // without the line ending
+  Kind kind = kOther;
+  std::wstring name;  // section name or key, trimmed
+  std::wstring value;  // trimmed
+};
+
+struct IniDocument {
+  std::vector<IniLine> lines;
+  bool crlf = true;
+  bool endsWithNewline = true;
+};
+
+bool IsBlank(wchar_t character) { return character == L' ' || character == L'\t'; }
+
+std::wstring Trim(std::wstring_view text) {
+  size_t start = 0, end = text.size();
+  while (start < end && IsBlank(text[start])) ++start;
+  while (end > start && IsBlank(text[end - 1])) --end;
+  return std::wstring(text.substr(start, end - start));
+}
+
+wchar_t FoldCase(wchar_t character) {
+  return (character >= L'A' && character <= L'Z') ? static_cast<wchar_t>(character + 32) : character;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+IniLine ParseLine(std::string raw) {
+  IniLine line;
+  line.raw = std::move(raw);
+  std::wstring text = Trim(AnsiToWide(line.raw));
+  if (text.empty() || text[0] == L';') return line;
+  if (text[0] == L'[') {
+    size_t close = text.find(L']');
+    if (close != std::wstring::npos) {
+      line.kind = IniLine::kSection;
+      line.name = Trim(std::wstring_view(text).substr(1, close - 1));
+    }
+    return line;
+  }
+  size_t equals = text.find(L'=');
+  if (equals == std::wstring::npos) return line;
+  line.kind = IniLine::kEntry;
+  line.name = Trim(std::wstring_view(text).substr(0, equals));
+  line.value = Trim(std::wstring_view(text).substr(equals + 1));
+  return line;
+}
+
+IniLine MakeLine(IniLine::Kind kind, const std::wstring& name, const std::wstring& value) {
+  std::wstring text = kind == IniLine::kSection ? L"[" + name + L"]" : name + L"=" + value;
+  IniLine line = ParseLine(WideToAnsi(text));
+  return line;
+}
+
+IniDocument ParseDocument(const std::string& content) {
+  IniDocument document;
+  size_t start = 0;
+  bool sawLf = false, sawCrLf = false;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    std::string raw = content.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end != std::string::npos) {
+      sawLf = true;
+      if (!raw.empty() && raw.back() == '\r') {
+        raw.pop_back();
+        sawCrLf = true;
+      }
+    }
+    document.lines.push_back(ParseLine(std::move(raw)));
+    if (end == std::string::npos) {
+      document.endsWithNewline = false;
+      break;
+    }
+    start = end + 1;
+  }
+  document.crlf = sawCrLf || !sawLf;
+  return document;
+}
+
+std::string Serialize(const IniDocument& document) {
+  std::string content;
+  const char* ending = document.crlf ? "\r\n" : "\n";
+  for (size_t i = 0; i < document.lines.size(); ++i) {
+    content += document.lines[i].raw;
+    if (i + 1 < document.lines.size() || document.endsWithNewline) content += ending;
+  }
+  return content;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  std::string content;
+  char chunk[65536];
+  ssize_t count;
+  while ((count = read(descriptor, chunk, sizeof(chunk))) > 0) content.append(chunk, count);
+  close(descriptor);
+  if (count < 0) return std::nullopt;
+  return content;
+}
+
+IniDocument ReadDocument(const std::string& path) {
+  auto content = ReadWholeFile(path);
+  return content ? ParseDocument(*content) : IniDocument{};
+}
+
+// Index range [header, end) of the first section of that name; header is npos
+// when there is none. Entries before the first header belong to no section.
+struct SectionRange {
+  size_t header = std::string::npos;
+  size_t end = 0;
+};
+
+SectionRange FindSection(const IniDocument& document, std::wstring_view section) {
+  SectionRange range;
+  for (size_t i = 0; i < document.lines.size(); ++i) {
+    const IniLine& line = document.lines[i];
+    if (line.kind != IniLine::kSection) continue;
+    if (range.header != std::string::npos) {
+      range.end = i;
+      return range;
+    }
+    if (SameName(line.name, section)) range.header = i;
+  }
+  range.end = document.lines.size();
+  return range;
+}
+
+std::optional<size_t> FindKey(const IniDocument& document, const SectionRange& range, std::wstring_view key) {
+  if (range.header == std::string::npos) return std::nullopt;
+  for (size_t i = range.header + 1; i < range.end; ++i)
+    if (document.lines[i].kind == IniLine::kEntry && SameName(document.lines[i].name, key)) return i;
+  return std::nullopt;
+}
+
+// A value written in matching quotes reads without them, as on Windows.
+std::wstring Unquote(const std::wstring& value) {
+  if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// ---- Writing ----
+
+class FileLocks {
+ public:
+  std::mutex& For(const std::string& path) {
+    std::lock_guard guard(lock_);
+    auto& entry = locks_[path];
+    if (!entry) entry = std::make_unique<std::mutex>();
+    return *entry;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::unique_ptr<std::mutex>> locks_;
+};
+
+FileLocks& Locks() {
+  static auto* locks = new FileLocks;
+  return *locks;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Other processes are kept out by a lock on the folder: the file itself cannot
+// carry the lock, because every write replaces it with a new one.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) {
+    descriptor_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
+  }
+  ~FolderLock() {
+    if (descriptor_ >= 0) close(descriptor_);  // closing releases the lock
+  }
+  bool Held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+bool WriteAtomically(const std::string& path, const std::string& content) {
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  struct stat existing {};
+  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+  size_t written = 0;
+  while (written < content.size()) {
+    ssize_t count = write(descriptor, content.data() + written, content.size() - written);
+    if (count <= 0) break;
+    written += count;
+  }
+  int error = written == content.size() ? 0 : (errno ? errno : EIO);
+  if (!error && fsync(descriptor) != 0) error = errno;
+  if (close(descriptor) != 0 && !error) error = errno;
+  if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error) {
+    unlink(temporary.c_str());
+    SetLastErrorFromErrno(error);
+    return false;
+  }
+  return true;
+}
+
+// Reads, changes and rewrites the file under its locks. The change returns false
+// when it left the document as it was, and then nothing is written.
+template <typename Change>
+BOOL UpdateDocument(const std::wstring& fileName, Change change) {
+  if (fileName.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path = NativePath(fileName);
+  std::lock_guard guard(Locks().For(path));
+  FolderLock folderLock(FolderOf(path));
+  if (!folderLock.Held()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  IniDocument document = ReadDocument(path);
+  if (!change(document)) return TRUE;
+  return WriteAtomically(path, Serialize(document)) ? TRUE : FALSE;
+}
+
+size_t EndOfEntries(const IniDocument& document, const SectionRange& range) {
+  size_t end = range.end;
+  while (end > range.header + 1 && document.lines[end - 1].kind == IniLine::kOther &&
+         Trim(AnsiToWide(document.lines[end - 1].raw)).empty())
+    --end;
+  return end;
+}
+
+SectionRange AddSection(IniDocument& document, const std::wstring& section) {
+  document.lines.push_back(MakeLine(IniLine::kSection, section, L""));
+  document.endsWithNewline = true;
+  return SectionRange{document.lines.size() - 1, document.lines.size()};
+}
+
+BOOL WriteString(const std::wstring& fileName, const std::wstring& section, const std::wstring* key,
+                 const std::wstring* value) {
+  return UpdateDocument(fileName, [&](IniDocument& document) {
+    SectionRange range = FindSection(document, section);
+    if (!key) {
+      if (range.header == std::string::npos) return false;
+      document.lines.erase(document.lines.begin() + range.header, document.lines.begin() + range.end);
+      return true;
+    }
+    if (range.header == std::string::npos) {
+      if (!value) return false;
+      range = AddSection(document, section);
+    }
+    auto found = FindKey(document, range, *key);
+    if (!value) {
+      if (!found) return false;
+      document.lines.erase(document.lines.begin() + *found);
+      return true;
+    }
+    IniLine line = MakeLine(IniLine::kEntry, Trim(*key), *value);
+    if (found) {
+      document.lines[*found] = std::move(line);
+    } else {
+      document.lines.insert(document.lines.begin() + EndOfEntries(document, range), std::move(line));
+    }
+    return true;
+  });
+}
+
+BOOL WriteSection(const std::wstring& fileName, const std::wstring& section, const std::vector<std::wstring>& entries) {
+  return UpdateDocument(fileName, [&](IniDocument& document) {
+    SectionRange range = FindSection(document, section);
+    if (range.header == std::string::npos) range = AddSection(document, section);
+    document.lines.erase(document.lines.begin() + range.header + 1, document.lines.begin() + range.end);
+    std::vector<IniLine> lines;
+    for (const auto& entry : entries) lines.push_back(ParseLine(WideToAnsi(entry)));
+    document.lines.insert(document.lines.begin() + range.header + 1, lines.begin(), lines.end());
+    return true;
+  });
+}
+
+// ---- Reading ----
+
+std::vector<std::wstring> SectionNames(const IniDocument& document) {
+  std::vector<std::wstring> names;
+  for (const auto& line : document.lines)
+    if (line.kind == IniLine::kSection) names.push_back(line.name);
+  return names;
+}
+
+std::vector<std::wstring> KeyNames(const IniDocument& document, std::wstring_view section) {
+  std::vector<std::wstring> names;
+  SectionRange range = FindSection(document, section);
+  if (range.header == std::string::npos) return names;
+  for (size_t i = range.header + 1; i < range.end; ++i)
+    if (document.lines[i].kind == IniLine::kEntry) names.push_back(document.lines[i].name);
+  return names;
+}
+
+std::vector<std::wstring> SectionLines(const IniDocument& document, std::wstring_view section) {
+  std::vector<std::wstring> lines;
+  SectionRange range = FindSection(document, section);
+  if (range.header == std::string::npos) return lines;
+  for (size_t i = range.header + 1; i < range.end; ++i) {
+    const IniLine& line = document.lines[i];
+    if (line.kind == IniLine::kEntry) lines.push_back(line.name + L"=" + line.value);
+  }
+  return lines;
+}
+
+std::optional<std::wstring> LookUpValue(const std::wstring& fileName, std::wstring_view section, std::wstring_view key) {
+  if (fileName.empty()) return std::nullopt;
+  IniDocument document = ReadDocument(NativePath(fileName));
+  SectionRange range = FindSection(document, section);
+  auto found = FindKey(document, range, key);
+  if (!found) return std::nullopt;
+  return Unquote(document.lines[*found].value);
+}
+
+// Copies a list as null-separated strings ended by a second null. When it does not
+// fit, the list is cut and still ends in two nulls, and the result is size - 2.
+template <typename Char>
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buffer, DWORD size) {
+  if (!buffer || size == 0) return 0;
+  if (size == 1) {
+    buffer[0] = 0;
+    return 0;
+  }
+  DWORD used = 0;
+  for (const auto& item : items) {
+    if (used + item.size() + 1 > size - 1) {
+      DWORD room = size - 2 - used;
+      item.copy(buffer + used, room);
+      buffer[size - 2] = 0;
+      buffer[size - 1] = 0;
+      return size - 2;
+    }
+    item.copy(buffer + used, item.size());
+    used += static_cast<DWORD>(item.size());
+    buffer[used++] = 0;
+  }
+  buffer[used] = 0;
+  if (used == 0 && size > 1) buffer[1] = 0;
+  return used;
+}
+
+std::vector<std::string> ToAnsi(const std::vector<std::wstring>& items) {
+  std::vector<std::string> result;
+  for (const auto& item : items) result.push_back(WideToAnsi(item));
+  return result;
+}
+
+std::vector<std::wstring> SplitList(LPCWSTR text) {
+  std::vector<std::wstring> items;
+  if (!text) return items;
+  while (*text) {
+    items.emplace_back(text);
+    text += items.back().size() + 1;
+  }
+  return items;
+}
+
+std::vector<std::wstring> SplitList(LPCSTR text) {
+  std::vector<std::wstring> items;
+  if (!text) return items;
+  while (*text) {
+    std::string item(text);
+    items.push_back(AnsiToWide(item));
+    text += item.size() + 1;
+  }
+  return items;
+}
+
+// The common road of both forms: what GetPrivateProfileString returns, as a list
+// (names) or as one string (a value or the default).
+struct ProfileResult {
+  bool isList = false;
+  std::vector<std::wstring> list;
+  std::wstring text;
+};
+
+ProfileResult QueryString(const std::wstring* section, const std::wstring* key, const std::wstring* defaultText,
+                          const std::wstring& fileName) {
+  ProfileResult result;
+  if (!section || !key) {
+    result.isList = true;
+    if (fileName.empty()) return result;
+    IniDocument document = ReadDocument(NativePath(fileName));
+    result.list = section ? KeyNames(document, *section) : SectionNames(document);
+    return result;
+  }
+  auto value = LookUpValue(fileName, *section, *key);
+  if (value) {
+    result.text = *value;
+  } else if (defaultText) {
+    result.text = *defaultText;
+    while (!result.text.empty() && IsBlank(result.text.back())) result.text.pop_back();
+  }
+  return result;
+}
+
+template <typename Char>
+DWORD CopyResult(const ProfileResult& result, Char* buffer, DWORD size) {
+  if constexpr (sizeof(Char) == 1) {
+    if (result.isList) return CopyList(ToAnsi(result.list), buffer, size);
+    return CopyTruncated<char>(WideToAnsi(result.text), buffer, size);
+  } else {
+    if (result.isList) return CopyList(result.list, buffer, size);
+    return CopyTruncated<wchar_t>(result.text, buffer, size);
+  }
+}
+
+template <typename Text>
+std::optional<std::wstring> Optional(Text text) {
+  if (!text) return std::nullopt;
+  if constexpr (std::is_same_v<Text, LPCSTR>)
+    return AnsiToWide(text);
+  else
+    return std::wstring(text);
+}
+
+UINT ParseProfileInt(const std::wstring& value, INT defaultValue) {
+  if (value.empty()) return static_cast<UINT>(defaultValue);
+  size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == L'-' || value[i] == L'+')) negative = value[i++] == L'-';
+  int base = 10;
+  if (i + 1 < value.size() && value[i] == L'0' && (value[i + 1] == L'x' || value[i + 1] == L'X')) {
+    base = 16;
+    i += 2;
+  }
+  unsigned long long number = 0;
+  for (; i < value.size(); ++i) {
+    int digit;
+    wchar_t character = value[i];
+    if (character >= L'0' && character <= L'9')
+      digit = character - L'0';
+    else if (base == 16 && FoldCase(character) >= L'a' && FoldCase(character) <= L'f')
+      digit = FoldCase(character) - L'a' + 10;
+    else
+      break;
+    number = number * base + digit;
+    if (number > 0xFFFFFFFFull) number = 0xFFFFFFFFull;  // saturate rather than wrap
+  }
+  UINT result = static_cast<UINT>(number);
+  return negative ? static_cast<UINT>(0u - result) : result;
+}
+
+template <typename Text>
+UINT QueryInt(Text section, Text key, INT defaultValue, Text fileName) {
+  if (!section || !key || !fileName) return static_cast<UINT>(defaultValue);
+  auto value = LookUpValue(*Optional(fileName), *Optional(section), *Optional(key));
+  return ParseProfileInt(value.value_or(std::wstring()), defaultValue);
+}
+
+template <typename Text, typename Char>
+DWORD QueryStringForm(Text section, Text key, Text defaultText, Char* returned, DWORD size, Text fileName) {
+  auto sectionText = Optional(section), keyText = Optional(key), defaultValue = Optional(defaultText);
+  ProfileResult result = QueryString(sectionText ? &*sectionText : nullptr, keyText ? &*keyText : nullptr,
+                                     defaultValue ? &*defaultValue : nullptr, Optional(fileName).value_or(L""));
+  if (!sectionText || !keyText) result.isList = true;
+  return CopyResult(result, returned, size);
+}
+
+template <typename Text>
+BOOL WriteStringForm(Text section, Text key, Text text, Text fileName) {
+  if (!section && !key && !text) return TRUE;  // a request to flush a cache we do not have
+  if (!section || !fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto keyText = Optional(key), valueText = Optional(text);
+  return WriteString(*Optional(fileName), Trim(*Optional(section)), keyText ? &*keyText : nullptr,
+                     valueText ? &*valueText : nullptr);
+}
+
+template <typename Text, typename Char>
+DWORD QuerySectionForm(Text section, Char* returned, DWORD size, Text fileName) {
+  ProfileResult result;
+  result.isList = true;
+  if (section && fileName) result.list = SectionLines(ReadDocument(NativePath(*Optional(fileName))), *Optional(section));
+  return CopyResult(result, returned, size);
+}
+
+template <typename Char, typename Text>
+DWORD QuerySectionNamesForm(Char* returned, DWORD size, Text fileName) {
+  ProfileResult result;
+  result.isList = true;
+  if (fileName) result.list = SectionNames(ReadDocument(NativePath(*Optional(fileName))));
+  return CopyResult(result, returned, size);
+}
+
+template <typename Text>
+BOOL WriteSectionForm(Text section, Text text, Text fileName) {
+  if (!section || !fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!text) return WriteStringForm<Text>(section, nullptr, nullptr, fileName);
+  return WriteSection(*Optional(fileName), Trim(*Optional(section)), SplitList(text));
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultText, LPWSTR returned, DWORD size,
+                               LPCWSTR fileName) {
+  return QueryStringForm(appName, keyName, defaultText, returned, size, fileName);
+}
+DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText, LPSTR returned, DWORD size,
+                               LPCSTR fileName) {
+  return QueryStringForm(appName, keyName, defaultText, returned, size, fileName);
+}
+UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName) {
+  return QueryInt(appName, keyName, defaultValue, fileName);
+}
+UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPCSTR fileName) {
+  return QueryInt(appName, keyName, defaultValue, fileName);
+}
+BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR text, LPCWSTR fileName) {
+  return WriteStringForm(appName, keyName, text, fileName);
+}
+BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR text, LPCSTR fileName) {
+  return WriteStringForm(appName, keyName, text, fileName);
+}
+DWORD GetPrivateProfileSectionW(LPCWSTR appName, LPWSTR returned, DWORD size, LPCWSTR fileName) {
+  return QuerySectionForm(appName, returned, size, fileName);
+}
+DWORD GetPrivateProfileSectionA(LPCSTR appName, LPSTR returned, DWORD size, LPCSTR fileName) {
+  return QuerySectionForm(appName, returned, size, fileName);
+}
+BOOL WritePrivateProfileSectionW(LPCWSTR appName, LPCWSTR text, LPCWSTR fileName) {
+  return WriteSectionForm(appName, text, fileName);
+}
+BOOL WritePrivateProfileSectionA(LPCSTR appName, LPCSTR text, LPCSTR fileName) {
+  return WriteSectionForm(appName, text, fileName);
+}
+DWORD GetPrivateProfileSectionNamesW(LPWSTR returned, DWORD size, LPCWSTR fileName) {
+  return QuerySectionNamesForm(returned, size, fileName);
+}
+DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName) {
+  return QuerySectionNamesForm(returned, size, fileName);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/lasterror.h"
+
+namespace {
+
+struct ConversionCase {
+  const char* what;
+  UINT codePage;
+  std::string bytes;
+  std::wstring wide;
+};
+
+// Each pair converts both ways exactly.
+const ConversionCase kRoundTrips[] = {
+    {"ascii", CP_ACP, "abc 123", L"abc 123"},
+    {"chinese in GBK", CP_ACP, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
+    {"GBK with 0x5C second byte", 936, "\x81\x5C" "a\\", L"\u4E57a\\"},
+    {"euro in code page 936", 936, "\x80", L"\u20AC"},
+    {"chinese in UTF-8", CP_UTF8, "\xE4\xB8\xAD\xE6\x96\x87", L"\u4E2D\u6587"},
+    {"beyond the BMP in UTF-8", CP_UTF8, "\xF0\x9F\x98\x80", L"\U0001F600"},
+    {"embedded null", CP_UTF8, std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+};
+
+TEST(CodePage, ConvertsBothWays) {
+  for (const auto& c : kRoundTrips) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MultiByteToWide(c.bytes, c.codePage), c.wide);
+    EXPECT_EQ(WideToMultiByte(c.wide, c.codePage), c.bytes);
+
+    int length = static_cast<int>(c.bytes.size());
+    std::vector<wchar_t> wide(c.wide.size() + 1, L'#');
+    ASSERT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), length, nullptr, 0), static_cast<int>(c.wide.size()));
+    ASSERT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), length, wide.data(), static_cast<int>(c.wide.size())),
+              static_cast<int>(c.wide.size()));
+    EXPECT_EQ(std::wstring(wide.data(), c.wide.size()), c.wide);
+    EXPECT_EQ(wide.back(), L'#') << "an explicit length adds no terminator";
+  }
+}
+
+TEST(CodePage, TextWithNoGbkFormBecomesQuestionMarks) {
+  const std::wstring text = L"a\u0E01\U0001F600\uD55C\u4E2D";  // Thai, emoji, Hangul, then a GBK character
+  EXPECT_EQ(WideToAnsi(text), "a???\xD6\xD0");
+
+  BOOL usedDefault = FALSE;
+  char buffer[16] = {};
+  int written = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), "*", &usedDefault);
+  EXPECT_EQ(written, 7);
+  EXPECT_STREQ(buffer, "a***\xD6\xD0");
+  EXPECT_TRUE(usedDefault);
+
+  usedDefault = TRUE;
+  WideCharToMultiByte(CP_ACP, 0, L"plain", -1, buffer, sizeof(buffer), nullptr, &usedDefault);
+  EXPECT_FALSE(usedDefault);
+}
+
+TEST(CodePage, BadInputIsReplacedOrRefused) {
+  struct Case {
+    const char* what;
+    UINT codePage;
+    std::string bytes;
+    std::wstring replaced;
+  };
+  const Case cases[] = {
+      {"lead byte without continuation", CP_UTF8, "\xC3(", L"\uFFFD("},
+      {"overlong slash", CP_UTF8, "\xC0\xAF", L"\uFFFD\uFFFD"},
+      {"encoded surrogate", CP_UTF8, "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+      {"truncated sequence counts once", CP_UTF8, "\xE4\xB8z", L"\uFFFDz"},
+      {"beyond U+10FFFF", CP_UTF8, "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"GBK lead byte at the end", CP_ACP, "ab\xD6", L"ab?"},
+      {"GBK lead byte before a digit", CP_ACP, "\xD6" "1", L"?1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MultiByteToWide(c.bytes, c.codePage), c.replaced);
+    SetLastError(0);
+    wchar_t buffer[16];
+    EXPECT_EQ(MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()),
+                                  buffer, 16),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  }
+  // Wide text that is not a code point cannot become UTF-8 either.
+  const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), 0};
+  EXPECT_EQ(WideToUtf8(lone), "a\xEF\xBF\xBD");
+  char out[8];
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, -1, out, 8, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePage, BufferRulesFollowWindows) {
+  // -1 counts and writes the terminator; a zero size asks for the length.
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xD6\xD0", -1, nullptr, 0), 2);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\u4E2D", -1, nullptr, 0, nullptr, nullptr), 3);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\u4E2D", -1, nullptr, 0, nullptr, nullptr), 4);
+
+  // A short buffer fails and is not written past its end.
+  char narrow[6];
+  std::memset(narrow, '#', sizeof(narrow));
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\u4E2D\u6587", -1, narrow, 4, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(narrow[4], '#');
+  EXPECT_EQ(narrow[5], '#');
+  wchar_t wide[3] = {L'#', L'#', L'#'};
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wide, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(wide[2], L'#');
+
+  struct Invalid {
+    const char* what;
+    int result;
+  };
+  const Invalid invalid[] = {
+      {"null input", MultiByteToWideChar(CP_ACP, 0, nullptr, 3, wide, 3)},
+      {"zero input length", MultiByteToWideChar(CP_ACP, 0, "abc", 0, wide, 3)},
+      {"unknown code page", MultiByteToWideChar(12345, 0, "abc", 3, wide, 3)},
+      {"default char with UTF-8", WideCharToMultiByte(CP_UTF8, 0, L"a", 1, narrow, 6, "?", nullptr)},
+  };
+  for (const auto& c : invalid) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.result, 0);
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(CodePage, ConvertsOnManyThreadsAtOnce) {
+  const std::string gbk = "\xD6\xD0\xCE\xC4\x81\x5C";
+  const std::wstring wide = L"\u4E2D\u6587\u4E57";
+  std::vector<std::thread> threads;
+  std::vector<int> failures(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        if (AnsiToWide(gbk) != wide || WideToAnsi(wide) != gbk || Utf8ToAnsi(AnsiToUtf8(gbk)) != gbk) ++failures[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int failure : failures) EXPECT_EQ(failure, 0);
+}
+
+TEST(CodePage, CountsUtf16Units) {
+  EXPECT_EQ(Utf16Length(L"a\u4E2D"), 2u);
+  EXPECT_EQ(Utf16Length(L"\U0001F600"), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Loaded by the module tests through LoadLibrary.
+extern "C" int TestModuleAnswer() { return 42; }

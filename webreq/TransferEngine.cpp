@@ -1,0 +1,93 @@
+#include "TransferEngine.h"
+
+namespace webreq {
+
+TransferEngine& TransferEngine::Instance() {
+  static TransferEngine engine;
+  return engine;
+}
+
+TransferEngine::TransferEngine() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  multi_ = curl_multi_init();
+  worker_ = std::thread([this] { Run(); });
+}
+
+TransferEngine::~TransferEngine() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  curl_multi_wakeup(multi_);
+  // A callback that ends the process runs on the transfer thread itself.
+  if (worker_.get_id() == std::this_thread::get_id())
+    worker_.detach();
+  else
+    worker_.join();
+}
+
+void TransferEngine::Submit(TransferOrder order) {
+  auto transfer = std::make_unique<Transfer>(std::move(order));
+  {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back(std::move(transfer));
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void TransferEngine::Run() {
+  for (;;) {
+    StartIncoming();
+    int still_running = 0;
+    curl_multi_perform(multi_, &still_running);
+    FinishCompleted();
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+    }
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+  // The process is ending: nobody is left to be called back.
+  for (Transfer* transfer : running_) {
+    curl_multi_remove_handle(multi_, transfer->handle());
+    delete transfer;
+  }
+  running_.clear();
+  curl_multi_cleanup(multi_);
+}
+
+void TransferEngine::StartIncoming() {
+  std::vector<std::unique_ptr<Transfer>> starting;
+  {
+    std::lock_guard lock(mutex_);
+    starting.swap(incoming_);
+  }
+  for (auto& transfer : starting) {
+    CURLcode result = transfer->Start();
+    if (result == CURLE_OK) {
+      curl_easy_setopt(transfer->handle(), CURLOPT_PRIVATE, transfer.get());
+      if (curl_multi_add_handle(multi_, transfer->handle()) == CURLM_OK) {
+        running_.insert(transfer.release());
+        continue;
+      }
+      result = CURLE_FAILED_INIT;
+    }
+    transfer->Finish(result);
+  }
+}
+
+void TransferEngine::FinishCompleted() {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* transfer = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+    CURLcode result = message->data.result;
+    curl_multi_remove_handle(multi_, message->easy_handle);
+    running_.erase(transfer);
+    std::unique_ptr<Transfer> owned(transfer);
+    owned->Finish(result);
+  }
+}
+
+}  // namespace webreq
