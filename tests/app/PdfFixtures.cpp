@@ -14,6 +14,8 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include "platform/codepage.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -132,6 +134,25 @@ int CountPdfPages(const std::string& path, const char* password) {
   fz_catch(context) count = -1;
   fz_drop_context(context);
   return count;
+}
+
+std::wstring WideFromUtf8(const std::string& utf8) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+  wide.resize(static_cast<size_t>(size) - 1);
+  return wide;
+}
+
+std::string AnsiFromUtf8(const std::string& utf8) {
+  std::wstring wide = WideFromUtf8(utf8);
+  int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  ansi.resize(static_cast<size_t>(size) - 1);
+  return ansi;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -45,6 +45,10 @@ void WriteGarbagePdf(const std::string& path);
 // not given or not accepted, -1 when it cannot be opened.
 int CountPdfPages(const std::string& path, const char* password = nullptr);
 
+// Paths as the renderer takes them: wide text, and narrow text in the ANSI code page.
+std::wstring WideFromUtf8(const std::string& utf8);
+std::string AnsiFromUtf8(const std::string& utf8);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
