@@ -6,5 +6,6 @@
 namespace services {
 
 void RegisterControl(httplib::Server& server, ServerState& state, const ServerOptions& options);
+void RegisterUpdate(httplib::Server& server, ServerState& state, const ServerOptions& options);
 
 }  // namespace services
