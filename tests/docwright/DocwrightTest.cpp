@@ -66,7 +66,10 @@ TEST_P(TextCommandForms, KeepLayoutDocxPlacesEachBlockAtItsBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLineForms, TextCommandForms,
-                         testing::Values(LineForm::WholeLine, LineForm::ArgumentVector));
+                         testing::Values(LineForm::WholeLine, LineForm::ArgumentVector),
+                         [](const testing::TestParamInfo<LineForm>& info) {
+                           return info.param == LineForm::WholeLine ? "WholeLine" : "ArgumentVector";
+                         });
 
 TEST(Docwright, EditableDocxFlowsBlocksWithoutFrames) {
   TempFolder folder;
