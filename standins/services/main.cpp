@@ -14,6 +14,8 @@ namespace {
 
 constexpr services::ModuleRegistrar kModules[] = {
     services::RegisterControl,
+    services::RegisterOcr,
+    services::RegisterHelmService,
     services::RegisterUpdate,
 };
 

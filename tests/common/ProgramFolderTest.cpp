@@ -62,7 +62,9 @@ TEST(WebreqBinding, AFailedPostEndsTheWaitWithAnEmptyReply) {
   EXPECT_EQ(api.GetResponse(), "");
 }
 
-TEST(Settings, ReadsTheProgramFoldersFileOrFallsBack) {
+// One test owns the settings file of this program folder: tests run in
+// parallel, and no other test here writes it.
+TEST(Settings, ProgramFolderFileServesCallersAndWebreq) {
   const std::filesystem::path file = ProgramFolder() / "settings.ini";
   std::filesystem::remove(file);
   EXPECT_EQ(ReadSetting("ocr", "url", kDefaultOcrUrl), kDefaultOcrUrl) << "without a file";
@@ -82,5 +84,27 @@ TEST(Settings, ReadsTheProgramFoldersFileOrFallsBack) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReadSetting(c.section, c.key, "fallback"), c.expected) << c.section << '/' << c.key;
+
+  // webreq trusts the authority the file names; a relative name lies in the
+  // program folder.
+  TempFolder folder;
+  TestCertificates certificates = TestCertificates::Create(folder.path());
+  TestServer server(certificates);
+  server.ServeText("/ok", "secure");
+  server.Start();
+  const std::filesystem::path ca_copy = ProgramFolder() / "test-ca.pem";
+  std::filesystem::copy_file(certificates.ca_file, ca_copy, std::filesystem::copy_options::overwrite_existing);
+  WebreqApi api;
+  api.LoadWebreq();
+  for (const char* content : {"", "[update]\nca_file=test-ca.pem\n"}) {
+    std::ofstream(file) << content;
+    const bool trusted = *content != '\0';
+    api.done = false;
+    api.reply.clear();
+    api.create_content_request(server.Url("/ok").c_str(), &OnPostDone, &api, 0);
+    api.WaitUntilDone();
+    EXPECT_EQ(api.GetResponse(), trusted ? "secure" : "") << (trusted ? "with" : "without") << " the setting";
+  }
   std::filesystem::remove(file);
+  std::filesystem::remove(ca_copy);
 }
