@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <omp.h>
 
 #include <filesystem>
 #include <sstream>
@@ -31,6 +32,10 @@ TEST(OcrProtocol, Base64AndFormFields) {
   EXPECT_EQ(fields["中"], "文");
   EXPECT_EQ(services::JoinCjkSpacing("姓 名 张 三 Hello World 2026 年"), "姓名张三 Hello World 2026 年");
 }
+
+// OpenMP takes its limit before main runs; this test program holds the engines' code, so
+// the limit must be in force here as in the server.
+TEST(OcrEngines, OpenMpIsHeldToOneThreadFromTheStart) { EXPECT_EQ(omp_get_thread_limit(), 1); }
 
 std::string Form(const std::map<std::string, std::string>& fields) {
   std::string body;
