@@ -174,4 +174,20 @@ TEST_F(ServiceClientTest, CorruptMainIniStillGivesAMachineId) {
   EXPECT_EQ(Run({"machineid"})["mid"], results.at("mid"));
 }
 
+TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWait) {
+  // The library and the platform beside the host, without webreq.so: the host finds
+  // them first, and the library looks for webreq in its own folder.
+  for (const char* library : {"libHelmclient.so", "libzrplatform.so"})
+    std::filesystem::copy_file(std::string(ZROCR_PROGRAM_DIR "/") + library, folder.path() + "/" + library);
+  HostProcess host(folder.path(), {"getsetting", "", "1005", "0"});
+  Results results = host.Results();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  EXPECT_EQ(results["init"], "done");
+  EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["returned"], "");
+  EXPECT_EQ(results["code"], "0");
+  EXPECT_GE(std::stoi(results["elapsed_ms"]), 2900);
+  EXPECT_TRUE(services.Records().empty());
+}
+
 }  // namespace
