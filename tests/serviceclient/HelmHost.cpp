@@ -3,7 +3,7 @@
 // prints its results as "@@name=value" lines; with --hold it then waits until its
 // standard input ends, so that a test can watch what its threads still send.
 //   helmclient_host getsetting CHANNEL VERSION PREFER(0|1)
-//   helmclient_host startup
+//   helmclient_host startup VERSION
 //   helmclient_host tongji EVENTS VERSION
 //   helmclient_host machineid
 #include <chrono>
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   client.Init(product);
   Print("init", "done");
   Print("ini", client.IniPath());
+  Print("program", client.GetCurrentPathW());
 
   if (scenario == "getsetting" && argc >= 5) {
     // Let the start-up thread's own check finish first (it ends by writing "qq",
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     Print("elapsed_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     Print("returned", contact);
     PrintInfo(info);
-  } else if (scenario == "startup") {
+  } else if (scenario == "startup" && argc >= 3) {
+    std::wstring version = Utf8ToWide(argv[2]);
+    client.SetVersionInfo(version);
     // The start-up thread's check ends by writing the contact address into main.ini.
     for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(30));

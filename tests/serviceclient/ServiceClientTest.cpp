@@ -120,12 +120,16 @@ TEST_F(ServiceClientTest, NoReplyEndsAfterTheBoundedWaitAndALateReplyIsNotTaken)
 
 TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
   ASSERT_TRUE(services.SetMode("helm.update.offer", "1"));
-  Results results = Run({"startup"});
+  Results results = Run({"startup", "1.0.0.5"});
   EXPECT_EQ(results["ini"], folder.path() + "/main.ini");
+  EXPECT_EQ(results["program"], folder.path());
   EXPECT_EQ(results["ini_qq"], "https://service.example/contact");
   EXPECT_EQ(results["object_contact"], "https://service.example/contact");
   EXPECT_EQ(results["hasUpdate"], "1");
   EXPECT_EQ(results["website"], "https://www.example.com/ocr");
+  const auto records = services.WaitForRecords("/api/soft/pc-update", 1000);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(ParseJson(records.front())["params"]["ver"].asString(), "1005");
 }
 
 TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder) {
