@@ -14,6 +14,7 @@ namespace {
 
 constexpr services::ModuleRegistrar kModules[] = {
     services::RegisterControl,
+    services::RegisterOcr,
     services::RegisterHelmService,
     services::RegisterUpdate,
 };
