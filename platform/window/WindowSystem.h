@@ -183,6 +183,11 @@ void OffsetRectBy(RECT& r, LONG dx, LONG dy);
 void FocusLostToOtherClient();
 void ForgetFocusOf(HWND hwnd);
 
+// ---- clipboard, for the display backend ---------------------------------------------
+// The text this process has put on the clipboard, as UTF-8; false when it has none.
+bool ClipboardTextForServing(std::string* utf8);
+void ClipboardTakenByOtherClient();
+
 // ---- shared helpers -------------------------------------------------------------------
 inline LONG Width(const RECT& r) { return r.right - r.left; }
 inline LONG Height(const RECT& r) { return r.bottom - r.top; }

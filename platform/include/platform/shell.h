@@ -35,7 +35,7 @@ struct SHELLEXECUTEINFOW {
   HKEY hkeyClass = nullptr;
   DWORD dwHotKey = 0;
   HANDLE hIcon = nullptr;
-  HANDLE hProcess = nullptr;  // not filled in: nothing here waits on a started program
+  HANDLE hProcess = nullptr;  // with SEE_MASK_NOCLOSEPROCESS: the started program, if any
 };
 using SHELLEXECUTEINFO = SHELLEXECUTEINFOW;
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
@@ -62,7 +62,5 @@ struct ShellLaunch {
 // Starts (or records) a launch; returns false when it could not be started.
 using ShellLauncher = std::function<bool(const ShellLaunch&)>;
 // Installs the launcher for every later request; an empty one restores the real one.
+// Parameters are split into arguments with SplitCommandLine of "platform/process.h".
 void SetShellLauncher(ShellLauncher launcher);
-// Splits a Windows parameter string into arguments (quotes and backslashes as the
-// Windows C runtime reads them).
-std::vector<std::wstring> SplitCommandLine(const std::wstring& parameters);
