@@ -15,6 +15,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "platform/process.h"
+#include "platform/resource.h"
 #include "platform/window.h"
 #include "platform/message.h"
 #include "platform/input.h"
