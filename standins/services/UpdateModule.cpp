@@ -178,7 +178,10 @@ class UpdateService {
     // The whole length is announced; "cut" and "slow" then fall short of it.
     response.set_content_provider(body->size(), type, [body, mode](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
       std::size_t chunk = std::min<std::size_t>(length, 64 * 1024);
-      if (mode == "cut" && offset >= body->size() / 2) return false;
+      if (mode == "cut") {
+        if (offset >= body->size() / 2) return false;
+        chunk = std::min(chunk, body->size() / 2 - offset);
+      }
       if (mode == "slow" && offset >= 1024) {
         for (int i = 0; i < 300 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return false;

@@ -1,7 +1,9 @@
 // The network worker against the stand-in update server over TLS on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -117,19 +119,37 @@ TEST_F(WorkerTest, DownloadWritesTheWholeFileAndThen100) {
   }
 }
 
+class DownloadFault : public WorkerTest, public testing::WithParamInterface<const char*> {};
+
 // Every failure ends the worker by itself, never posts 100 and leaves no partial file.
-TEST_F(WorkerTest, DownloadFailuresEndTheWorker) {
-  for (const char* mode : {"nolength", "cut", "slow", "redirect"}) {
-    server_.SetMode(mode);
-    worker_done_ = false;
-    bool failed = false;
-    auto started = std::chrono::steady_clock::now();
-    std::vector<int> progress = Download(failed);
-    EXPECT_TRUE(failed) << mode;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << mode;
-    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0) << mode;
-    EXPECT_FALSE(fs::exists(target_)) << mode;
-  }
+TEST_P(DownloadFault, EndsTheWorker) {
+  server_.SetMode(GetParam());
+  bool failed = false;
+  auto started = std::chrono::steady_clock::now();
+  std::vector<int> progress = Download(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0);
+  EXPECT_FALSE(fs::exists(target_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DownloadFault, testing::Values("nolength", "cut", "slow", "redirect"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// An owner that gives up on a stalled download is not kept waiting by the transfer.
+TEST_F(WorkerTest, DestroyingAStalledDownloadReturnsPromptly) {
+  server_.SetMode("slow");
+  settings_.stallSeconds = 60;
+  std::atomic<bool> started{false};
+  auto worker = std::make_unique<GetCloudInfo>(server_.base() + "/packages/u.zip", target_.string(),
+                                               GetCloudInfo::kDownload, settings_, [&](int) { started = true; });
+  worker->Start();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!started && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(started);
+  auto stopping = std::chrono::steady_clock::now();
+  worker.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
 }
 
 TEST_F(WorkerTest, MissingPackageIsAFailure) {
