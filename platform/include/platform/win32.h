@@ -8,6 +8,7 @@
 #include "platform/handle.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/environment.h"
 #include "platform/module.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
