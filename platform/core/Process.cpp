@@ -168,7 +168,14 @@ HANDLE Spawn(const ProcessStartRequest& request, DWORD* processId) {
   auto object = std::make_shared<ProcessObject>(pid, true);
   std::thread([object, pid] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t result;
+    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // With SIGCHLD ignored the system reaps children itself and waitpid cannot
+    // wait: watch the process until it is gone (its exit code is then unknown).
+    if (result < 0) {
+      while (kill(pid, 0) == 0 || errno != ESRCH) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      status = 0;
     }
     object->Finish(status);
   }).detach();

@@ -27,6 +27,23 @@ class ThreadObject : public KernelObject {
     }
     startCondition_.notify_all();
   }
+  // The new thread reports its id before anything else; its creator waits for it.
+  void SetId(DWORD threadId) {
+    {
+      std::lock_guard guard(WaitLock());
+      id_ = threadId;
+    }
+    startCondition_.notify_all();
+  }
+  DWORD WaitForId() {
+    std::unique_lock guard(WaitLock());
+    startCondition_.wait(guard, [this] { return id_ != 0; });
+    return id_;
+  }
+  DWORD Id() const {
+    std::lock_guard guard(WaitLock());
+    return id_;
+  }
   // Called on the new thread: holds a suspended thread until it is resumed.
   void WaitUntilStarted() {
     std::unique_lock guard(WaitLock());
@@ -49,9 +66,9 @@ class ThreadObject : public KernelObject {
     return started_;
   }
 
-  DWORD id = 0;
 
  private:
+  DWORD id_ = 0;
   bool started_ = false;
   bool finished_ = false;
   DWORD exitCode_ = 0;
@@ -70,17 +87,11 @@ HANDLE StartThread(std::function<DWORD()> body, DWORD creationFlags, DWORD* thre
   auto object = std::make_shared<ThreadObject>();
   bool suspended = creationFlags & CREATE_SUSPENDED;
   if (!suspended) object->Start();
-  std::mutex idLock;
-  std::condition_variable idKnown;
-  bool haveId = false;
   try {
-    std::thread([object, body = std::move(body), &idLock, &idKnown, &haveId] {
-      {
-        std::lock_guard guard(idLock);
-        object->id = GetCurrentThreadId();
-        haveId = true;
-      }
-      idKnown.notify_all();
+    // Everything the new thread touches is owned by the shared object, so the
+    // creator may return as soon as it knows the id.
+    std::thread([object, body = std::move(body)] {
+      object->SetId(GetCurrentThreadId());
       object->WaitUntilStarted();
       startedByUs = true;
       DWORD exitCode = 0;
@@ -95,11 +106,8 @@ HANDLE StartThread(std::function<DWORD()> body, DWORD creationFlags, DWORD* thre
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  {
-    std::unique_lock guard(idLock);
-    idKnown.wait(guard, [&] { return haveId; });
-  }
-  if (threadId) *threadId = object->id;
+  DWORD id = object->WaitForId();
+  if (threadId) *threadId = id;
   return OpenHandle(object);
 }
 
@@ -161,7 +169,7 @@ DWORD GetThreadId(HANDLE thread) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  return object->id;
+  return object->Id();
 }
 
 DWORD GetCurrentThreadId() {

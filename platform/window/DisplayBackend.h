@@ -12,11 +12,13 @@
 
 namespace window_system {
 
-// Another client's top-level window as the X server stacks it.
+// A visible top-level window as the X server stacks it: another client's, or one
+// of ours (then `ours` is its handle).
 struct ForeignWindow {
   unsigned long native = 0;
   RECT rect;
   std::wstring title;
+  HWND ours = nullptr;
 };
 
 class DisplayBackend {
@@ -25,8 +27,8 @@ class DisplayBackend {
   virtual bool IsReal() const = 0;
 
   // Native windows (top-level, not message-only). The window mutex is not held.
-  virtual void CreateNative(HWND hwnd, const RECT& rect, DWORD style, DWORD exStyle,
-                            const std::wstring& title) = 0;
+  virtual unsigned long CreateNative(HWND hwnd, const RECT& rect, DWORD style, DWORD exStyle,
+                                     const std::wstring& title) = 0;
   virtual void DestroyNative(unsigned long native) = 0;
   virtual void ShowNative(unsigned long native, bool show, bool activate) = 0;
   virtual void MoveNative(unsigned long native, const RECT& rect) = 0;
@@ -43,8 +45,8 @@ class DisplayBackend {
   virtual UINT Dpi() = 0;
   // The screen's pixels in a rectangle (screen coordinates), or null.
   virtual cairo_surface_t* GrabScreen(const RECT& area) = 0;
-  // Other clients' visible top-level windows, topmost first.
-  virtual std::vector<ForeignWindow> ForeignWindows() = 0;
+  // The visible top-level windows of the screen, ours and others', topmost first.
+  virtual std::vector<ForeignWindow> StackedWindows() = 0;
 
   // Pointer.
   virtual void SetCursorShape(unsigned long native, int cursorId) = 0;

@@ -12,7 +12,9 @@ namespace {
 class HeadlessBackend : public DisplayBackend {
  public:
   bool IsReal() const override { return false; }
-  void CreateNative(HWND, const RECT&, DWORD, DWORD, const std::wstring&) override {}
+  unsigned long CreateNative(HWND, const RECT&, DWORD, DWORD, const std::wstring&) override {
+    return 0;
+  }
   void DestroyNative(unsigned long) override {}
   void ShowNative(unsigned long, bool, bool) override {}
   void MoveNative(unsigned long, const RECT&) override {}
@@ -24,7 +26,7 @@ class HeadlessBackend : public DisplayBackend {
   RECT ScreenRect() override { return RECT{0, 0, 1920, 1080}; }
   UINT Dpi() override { return USER_DEFAULT_SCREEN_DPI; }
   cairo_surface_t* GrabScreen(const RECT&) override { return nullptr; }
-  std::vector<ForeignWindow> ForeignWindows() override { return {}; }
+  std::vector<ForeignWindow> StackedWindows() override { return {}; }
   void SetCursorShape(unsigned long, int) override {}
   bool QueryPointer(POINT*) override { return false; }
   void GrabPointer(unsigned long, bool) override {}

@@ -182,6 +182,11 @@ void ForgetWindowInInputState(HWND hwnd) {
 
 bool MoveSizeLoopActive() { return moveSize.active; }
 
+void PointerLeftWindows() {
+  TrackLeave(nullptr);
+  SetPointerNative(0);
+}
+
 void SetPointerNative(unsigned long native) {
   std::lock_guard<std::mutex> lock(inputMutex);
   pointerNative = native;

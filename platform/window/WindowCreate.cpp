@@ -121,8 +121,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     std::lock_guard<std::mutex> lock(WindowsMutex());
     hwnd = RegisterWindowLocked(window);
   }
-  if (!child && !window->messageOnly && Backend().IsReal())
-    Backend().CreateNative(hwnd, window->rect, style, exStyle, window->text);
+  if (!child && !window->messageOnly && Backend().IsReal()) {
+    unsigned long native = Backend().CreateNative(hwnd, window->rect, style, exStyle, window->text);
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    window->native = native;
+  }
 
   CREATESTRUCTW create;
   create.lpCreateParams = param;

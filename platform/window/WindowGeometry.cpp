@@ -10,6 +10,10 @@
 
 using namespace window_system;
 
+namespace window_system {
+thread_local bool applyingServerGeometry = false;
+}
+
 namespace {
 
 // Topmost windows stay above the others; window mutex held.
@@ -80,7 +84,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (sized || show) InvalidateLocked(*window, nullptr);
   }
   if (native) {
-    if (moved || sized) Backend().MoveNative(native, now);
+    if ((moved || sized) && !applyingServerGeometry) Backend().MoveNative(native, now);
     if (!(pos.flags & SWP_NOZORDER)) {
       bool topmost;
       {

@@ -163,8 +163,8 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
   }
   // Another process's top-level window is found by its title only.
   if (topLevel && !messageOnly && windowName && Backend().IsReal()) {
-    for (auto& foreign : Backend().ForeignWindows())
-      if (foreign.title == windowName) return HandleForForeign(foreign);
+    for (auto& foreign : Backend().StackedWindows())
+      if (!foreign.ours && foreign.title == windowName) return HandleForForeign(foreign);
   }
   return nullptr;
 }
@@ -184,21 +184,29 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
     // merged with other clients' (the X server's order governs).
     RECT screen = Backend().ScreenRect();
     if (!Contains(screen, point)) return nullptr;
+    auto fits = [&](HWND hwnd) {
+      RECT rect;
+      if (!GetWindowRect(hwnd, &rect) || !Contains(rect, point)) return false;
+      if (!IsWindowVisible(hwnd) && !(flags & CWP_SKIPINVISIBLE)) return false;
+      return acceptable(hwnd);
+    };
+    if (Backend().IsReal()) {
+      for (auto& stacked : Backend().StackedWindows()) {
+        if (stacked.ours) {
+          if (fits(stacked.ours)) return stacked.ours;
+        } else if (Contains(stacked.rect, point)) {
+          return HandleForForeign(stacked);
+        }
+      }
+      return parent;
+    }
     std::vector<HWND> ours;
     {
       std::lock_guard<std::mutex> lock(WindowsMutex());
       ours = ZOrderLocked();
     }
-    for (HWND hwnd : ours) {
-      RECT rect;
-      if (!GetWindowRect(hwnd, &rect) || !Contains(rect, point) || !acceptable(hwnd)) continue;
-      if (!IsWindowVisible(hwnd) && !(flags & CWP_SKIPINVISIBLE)) continue;
-      return hwnd;
-    }
-    if (Backend().IsReal()) {
-      for (auto& foreign : Backend().ForeignWindows())
-        if (Contains(foreign.rect, point)) return HandleForForeign(foreign);
-    }
+    for (HWND hwnd : ours)
+      if (fits(hwnd)) return hwnd;
     return parent;
   }
   auto window = GetWindowData(parent);
@@ -317,6 +325,13 @@ void InjectDpiChange(UINT dpi) {
     std::lock_guard<std::mutex> lock(dpiMutex);
     injectedDpi = dpi;
   }
+  DeliverDpiChange(old, dpi);
+}
+
+namespace window_system {
+
+void DeliverDpiChange(UINT old, UINT dpi) {
+  if (old == 0) old = USER_DEFAULT_SCREEN_DPI;
   std::vector<HWND> top;
   {
     std::lock_guard<std::mutex> lock(WindowsMutex());
@@ -332,5 +347,7 @@ void InjectDpiChange(UINT dpi) {
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
 }
+
+}  // namespace window_system
 
 bool HasDisplay() { return Backend().IsReal(); }

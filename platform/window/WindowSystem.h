@@ -183,6 +183,14 @@ void OffsetRectBy(RECT& r, LONG dx, LONG dy);
 void FocusLostToOtherClient();
 void ForgetFocusOf(HWND hwnd);
 
+// Sends WM_DPICHANGED to every top-level window (the display's DPI changed).
+void DeliverDpiChange(UINT oldDpi, UINT newDpi);
+// The pointer left this process's windows.
+void PointerLeftWindows();
+// Set while the backend applies a position the server reports, so that it is not
+// sent back to the server.
+extern thread_local bool applyingServerGeometry;
+
 // ---- clipboard, for the display backend ---------------------------------------------
 // The text this process has put on the clipboard, as UTF-8; false when it has none.
 bool ClipboardTextForServing(std::string* utf8);

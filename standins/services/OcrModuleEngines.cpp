@@ -3,19 +3,25 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace services {
 namespace {
 
-// Chinese glyphs need more pixels than Latin ones: below this line height the error rate
-// climbs steeply, so such pictures are scaled up to about kWantedLineHeight first.
-constexpr int kSmallLineHeight = 30;
-constexpr double kWantedLineHeight = 44.0;
-constexpr double kMaxUpscale = 4.0;
+// Below this line height (text of about 12 pixels and less, 9 pt on a page rendered at
+// 96 dpi) the error rate on Chinese climbs steeply: 9% at 10 pixels, 80% at 9, against 2%
+// and 7% once scaled up twice. Larger factors gain nothing and can make Tesseract's line
+// finding slow by orders of magnitude, hence the cap.
+constexpr int kSmallLineHeight = 18;
+constexpr double kWantedLineHeight = 32.0;
+constexpr double kMaxUpscale = 2.5;
 // Keeps an upscaled picture within a few hundred megabytes.
 constexpr double kMaxScaledPixels = 60e6;
 
@@ -124,10 +130,30 @@ std::string JoinCjkSpacing(const std::string& text) {
   return joined;
 }
 
+// Several OpenMP-threaded engines at once slow each other down by orders of magnitude
+// (a three-line picture: 10 s instead of 0.1 s), so each engine keeps to one thread.
+// OpenMP reads its limit from the environment once, when its library is initialised,
+// before main and before any constructor of ours; a variable set later is never read.
+// So the program starts itself again with the limit in its environment, from a
+// pre-initialisation function, which runs before any library is initialised.
+static void HoldOpenMpToOneThread(int, char** argv, char** environment) {
+  static char limit[] = "OMP_THREAD_LIMIT=1";
+  static char* limited[8192];
+  size_t count = 0;
+  for (char** variable = environment; *variable; ++variable) {
+    if (std::strcmp(*variable, limit) == 0) return;
+    if (std::strncmp(*variable, "OMP_THREAD_LIMIT=", 17) != 0 && count + 2 < std::size(limited))
+      limited[count++] = *variable;
+  }
+  limited[count++] = limit;
+  limited[count] = nullptr;
+  execve("/proc/self/exe", argv, limited);
+  // Should that fail, the engines run with OpenMP's default threads: slower, not wrong.
+}
+__attribute__((section(".preinit_array"), used)) static void (*const kHoldOpenMp)(int, char**, char**) =
+    HoldOpenMpToOneThread;
+
 RecognizerPool::RecognizerPool(unsigned workers) {
-  // Several OpenMP-threaded engines at once slow each other down by orders of magnitude;
-  // the limit must be in place before the first engine starts OpenMP.
-  setenv("OMP_THREAD_LIMIT", "1", 1);
   if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
   for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -137,7 +163,8 @@ RecognizerPool::~RecognizerPool() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  wakeLoaded_.notify_all();
+  wakeUnloaded_.notify_all();
   for (auto& worker : workers_) worker.join();
 }
 
@@ -147,21 +174,30 @@ RecognitionResult RecognizerPool::Recognize(const std::string& pictureBytes) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(&job);
+    if (idleLoaded_ > 0) wakeLoaded_.notify_one();
+    else wakeUnloaded_.notify_one();
   }
-  wake_.notify_one();
   return result.get();
 }
 
 void RecognizerPool::Work() {
   // The engine is loaded on the worker's first picture, so a server that recognises
-  // nothing (most tests) never pays for loading language data.
+  // nothing (most tests) never pays for loading language data, and one that recognises
+  // one picture at a time keeps reusing one warm engine.
   std::unique_ptr<tesseract::TessBaseAPI> engine;
   bool loadFailed = false;
   for (;;) {
     Job* job = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      auto ready = [this] { return stopping_ || !jobs_.empty(); };
+      if (engine) {
+        ++idleLoaded_;
+        wakeLoaded_.wait(lock, ready);
+        --idleLoaded_;
+      } else {
+        wakeUnloaded_.wait(lock, ready);
+      }
       if (jobs_.empty()) return;
       job = jobs_.front();
       jobs_.pop_front();

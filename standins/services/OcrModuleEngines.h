@@ -45,7 +45,11 @@ class RecognizerPool {
   void Work();
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // A job wakes a worker whose engine is loaded when one is idle; a worker without one
+  // only when all loaded engines are busy, so engines are loaded as concurrency needs them.
+  std::condition_variable wakeLoaded_;
+  std::condition_variable wakeUnloaded_;
+  int idleLoaded_ = 0;
   std::deque<Job*> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;

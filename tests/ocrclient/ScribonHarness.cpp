@@ -210,4 +210,19 @@ std::string Md5Hex(const std::string& bytes) {
   return hex;
 }
 
+std::string Base64(const std::string& bytes) {
+  static const char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned group = (unsigned char)bytes[i] << 16;
+    if (i + 1 < bytes.size()) group |= (unsigned char)bytes[i + 1] << 8;
+    if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
+    text += kTable[group >> 18];
+    text += kTable[(group >> 12) & 63];
+    text += i + 1 < bytes.size() ? kTable[(group >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? kTable[group & 63] : '=';
+  }
+  return text;
+}
+
 }  // namespace scribon_test

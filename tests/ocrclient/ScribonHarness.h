@@ -78,5 +78,7 @@ std::string Gbk(const std::string& utf8);
 std::string Fixture(const std::string& name);
 // 32 lower-case hexadecimal digits.
 std::string Md5Hex(const std::string& bytes);
+// Standard Base64 with "=" padding, written apart from scribon's so that each checks the other.
+std::string Base64(const std::string& bytes);
 
 }  // namespace scribon_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <omp.h>
 
 #include <filesystem>
 #include <sstream>
@@ -32,6 +33,10 @@ TEST(OcrProtocol, Base64AndFormFields) {
   EXPECT_EQ(services::JoinCjkSpacing("姓 名 张 三 Hello World 2026 年"), "姓名张三 Hello World 2026 年");
 }
 
+// OpenMP takes its limit before main runs; this test program holds the engines' code, so
+// the limit must be in force here as in the server.
+TEST(OcrEngines, OpenMpIsHeldToOneThreadFromTheStart) { EXPECT_EQ(omp_get_thread_limit(), 1); }
+
 std::string Form(const std::map<std::string, std::string>& fields) {
   std::string body;
   for (const auto& [name, value] : fields) {
@@ -53,21 +58,6 @@ Json::Value Post(const ServicesProcess& server, const std::string& path, const s
   Json::parseFromStream(builder, stream, &reply, &errors);
   reply["__raw"] = result->body;
   return reply;
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned group = (unsigned char)bytes[i] << 16;
-    if (i + 1 < bytes.size()) group |= (unsigned char)bytes[i + 1] << 8;
-    if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
-    text += kTable[group >> 18];
-    text += kTable[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? kTable[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? kTable[group & 63] : '=';
-  }
-  return text;
 }
 
 TEST(OcrService, GeneralTextChecksItsSignature) {

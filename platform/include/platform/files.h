@@ -4,6 +4,8 @@
 // its files from one place at a time.
 #pragma once
 
+#include <string_view>
+
 #include "platform/handle.h"
 
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
@@ -61,3 +63,33 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 
 #define CreateFile CreateFileW
+
+// ---- Finding files ----
+
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes = 0;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh = 0;
+  DWORD nFileSizeLow = 0;
+  DWORD dwReserved0 = 0;
+  DWORD dwReserved1 = 0;
+  WCHAR cFileName[MAX_PATH] = {};
+  WCHAR cAlternateFileName[14] = {};
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+using WIN32_FIND_DATA = WIN32_FIND_DATAW;
+
+// The pattern is a folder and a last component with the wildcards * and ?, matched
+// without regard to case ("*.*" matches every name, "." and ".." included, as on
+// Windows). Names are listed in sorted order. FindFirstFile returns
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches.
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
+BOOL FindClose(HANDLE find);
+#define FindFirstFile FindFirstFileW
+#define FindNextFile FindNextFileW
+
+// Whether a name matches a Windows wildcard pattern (* and ?), without regard to case.
+bool MatchesWildcard(std::wstring_view name, std::wstring_view pattern);
