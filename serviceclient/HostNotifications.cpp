@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/win32.h"
+
 namespace Talk2Svr {
 
 bool IsWebAddress(const std::string& address) {
@@ -16,11 +18,16 @@ bool IsWebAddress(const std::string& address) {
   return false;
 }
 
-// The window system does not stand yet: until it does, the host learns of a missing
-// webreq from standard error, and nothing is hidden or opened.
-void ReportMissingWebreq(HWND) { std::fprintf(stderr, "webreq.dll: load dll error\n"); }
+// The message box and the shell join when the window system offers them; until
+// then the message goes to standard error and web addresses are not opened.
+void ReportMissingWebreq(HWND host) {
+  std::fprintf(stderr, "webreq.dll: load dll error\n");
+  PostMessageW(host, WM_CLOSE, 0, 0);
+}
 
-void HideHostWindow(HWND) {}
+void HideHostWindow(HWND host) {
+  if (host != nullptr) ShowWindow(host, SW_HIDE);
+}
 
 bool OpenWebAddress(const std::string& address) {
   if (!IsWebAddress(address)) {

@@ -41,4 +41,13 @@ bool FileExists(const wchar_t* path) {
   return path != nullptr && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsWindowsXP() { return false; }
+
+bool IsWindowOpen(const std::wstring& className, const std::wstring& windowName) {
+  const HWND window = FindWindowW(className.c_str(), windowName.c_str());
+  if (window == nullptr) return false;
+  ShowWindow(window, SW_RESTORE);
+  return true;
+}
+
 }  // namespace Talk2Svr

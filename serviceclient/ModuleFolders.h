@@ -1,5 +1,6 @@
-// Folders and files as the service client sees them: the folder of this library and
-// of the host program, and the existence test.
+// Folders, files, programs and windows as the service client sees them: the folder
+// of this library and of the host program, the existence test and the test whether a
+// window is already open.
 #pragma once
 
 #include <string>
@@ -22,5 +23,11 @@ std::wstring GetHostProgramFolder();
 
 // True for a file or a folder.
 bool FileExists(const wchar_t* path);
+
+// There is no Windows XP here, and no system version to read: always false.
+bool IsWindowsXP();
+
+// Shows a top-level window of that class and name restored, if one is open.
+bool IsWindowOpen(const std::wstring& className, const std::wstring& windowName);
 
 }  // namespace Talk2Svr

@@ -1,5 +1,7 @@
 #include "serviceclient/Talk2Svr.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -89,18 +91,36 @@ struct UpdateCheckState {
   std::mutex mutex;
   tag_Check_Update_Info info;
   std::string contactAddress;
+  std::wstring versionText;  // the host hands it in after Init, while the thread runs
+  bool versionGiven = false;
+  std::condition_variable versionArrived;
 };
 
 namespace {
 
-// The update check as the start-up thread runs it: the address of the last check
-// until this one answers, then what the service says, kept in main.ini as well.
-std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& version,
-                           const std::string& channelCode) {
+constexpr std::chrono::milliseconds kVersionWait{1000};
+
+std::string VersionWithoutPoints(UpdateCheckState& state) {
+  std::wstring version;
   {
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.contactAddress.empty()) state.contactAddress = ReadIniValue(iniPath, "uinfo", "qq");
+    version = state.versionText;
   }
+  std::erase(version, L'.');
+  return WideToAnsiString(version);
+}
+
+// The update check as the start-up thread runs it: the address of the last check
+// until this one answers, then what the service says, kept in main.ini as well.
+std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode) {
+  {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (state.contactAddress.empty()) state.contactAddress = ReadIniValue(iniPath, "uinfo", "qq");
+    // The host hands its version in right after Init; a check that ran before it
+    // would tell the service no version at all.
+    state.versionArrived.wait_for(lock, kVersionWait, [&state] { return state.versionGiven; });
+  }
+  const std::string version = VersionWithoutPoints(state);
   std::printf("开始获取客服QQ\n");
   tag_Check_Update_Info fetched;
   const std::string contact = CTalk2Svr::GetSetting(channelCode, fetched, version, false, nullptr);
@@ -166,23 +186,25 @@ void CTalk2Svr::Init(std::string& productCode) {
   }
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
-  std::thread([state = updateState_, iniPath = iniPath_, version = VersionWithoutPoints(), channel = channelCode_] {
+  std::thread([state = updateState_, iniPath = iniPath_, channel = channelCode_] {
     PrepareDiagnosticsFile(WideToAnsiString(FolderWithoutSeparator(GetOwnModuleFolder())) + "/log.ini");
-    RunUpdateCheck(*state, iniPath, version, channel);
+    RunUpdateCheck(*state, iniPath, channel);
   }).detach();
 }
 
-std::string CTalk2Svr::VersionWithoutPoints() const {
-  std::wstring version = versionText_;
-  std::erase(version, L'.');
-  return WideToAnsiString(version);
-}
 
 void CTalk2Svr::SetLogPath(std::wstring& folder) { logFolder_ = folder; }
 
 std::wstring CTalk2Svr::GetLogPathW() { return logFolder_; }
 
-void CTalk2Svr::SetVersionInfo(std::wstring& version) { versionText_ = version; }
+void CTalk2Svr::SetVersionInfo(std::wstring& version) {
+  {
+    std::lock_guard<std::mutex> lock(updateState_->mutex);
+    updateState_->versionText = version;
+    updateState_->versionGiven = true;
+  }
+  updateState_->versionArrived.notify_all();
+}
 
 void CTalk2Svr::WriteValuetoIni(std::string section, std::string key, std::string value) {
   WriteIniValue(iniPath_, section, key, value);
@@ -233,7 +255,7 @@ std::string CTalk2Svr::GetSetting(std::string channel, tag_Check_Update_Info& in
 }
 
 char* CTalk2Svr::GetSettingQQ() {
-  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, VersionWithoutPoints(), GetPos());
+  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos());
   return contactAddress_.data();
 }
 
@@ -249,7 +271,7 @@ int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
   StatsUploadJob job;
   job.record.mid = machineId_;
   job.record.app = GetValueByIni("uinfo", "app");
-  job.record.ver = VersionWithoutPoints();
+  job.record.ver = VersionWithoutPoints(*updateState_);
   job.record.pos = channelCode_;
   job.record.os = GetValueByIni("uinfo", "os");
   job.events = events;

@@ -27,8 +27,14 @@ HostProcess::HostProcess(const std::string& programFolder, std::vector<std::stri
   posix_spawn_file_actions_addchdir_np(&actions, programFolder.c_str());
 
   std::vector<std::string> environmentText;
-  for (char** entry = environ; *entry != nullptr; ++entry) environmentText.emplace_back(*entry);
-  for (const auto& [name, value] : environment) environmentText.push_back(name + "=" + value);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const auto& [name, value] : environment) replaced = replaced || text.rfind(name + "=", 0) == 0;
+    if (!replaced) environmentText.push_back(text);
+  }
+  for (const auto& [name, value] : environment)
+    if (!value.empty()) environmentText.push_back(name + "=" + value);
   std::vector<char*> environmentPointers;
   for (auto& entry : environmentText) environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);

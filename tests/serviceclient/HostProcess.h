@@ -9,7 +9,8 @@
 class HostProcess {
  public:
   // Copies the host program into the folder; the folder becomes its program folder
-  // and its current folder.
+  // and its current folder. The environment entries replace the caller's; an empty
+  // value removes the variable.
   HostProcess(const std::string& programFolder, std::vector<std::string> arguments,
               const std::vector<std::pair<std::string, std::string>>& environment = {});
   ~HostProcess();

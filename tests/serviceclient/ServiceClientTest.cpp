@@ -120,19 +120,26 @@ TEST_F(ServiceClientTest, NoReplyEndsAfterTheBoundedWaitAndALateReplyIsNotTaken)
 
 TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
   ASSERT_TRUE(services.SetMode("helm.update.offer", "1"));
-  Results results = Run({"startup"});
+  Results results = Run({"startup", "1.0.0.5"});
   EXPECT_EQ(results["ini"], folder.path() + "/main.ini");
+  EXPECT_EQ(results["program"], folder.path());
   EXPECT_EQ(results["ini_qq"], "https://service.example/contact");
   EXPECT_EQ(results["object_contact"], "https://service.example/contact");
   EXPECT_EQ(results["hasUpdate"], "1");
   EXPECT_EQ(results["website"], "https://www.example.com/ocr");
+  const auto records = services.WaitForRecords("/api/soft/pc-update", 1000);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(ParseJson(records.front())["params"]["ver"].asString(), "1005");
 }
 
 TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder) {
   std::ofstream(folder.path() + "/main.ini") << "[uinfo]\r\napp=ocrapp\r\nos=linux\r\npos=web01\r\n";
-  HostProcess host(folder.path(), {"tongji", "FSola|3,FBatch|0,FCapture|1,", "1.0.0.5", "--hold"});
+  HostProcess host(folder.path(), {"tongji", "FSola|3,FBatch|0,FCapture|1,", "1.0.0.5", "--window", "--hold"},
+                   {{"DISPLAY", ""}});
   Results results = host.Results();
   EXPECT_EQ(results["returned"], "0");
+  EXPECT_EQ(results["wm_close"], "0");
+  EXPECT_EQ(results["host_visible"], "0");
   const auto records = services.WaitForRecords("/api/count/push", 5000);
   host.Release();
   EXPECT_EQ(host.ExitCode(), 0);
@@ -151,6 +158,16 @@ TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder
   EXPECT_EQ(uinfo["os"].asString(), "linux");
   EXPECT_EQ(uinfo["pos"].asString(), "web01");
   EXPECT_EQ(uinfo["time"].asString(), envelope["time"].asString());
+}
+
+TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {
+  HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--window", "--keep-visible", "--hold"},
+                   {{"DISPLAY", ""}});
+  Results results = host.Results();
+  EXPECT_EQ(results["host_visible"], "1");
+  EXPECT_EQ(services.WaitForRecords("/api/count/push", 5000).size(), 1u);
+  host.Release();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
 }
 
 TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
@@ -172,6 +189,23 @@ TEST_F(ServiceClientTest, CorruptMainIniStillGivesAMachineId) {
   const Results results = Run({"machineid"});
   EXPECT_TRUE(std::regex_match(results.at("mid"), std::regex("[0-9A-F]{32}"))) << results.at("mid");
   EXPECT_EQ(Run({"machineid"})["mid"], results.at("mid"));
+}
+
+TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWait) {
+  // The library and the platform beside the host, without webreq.so: the host finds
+  // them first, and the library looks for webreq in its own folder.
+  for (const char* library : {"libHelmclient.so", "libzrplatform.so"})
+    std::filesystem::copy_file(std::string(ZROCR_PROGRAM_DIR "/") + library, folder.path() + "/" + library);
+  HostProcess host(folder.path(), {"getsetting", "", "1005", "0", "--window"}, {{"DISPLAY", ""}});
+  Results results = host.Results();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  EXPECT_EQ(results["init"], "done");
+  EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["wm_close"], "1");
+  EXPECT_EQ(results["returned"], "");
+  EXPECT_EQ(results["code"], "0");
+  EXPECT_GE(std::stoi(results["elapsed_ms"]), 2900);
+  EXPECT_TRUE(services.Records().empty());
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // The service client's small routines: text conversion, formatting and folders.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "HostNotifications.h"
 #include "ModuleFolders.h"
+#include "ServiceRequests.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 #include "TextConversion.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -67,6 +73,38 @@ TEST(UtilityTest, OwnFolderIsWhereTheLibraryLies) {
   EXPECT_TRUE(Talk2Svr::FileExists(folder.c_str()));
   EXPECT_FALSE(Talk2Svr::FileExists((folder + L"no-such-file").c_str()));
   EXPECT_FALSE(Talk2Svr::FileExists(nullptr));
+}
+
+TEST(UtilityTest, OnlyWebAddressesAreOpened) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://service.example/contact", true},
+      {"HTTP://service.example/", true},
+      {"http://", false},
+      {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},
+      {"tencent://message/?uin=1", false},
+      {"", false},
+  };
+  for (const auto& [address, web] : cases) EXPECT_EQ(Talk2Svr::IsWebAddress(address), web) << address;
+  EXPECT_FALSE(Talk2Svr::OpenWebAddress("/usr/bin/xterm"));
+}
+
+TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {
+  TempFolder temp;
+  const std::string path = temp.path() + "/log.ini";
+  std::ofstream(path) << std::string(2 * 1024 * 1024 - 1, ';');
+  Talk2Svr::PrepareDiagnosticsFile(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+
+  std::ofstream(path, std::ios::app) << ";";
+  Talk2Svr::PrepareDiagnosticsFile(path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  Talk2Svr::WriteDiagnosticsRecord("Some::Caller");
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("[g_strPayPlanList]"), 0u) << text;
+  EXPECT_NE(text.find("=Some::Caller"), std::string::npos) << text;
+  EXPECT_NE(text.find("--"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -68,10 +68,9 @@ class CTalk2Svr {
 
  private:
   static std::string get_message(std::string url, int* errorCode, std::string tag);
-  std::string VersionWithoutPoints() const;
 
-  // The update information and contact address, shared with the start-up thread so
-  // that the thread may outlive the object without writing into freed memory.
+  // The update information, contact address and version text, shared with the
+  // start-up thread so that the thread may outlive the object without touching freed memory.
   std::shared_ptr<UpdateCheckState> updateState_;
   std::string productCode_;
   std::string serviceBaseAddress_;
@@ -82,7 +81,6 @@ class CTalk2Svr {
   std::string contactAddress_;  // the last address GetSettingQQ handed out
   std::string machineId_;
   std::string channelCode_;
-  std::wstring versionText_;
   HWND host_ = nullptr;
   std::wstring logFolder_;
   std::string iniFolder_;
