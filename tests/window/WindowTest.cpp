@@ -211,6 +211,7 @@ TEST(WindowData, TextUserDataAndStylesRoundTrip) {
 TEST(AnsiForms, TitlesAndFileNamesCrossInCodePage936) {
   Handler none;
   const char* title = "\xCA\xB6\xB1\xF0 A";  // 识别 A in GBK
+  TestClass();  // registers the class
   HWND hwnd = CreateWindowExA(0, "ZrTestWindow", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, &none);
   ASSERT_TRUE(hwnd);
