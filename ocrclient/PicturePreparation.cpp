@@ -35,7 +35,7 @@ Bitmap To24Bits(FIBITMAP* bitmap) {
     if (!standard) return nullptr;
     bitmap = standard.get();
   }
-  if (FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32) {
+  if (FreeImage_IsTransparent(bitmap)) {
     Bitmap rgba(FreeImage_ConvertTo32Bits(bitmap));
     if (!rgba) return nullptr;
     RGBQUAD white = {255, 255, 255, 0};

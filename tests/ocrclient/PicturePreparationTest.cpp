@@ -238,6 +238,43 @@ TEST_F(PicturePreparation, UnreadablePicturesGiveNothing) {
   EXPECT_EQ(FilesLeft().size(), 1u);  // the one Bmp2Jpg copy, which the caller owns
 }
 
+// Transparent pixels become white; the fourth byte of a 32-bit BMP is no transparency.
+TEST_F(PicturePreparation, TransparencyIsLaidOnWhite) {
+  struct AlphaCase {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    BYTE alpha;
+    BYTE expectedRed;
+  };
+  const AlphaCase kCases[] = {
+      {"transparent.png", FIF_PNG, 0, 255},
+      {"opaque.png", FIF_PNG, 255, 200},
+      {"padded.bmp", FIF_BMP, 0, 200},
+  };
+  PubData::CPubData data;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    scribon::Bitmap bitmap(FreeImage_Allocate(16, 16, 32));
+    for (int y = 0; y < 16; ++y) {
+      BYTE* pixels = FreeImage_GetScanLine(bitmap.get(), y);
+      for (int x = 0; x < 16; ++x) {
+        pixels[4 * x + FI_RGBA_RED] = 200;
+        pixels[4 * x + FI_RGBA_GREEN] = 0;
+        pixels[4 * x + FI_RGBA_BLUE] = 0;
+        pixels[4 * x + FI_RGBA_ALPHA] = row.alpha;
+      }
+    }
+    std::string path = pictures_ / row.name;
+    ASSERT_TRUE(FreeImage_Save(row.format, bitmap.get(), path.c_str(), 0));
+    std::wstring widePath = Utf8ToWide(path);
+    scribon::Bitmap jpeg(scribon::LoadAnyImage(data.Bmp2Jpg(widePath).c_str()));
+    ASSERT_TRUE(jpeg);
+    RGBQUAD pixel;
+    FreeImage_GetPixelColor(jpeg.get(), 8, 8, &pixel);
+    EXPECT_NEAR(pixel.rgbRed, row.expectedRed, 6);
+  }
+}
+
 TEST_F(PicturePreparation, AnIconGivesItsLastImage) {
   std::string icon = pictures_ / "two.ico";
   FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(FIF_ICO, icon.c_str(), TRUE, FALSE, TRUE, 0);
