@@ -194,6 +194,7 @@ TEST(ResourceArchive, RefusesWhatIsNotAnArchiveAndReadsAnArchiveFromMemory) {
   EXPECT_FALSE(CPaintManagerUI::GetResourceFile(L"missing.xml", file));
   // A truncated archive is refused or read as broken, never read past its end.
   std::vector<unsigned char> truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
-  if (CPaintManagerUI::SetResourceZip(truncated.data(), static_cast<unsigned>(truncated.size())))
+  if (CPaintManagerUI::SetResourceZip(truncated.data(), static_cast<unsigned>(truncated.size()))) {
     EXPECT_FALSE(CPaintManagerUI::GetResourceFile(L"gallery.xml", file));
+  }
 }

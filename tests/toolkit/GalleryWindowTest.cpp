@@ -146,9 +146,14 @@ void ClickAt(POINT pt) {
 
 }  // namespace
 
+// One X server for the test process; it goes after the last window, at exit.
+testx::XvfbSession& Xvfb() {
+  static testx::XvfbSession* session = new testx::XvfbSession;
+  return *session;
+}
+
 TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
-  testx::XvfbSession xvfb;
-  ASSERT_TRUE(xvfb.Ok()) << "Xvfb did not start";
+  ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
   gallery::UseGalleryArchive();
   Journal journal;
   auto* window = new GalleryWindow(journal);

@@ -53,9 +53,13 @@ TEST(ImageString, ParsesPlainNamesAndAttributeLists) {
     EXPECT_TRUE(info.bValid);
     EXPECT_EQ(info.sImageName, c.file);
     EXPECT_EQ(info.bHasDest, c.hasDest);
-    if (c.hasDest) EXPECT_TRUE(SameRect(info.rcDest, c.dest));
+    if (c.hasDest) {
+      EXPECT_TRUE(SameRect(info.rcDest, c.dest));
+    }
     EXPECT_EQ(info.bHasSource, c.hasSource);
-    if (c.hasSource) EXPECT_TRUE(SameRect(info.rcSource, c.source));
+    if (c.hasSource) {
+      EXPECT_TRUE(SameRect(info.rcSource, c.source));
+    }
     EXPECT_TRUE(SameRect(info.rcCorner, c.corner));
     EXPECT_EQ(info.bHole, c.hole);
     EXPECT_EQ(info.uFade, c.fade);

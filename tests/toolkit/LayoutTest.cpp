@@ -86,7 +86,9 @@ TEST(Layout, PlacesControlsAsTheSkinSays) {
       CControlUI* control = manager->FindControl(e.name);
       ASSERT_NE(control, nullptr);
       EXPECT_EQ(control->IsVisible(), e.visible);
-      if (e.visible) EXPECT_EQ(Show(control->GetPos()), Show(e.rect)) << "control " << testing::PrintToString(std::wstring(e.name));
+      if (e.visible) {
+        EXPECT_EQ(Show(control->GetPos()), Show(e.rect)) << testing::PrintToString(std::wstring(e.name));
+      }
     }
   }
 }

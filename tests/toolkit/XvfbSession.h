@@ -9,6 +9,7 @@ namespace testx {
 class XvfbSession {
  public:
   // Starts Xvfb on a free display and points DISPLAY at it; Ok() says whether it came up.
+  // Xvfb ends by itself when the last client (this process) has gone.
   XvfbSession();
   ~XvfbSession();
   bool Ok() const { return m_display >= 0; }

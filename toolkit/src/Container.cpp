@@ -46,7 +46,7 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
 bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-  if (!control || index < 0 || index > GetCount()) return false;
+  if (!control || index < 0 || index > static_cast<int>(m_items.size())) return false;
   if (m_pManager) m_pManager->InitControls(control, this);
   else control->SetManager(nullptr, this, false);
   control->SetInternVisible(IsVisible());
@@ -161,13 +161,23 @@ RECT CContainerUI::GetClientRect(RECT rc) const {
 }
 
 void CContainerUI::SetFloatPos(int index) {
-  CControlUI* child = GetItemAt(index);
+  // The container's own children, also in a list, whose GetItemAt answers for its rows.
+  if (index < 0 || index >= static_cast<int>(m_items.size())) return;
+  CControlUI* child = m_items[static_cast<size_t>(index)];
   if (!child || !child->IsVisible() || !child->IsFloat()) return;
-  RECT pos = child->GetFloatPos();
-  if (m_pManager) m_pManager->GetDPIObj()->Scale(&pos);
-  int width = child->GetFixedWidth(), height = child->GetFixedHeight();
-  if (width <= 0) width = pos.right - pos.left;
-  if (height <= 0) height = pos.bottom - pos.top;
+  RECT pos;
+  int width = 0, height = 0;
+  if (child->GetFloatPixels(pos)) {
+    width = pos.right - pos.left;
+    height = pos.bottom - pos.top;
+  } else {
+    pos = child->GetFloatPos();
+    if (m_pManager) m_pManager->GetDPIObj()->Scale(&pos);
+    width = child->GetFixedWidth();
+    height = child->GetFixedHeight();
+    if (width <= 0) width = pos.right - pos.left;
+    if (height <= 0) height = pos.bottom - pos.top;
+  }
   RECT rc{m_rcItem.left + pos.left, m_rcItem.top + pos.top, m_rcItem.left + pos.left + width,
           m_rcItem.top + pos.top + height};
   LayoutState::Scope scope;
@@ -180,7 +190,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   // The plain container stacks every child over its whole client area.
   LayoutState::Scope scope;
   RECT client = GetClientRect(rc);
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     CControlUI* child = m_items[static_cast<size_t>(i)];
     if (!child->IsVisible()) continue;
     if (child->IsFloat()) {
@@ -491,7 +501,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   LayoutLine(this, m_items, true, GetChildPadding(), m_uChildAlign, m_uChildVAlign,
              [&] { return GetClientRect(m_rcItem); }, [&](int w, int h) { ProcessScrollBar(m_rcItem, w, h); },
              m_pVerticalScrollBar, m_pHorizontalScrollBar);
-  for (int i = 0; i < GetCount(); ++i) SetFloatPos(i);
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) SetFloatPos(i);
 }
 
 void* CHorizontalLayoutUI::GetInterface(const wchar_t* name) {
@@ -505,7 +515,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   LayoutLine(this, m_items, false, GetChildPadding(), m_uChildAlign, m_uChildVAlign,
              [&] { return GetClientRect(m_rcItem); }, [&](int w, int h) { ProcessScrollBar(m_rcItem, w, h); },
              m_pVerticalScrollBar, m_pHorizontalScrollBar);
-  for (int i = 0; i < GetCount(); ++i) SetFloatPos(i);
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) SetFloatPos(i);
 }
 
 // ------------------------------------------------------------------ tab layout

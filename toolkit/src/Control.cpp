@@ -86,6 +86,9 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
   if (m_bFloat && m_pParent && !LayoutState::InLayout() && m_pManager) {
     const RECT& parent = m_pParent->GetPos();
     RECT relative{rc.left - parent.left, rc.top - parent.top, rc.right - parent.left, rc.bottom - parent.top};
+    // Kept in pixels as well: scaling back and forth would lose a pixel at some scales.
+    m_rcFloatPixels = relative;
+    m_bFloatPixels = true;
     m_pManager->GetDPIObj()->ScaleBack(&relative);
     m_rcFloat = relative;
     m_cxyFixed.cx = relative.right - relative.left;
@@ -104,6 +107,7 @@ SIZE CControlUI::GetFixedXY() const {
 void CControlUI::SetFixedXY(SIZE xy) {
   int width = m_rcFloat.right - m_rcFloat.left, height = m_rcFloat.bottom - m_rcFloat.top;
   m_rcFloat = RECT{xy.cx, xy.cy, xy.cx + width, xy.cy + height};
+  m_bFloatPixels = false;
   if (m_bFloat) NeedParentUpdate();
 }
 
@@ -112,6 +116,7 @@ void CControlUI::SetFixedWidth(int width) {
   if (width < 0) return;
   m_cxyFixed.cx = width;
   m_rcFloat.right = m_rcFloat.left + width;
+  m_bFloatPixels = false;
   NeedParentUpdate();
 }
 int CControlUI::GetFixedHeight() const { return Scale(m_cxyFixed.cy); }
@@ -119,6 +124,7 @@ void CControlUI::SetFixedHeight(int height) {
   if (height < 0) return;
   m_cxyFixed.cy = height;
   m_rcFloat.bottom = m_rcFloat.top + height;
+  m_bFloatPixels = false;
   NeedParentUpdate();
 }
 int CControlUI::GetMinWidth() const { return Scale(m_cxyMin.cx); }
@@ -277,6 +283,7 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   else if (n == L"float") SetFloat(IsTrue(value));
   else if (n == L"pos") {
     if (readRect(m_rcFloat)) {
+      m_bFloatPixels = false;
       m_cxyFixed.cx = m_rcFloat.right - m_rcFloat.left;
       m_cxyFixed.cy = m_rcFloat.bottom - m_rcFloat.top;
       NeedParentUpdate();

@@ -508,6 +508,13 @@ void CPaintManagerUI::LayoutRoot(RECT client) {
   if (m_pRoot && client.right > client.left && client.bottom > client.top) m_pRoot->SetPos(client, false);
 }
 
+void CPaintManagerUI::EnsureLayout() {
+  if (!m_bUpdateNeeded || !m_pRoot || !m_hWndPaint) return;
+  RECT client;
+  ::GetClientRect(m_hWndPaint, &client);
+  LayoutRoot(client);
+}
+
 void CPaintManagerUI::NeedUpdate() {
   m_bUpdateNeeded = true;
   if (m_hWndPaint) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);

@@ -19,10 +19,6 @@ WORD KeyStateNow() {
   return state;
 }
 
-bool Contains(const RECT& rc, POINT pt) {
-  return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
-}
-
 }  // namespace
 
 void CPaintManagerUI::FireMouse(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
@@ -50,6 +46,7 @@ void CPaintManagerUI::UpdateHover(POINT pt) {
 
 void CPaintManagerUI::DispatchMouse(int type, POINT pt, WPARAM wParam, LPARAM lParam) {
   EventDepth depth(this);
+  EnsureLayout();
   m_ptLastMousePos = pt;
   switch (type) {
     case UIEVENT_MOUSEMOVE:

@@ -110,6 +110,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
   bool inBand = pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
                 (m_pm.GetCaptionRect().bottom == -1 || pt.y < caption.bottom);
   if (inBand) {
+    m_pm.EnsureLayout();
     CControlUI* control = m_pm.FindControl(pt);
     if (control && IsStaticKind(control)) return HTCAPTION;
   }

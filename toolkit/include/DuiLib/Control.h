@@ -78,6 +78,12 @@ class CControlUI {
   virtual void SetMaxHeight(int height);
   // The float position relative to the parent's rectangle, unscaled.
   RECT GetFloatPos() const { return m_rcFloat; }
+  // Where code last put a float control, in pixels relative to the parent;
+  // false when the skin's pos rules.
+  bool GetFloatPixels(RECT& out) const {
+    out = m_rcFloatPixels;
+    return m_bFloatPixels;
+  }
   // The size a layout should give this control inside the available room.
   virtual SIZE EstimateSize(SIZE available);
 
@@ -181,6 +187,8 @@ class CControlUI {
   RECT m_rcItem;
   RECT m_rcPadding;
   RECT m_rcFloat;
+  RECT m_rcFloatPixels;
+  bool m_bFloatPixels = false;
   SIZE m_cxyFixed;
   SIZE m_cxyMin;
   SIZE m_cxyMax{9999, 9999};

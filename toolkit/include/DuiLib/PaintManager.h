@@ -113,6 +113,9 @@ class CPaintManagerUI {
   // Lays the root out in the client rectangle now (also used without a window).
   void LayoutRoot(RECT client);
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+  // Lays the window out now if something changed since the last layout, so
+  // hit tests before the first paint see where controls are.
+  void EnsureLayout();
   void NeedUpdate();
   void Invalidate();
   void Invalidate(const RECT& rc);
