@@ -77,3 +77,16 @@ TEST_F(Headless, AWindowWhoseSkinIsBrokenStaysUpWithoutControlsAndSaysWhy) {
   EXPECT_GE(dialog.GetSkinError().Find(L"Blinker"), 0);
   DestroyWindow(dialog.GetHWND());
 }
+
+TEST_F(Headless, ADpiChangeScalesTheWindowWithItsContent) {
+  Dialog dialog;
+  ASSERT_NE(dialog.Create(nullptr, L"dialog", WS_POPUP, 0), nullptr);
+  dialog.Manager().SetDPI(144);
+  RECT rc;
+  GetWindowRect(dialog.GetHWND(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 450);
+  EXPECT_EQ(rc.bottom - rc.top, 240);
+  EXPECT_EQ(dialog.HitTest(150, 40), HTCAPTION);  // the caption band scaled to 45
+  EXPECT_EQ(dialog.HitTest(150, 50), HTCLIENT);
+  DestroyWindow(dialog.GetHWND());
+}

@@ -1,6 +1,7 @@
 #include "DuiLib/PaintManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,8 @@ struct SharedState {
   // Images registered as shared are seen by every window; the first one of a name wins.
   std::map<CDuiString, std::unique_ptr<TImageInfo>> sharedImages;
 };
+
+std::atomic<IControlExtensionUI*> g_defaultExtension{nullptr};
 
 SharedState& Shared() {
   static SharedState state;
@@ -120,6 +123,12 @@ void CPaintManagerUI::MessageLoop() {
   }
 }
 
+IControlExtensionUI* CPaintManagerUI::GetControlExtension() const {
+  return m_pExtension ? m_pExtension : g_defaultExtension.load();
+}
+
+void CPaintManagerUI::SetDefaultControlExtension(IControlExtensionUI* extension) { g_defaultExtension = extension; }
+
 void CPaintManagerUI::Term() {
   SharedState& shared = Shared();
   std::lock_guard<std::mutex> guard(shared.lock);
@@ -204,9 +213,18 @@ SIZE CPaintManagerUI::GetMaxInfo() {
 void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = SIZE{cx, cy}; }
 
 void CPaintManagerUI::SetDPI(int dpi) {
+  int oldScale = m_dpi.GetScale();
   if (dpi == m_dpi.GetDPI()) return;
   m_dpi.SetDPI(dpi);
   ResetDPIAssets();
+  // The window grows or shrinks with its content; a maximised one keeps its size.
+  if (m_hWndPaint && !::IsZoomed(m_hWndPaint) && oldScale != m_dpi.GetScale()) {
+    RECT rc;
+    ::GetWindowRect(m_hWndPaint, &rc);
+    int width = static_cast<int>((rc.right - rc.left) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
+    int height = static_cast<int>((rc.bottom - rc.top) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
+    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  }
 }
 
 void CPaintManagerUI::ResetDPIAssets() {

@@ -166,7 +166,10 @@ class CPaintManagerUI {
   CDuiString GetXmlPath() const { return m_sXmlPath; }
   void SetXmlPath(const CDuiString& path) { m_sXmlPath = path; }
   void SetControlExtension(IControlExtensionUI* extension) { m_pExtension = extension; }
-  IControlExtensionUI* GetControlExtension() const { return m_pExtension; }
+  // The extension of this window, or else the process-wide one.
+  IControlExtensionUI* GetControlExtension() const;
+  // An extension every window uses unless it has its own (a build of the toolkit that adds a mode).
+  static void SetDefaultControlExtension(IControlExtensionUI* extension);
 
  private:
   struct TimerEntry {
