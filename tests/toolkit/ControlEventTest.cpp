@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DuiLib/UIlib.h"
+#include "platform/cairo_dc.h"
+#include "platform/win32.h"
 
 using namespace DuiLib;
 
@@ -205,4 +208,40 @@ TEST(ControlEvents, TimersAndMenusReachTheControl) {
   EXPECT_FALSE(busy->IsRunning());
   panel.manager.DispatchMouse(UIEVENT_CONTEXTMENU, panel.Centre(L"m"));
   EXPECT_EQ(panel.Count(L"menu", L"m"), 1);
+}
+
+TEST(ControlEvents, AnExtensionSeesUnhandledEventsAndBordersAndCanEndAnEvent) {
+  struct Recorder : IControlExtensionUI {
+    bool OnEvent(CControlUI* control, TEventUI& event) override {
+      seen.push_back(control->GetName().str() + L":" + std::to_wstring(event.Type));
+      return control->GetName() == L"stop";
+    }
+    void OnPaintBorder(CControlUI* control, HDC) override { painted.push_back(control->GetName().str()); }
+    std::vector<std::wstring> seen, painted;
+  } recorder;
+  Panel panel(L"<VerticalLayout name='root'><Control name='plain' height='30'/><Control name='stop' height='30'/>"
+              L"<Button name='b' height='30' showline='true'/></VerticalLayout>");
+  panel.manager.SetControlExtension(&recorder);
+  panel.manager.DispatchMouse(UIEVENT_RBUTTONUP, panel.Centre(L"plain"));
+  panel.manager.DispatchMouse(UIEVENT_RBUTTONUP, panel.Centre(L"stop"));
+  std::wstring up = std::to_wstring(UIEVENT_RBUTTONUP);
+  // The plain control's event goes on to its parent; the one the extension ends does not.
+  EXPECT_EQ(recorder.seen, (std::vector<std::wstring>{L"plain:" + up, L"root:" + up, L"stop:" + up}));
+  // In layout-editing mode a button's press also reaches the extension, and still clicks.
+  panel.manager.SetShowLine(true);
+  recorder.seen.clear();
+  panel.Click(L"b");
+  EXPECT_EQ(panel.Count(L"click", L"b"), 1);
+  EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), L"b:" + std::to_wstring(UIEVENT_BUTTONDOWN)),
+            recorder.seen.end());
+  // Painting lets the extension draw over every control's border.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* cr = cairo_create(surface);
+  HDC dc = CreateDcForCairo(cr);
+  panel.manager.Paint(dc, RECT{0, 0, 400, 300});
+  DeleteDC(dc);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(recorder.painted, (std::vector<std::wstring>{L"plain", L"stop", L"b", L"root"}));
+  panel.manager.SetControlExtension(nullptr);
 }
