@@ -221,6 +221,12 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
     testx::Run({"xdotool", "key", "Escape"});
     expect(journal.WaitFor(L"dialog result 42"), "Esc closes the modal dialog with its result");
 
+    // The second picture shows the states the input left behind.
+    std::this_thread::sleep_for(200ms);
+    GetWindowRect(window->GetHWND(), &rc);
+    testx::Run({"/usr/bin/python3", TOOLKIT_TEST_DIR "/screenshot.py", TOOLKIT_SCREENSHOT_AFTER, Num(rc.left),
+                Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
+
     ClickAt(window->ScreenPoint(L"btn_close"));
     if (!journal.WaitFor(L"OnClick btn_close")) {
       failures.push_back("the close button closes the window");
@@ -231,6 +237,5 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
   driver.join();
   delete window;
   for (const auto& failure : failures) ADD_FAILURE() << "not seen: " << failure;
-  // The list row the click hit is the one the list reports.
   EXPECT_TRUE(journal.Has(L"OnClick btn_close"));
 }
