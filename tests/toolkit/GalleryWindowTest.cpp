@@ -221,6 +221,10 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
     testx::Run({"xdotool", "key", "Escape"});
     expect(journal.WaitFor(L"dialog result 42"), "Esc closes the modal dialog with its result");
 
+    // Resting on a button with a tip shows the tip in the picture below.
+    POINT tip = window->ScreenPoint(L"btn_hello");
+    testx::Run({"xdotool", "mousemove", Num(tip.x), Num(tip.y)});
+    std::this_thread::sleep_for(1200ms);
     // The second picture shows the states the input left behind.
     std::this_thread::sleep_for(200ms);
     GetWindowRect(window->GetHWND(), &rc);

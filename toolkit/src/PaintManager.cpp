@@ -558,6 +558,7 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
   m_pRoot->DoPaint(hDC, rcPaint, nullptr);
   std::vector<CControlUI*> post = m_postPaint;
   for (auto* control : post) control->DoPostPaint(hDC, rcPaint);
+  PaintToolTip(hDC);
 }
 
 // ------------------------------------------------------------ focus, capture, timers

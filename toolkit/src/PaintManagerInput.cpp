@@ -8,6 +8,9 @@
 namespace DuiLib {
 namespace {
 
+// The window timer that shows a tool tip once the pointer rests; far from the controls' timer ids.
+const UINT kToolTipTimer = 0xFFF0;
+
 POINT PointFromLParam(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
@@ -34,10 +37,41 @@ void CPaintManagerUI::FireMouse(CControlUI* control, int type, POINT pt, WPARAM 
   control->Event(event);
 }
 
+// The tool tip is drawn over the window's own picture, below and right of the pointer.
+void CPaintManagerUI::ShowToolTip(CControlUI* control, POINT pt) {
+  if (!control || control->GetToolTip().IsEmpty()) return;
+  HideToolTip();
+  m_sToolTip = control->GetToolTip();
+  SIZE text = CRenderEngine::GetTextSize(static_cast<HDC>(nullptr), this, m_sToolTip, -1, DT_SINGLELINE);
+  int pad = m_dpi.Scale(4);
+  SIZE client = GetClientSize();
+  int left = std::min<int>(pt.x + m_dpi.Scale(12), client.cx - text.cx - 2 * pad);
+  int top = pt.y + m_dpi.Scale(20);
+  if (top + text.cy + 2 * pad > client.cy) top = pt.y - text.cy - 2 * pad - m_dpi.Scale(4);
+  m_rcToolTip = RECT{std::max(0, left), std::max(0, top), std::max(0, left) + text.cx + 2 * pad,
+                     std::max(0, top) + text.cy + 2 * pad};
+  Invalidate(m_rcToolTip);
+}
+
+void CPaintManagerUI::HideToolTip() {
+  if (m_sToolTip.IsEmpty()) return;
+  m_sToolTip.Empty();
+  Invalidate(m_rcToolTip);
+}
+
+void CPaintManagerUI::PaintToolTip(HDC hDC) {
+  if (m_sToolTip.IsEmpty()) return;
+  CRenderEngine::DrawColor(hDC, m_rcToolTip, 0xFFFFFFE1);
+  CRenderEngine::DrawRect(hDC, m_rcToolTip, 1, 0xFF767676);
+  RECT text = m_rcToolTip;
+  CRenderEngine::DrawText(hDC, this, text, m_sToolTip, 0xFF000000, -1, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
 void CPaintManagerUI::UpdateHover(POINT pt) {
   CControlUI* hover = FindControl(pt);
   if (hover && hover->GetManager() != this) hover = nullptr;
   if (hover == m_pEventHover) return;
+  HideToolTip();
   CControlUI* old = m_pEventHover;
   m_pEventHover = hover;
   if (old) FireMouse(old, UIEVENT_MOUSELEAVE, pt, 0, 0);
@@ -161,6 +195,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       NeedUpdate();
       return false;
     case WM_TIMER:
+      if (wParam == kToolTipTimer) {
+        ::KillTimer(m_hWndPaint, kToolTipTimer);
+        if (!m_pEventClick) ShowToolTip(m_pEventHover, m_ptLastMousePos);
+        lRes = 0;
+        return true;
+      }
       for (auto& timer : m_timers)
         if (timer.windowId == static_cast<UINT>(wParam)) {
           TEventUI event;
@@ -183,14 +223,24 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         ::TrackMouseEvent(&track);
         m_bMouseTracking = true;
       }
+      CControlUI* before = m_pEventHover;
       DispatchMouse(UIEVENT_MOUSEMOVE, PointFromLParam(lParam), wParam, lParam);
+      // A pointer that rests on a control with a tip shows it after half a second.
+      if (m_pEventHover != before || m_sToolTip.IsEmpty()) {
+        ::KillTimer(m_hWndPaint, kToolTipTimer);
+        if (m_pEventHover && !m_pEventHover->GetToolTip().IsEmpty() && !m_pEventClick)
+          ::SetTimer(m_hWndPaint, kToolTipTimer, 500, nullptr);
+      }
       return false;
     }
     case WM_MOUSELEAVE:
       m_bMouseTracking = false;
+      HideToolTip();
       DispatchMouse(UIEVENT_MOUSELEAVE, m_ptLastMousePos, wParam, lParam);
       return false;
     case WM_LBUTTONDOWN:
+      HideToolTip();
+      ::KillTimer(m_hWndPaint, kToolTipTimer);
       ::SetFocus(m_hWndPaint);
       DispatchMouse(UIEVENT_BUTTONDOWN, PointFromLParam(lParam), wParam, lParam);
       return false;

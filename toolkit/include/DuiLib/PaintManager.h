@@ -184,6 +184,9 @@ class CPaintManagerUI {
     CPaintManagerUI* manager;
   };
   void FlushDelayedCleanup();
+  void ShowToolTip(CControlUI* control, POINT pt);
+  void HideToolTip();
+  void PaintToolTip(HDC hDC);
   void FireMouse(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
   void UpdateHover(POINT pt);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -229,6 +232,9 @@ class CPaintManagerUI {
   std::map<int, TFontInfo> m_fonts;
   TFontInfo m_defaultFont;
   std::map<CDuiString, CDuiString> m_defaultAttributes;
+  CDuiString m_sToolTip;
+  POINT m_ptToolTip;
+  RECT m_rcToolTip;
   bool m_bShowLine = false;
   CDuiString m_sXmlPath;
   IControlExtensionUI* m_pExtension = nullptr;
