@@ -235,7 +235,10 @@ void CPaintManagerUI::ResetDPIAssets() {
 
 // ------------------------------------------------------------ images
 
-void CPaintManagerUI::ClearImageCache() { m_loadedImages.clear(); }
+void CPaintManagerUI::ClearImageCache() {
+  m_loadedImages.clear();
+  m_resolvedNames.clear();
+}
 
 const TImageInfo* CPaintManagerUI::LoadImageFile(const wchar_t* fileName, DWORD mask) {
   CDuiString key;
@@ -253,16 +256,21 @@ const TImageInfo* CPaintManagerUI::LoadImageFile(const wchar_t* fileName, DWORD 
 CDuiString CPaintManagerUI::ResolveImageName(const wchar_t* name) {
   CDuiString base(name);
   int scale = m_dpi.GetScale();
-  if (scale != 100) {
+  if (scale == 100) return base;
+  auto known = m_resolvedNames.find(base);
+  if (known != m_resolvedNames.end()) return known->second;
+  CDuiString resolved = base;
+  {
     CDuiString scaled = ScaledName(base, scale);
-    if (m_registeredImages.count(scaled)) return scaled;
+    bool shared;
     {
       std::lock_guard<std::mutex> guard(Shared().lock);
-      if (Shared().sharedImages.count(scaled)) return scaled;
+      shared = Shared().sharedImages.count(scaled) > 0;
     }
-    if (FileExists(scaled)) return scaled;
+    if (m_registeredImages.count(scaled) || shared || FileExists(scaled)) resolved = scaled;
   }
-  return base;
+  m_resolvedNames[base] = resolved;
+  return resolved;
 }
 
 const TImageInfo* CPaintManagerUI::GetImage(const wchar_t* name) { return GetImageEx(name, 0); }
@@ -287,6 +295,7 @@ const TImageInfo* CPaintManagerUI::AddImage(const wchar_t* name, TImageInfo* ima
     delete image;
     return nullptr;
   }
+  m_resolvedNames.clear();
   if (shared) {
     std::lock_guard<std::mutex> guard(Shared().lock);
     auto& slot = Shared().sharedImages[CDuiString(name)];
@@ -328,7 +337,10 @@ const TImageInfo* CPaintManagerUI::AddImage(const wchar_t* name, HBITMAP bitmap,
   return AddImage(name, image, shared);
 }
 
-bool CPaintManagerUI::RemoveImage(const wchar_t* name) { return m_registeredImages.erase(CDuiString(name)) > 0; }
+bool CPaintManagerUI::RemoveImage(const wchar_t* name) {
+  m_resolvedNames.clear();
+  return m_registeredImages.erase(CDuiString(name)) > 0;
+}
 
 void CPaintManagerUI::RemoveAllImages() {
   m_registeredImages.clear();

@@ -77,28 +77,11 @@ std::string NormaliseName(std::string name) {
   return name;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80 && y < 0x80) {
-      if (std::tolower(x) != std::tolower(y)) return false;
-    } else if (x != y) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Moves the archive's cursor to the named item.
-bool Locate(unzFile zip, const std::string& wanted) {
-  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-    char name[1024];
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    if (SameName(NormaliseName(name), wanted)) return true;
-  }
-  return false;
+// Skins written on Windows name files in any case; ASCII letters are folded.
+std::string Folded(std::string name) {
+  for (auto& ch : name)
+    if (static_cast<unsigned char>(ch) < 0x80) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name;
 }
 
 }  // namespace
@@ -109,27 +92,41 @@ bool CResourceZip::Open(const void* data, size_t size) {
   auto bytes = static_cast<const unsigned char*>(data);
   m_data.assign(bytes, bytes + size);
   ZipReader reader(m_data);
-  if (!reader.get()) {
+  unzFile zip = reader.get();
+  if (!zip) {
     m_data.clear();
     return false;
+  }
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    char name[1024];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    unz64_file_pos place;
+    if (unzGetFilePos64(zip, &place) != UNZ_OK) break;
+    // The first item of a name wins, as a search from the start would find it.
+    m_index.emplace(Folded(NormaliseName(name)), Place{place.pos_in_zip_directory, place.num_of_file});
   }
   return true;
 }
 
-void CResourceZip::Close() { m_data.clear(); }
+void CResourceZip::Close() {
+  m_data.clear();
+  m_index.clear();
+}
 
 bool CResourceZip::Contains(const std::string& name) const {
-  if (m_data.empty()) return false;
-  ZipReader reader(m_data);
-  return reader.get() && Locate(reader.get(), NormaliseName(name));
+  return m_index.count(Folded(NormaliseName(name))) > 0;
 }
 
 bool CResourceZip::Read(const std::string& name, std::vector<unsigned char>& out) const {
   out.clear();
   if (m_data.empty()) return false;
+  auto found = m_index.find(Folded(NormaliseName(name)));
+  if (found == m_index.end()) return false;
   ZipReader reader(m_data);
   unzFile zip = reader.get();
-  if (!zip || !Locate(zip, NormaliseName(name))) return false;
+  unz64_file_pos place{found->second.directoryOffset, found->second.entryNumber};
+  if (!zip || unzGoToFilePos64(zip, &place) != UNZ_OK) return false;
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   // A skin item is a layout or a picture; anything past 256 MB is a broken archive.

@@ -1,6 +1,7 @@
 // A ZIP archive read from memory: the skin archive of a program.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ class CResourceZip {
 
  private:
   std::vector<unsigned char> m_data;
+  // Item names (normalised, lower case) to their places in the archive, read once.
+  struct Place {
+    unsigned long long directoryOffset;
+    unsigned long long entryNumber;
+  };
+  std::map<std::string, Place> m_index;
 };
 
 }  // namespace DuiLib

@@ -229,6 +229,8 @@ class CPaintManagerUI {
   int m_nEventDepth = 0;
   std::map<CDuiString, std::unique_ptr<TImageInfo>> m_registeredImages;
   std::map<CDuiString, std::unique_ptr<TImageInfo>> m_loadedImages;
+  // Image names resolved for the current scale, so painting does not search again.
+  std::map<CDuiString, CDuiString> m_resolvedNames;
   std::map<int, TFontInfo> m_fonts;
   TFontInfo m_defaultFont;
   std::map<CDuiString, CDuiString> m_defaultAttributes;
