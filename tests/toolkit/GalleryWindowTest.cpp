@@ -86,7 +86,8 @@ class GalleryWindow : public WindowImplBase {
       list->Add(row);
       m_pm.FindSubControlByName(row, L"row_text")->SetText(text);
     }
-    static_cast<CCountdownUI*>(m_pm.FindControl(L"cnt_busy")->GetInterface(L"Countdown"))->Start();
+    for (const wchar_t* busy : {L"cnt_busy", L"cnt_gif"})
+      static_cast<CCountdownUI*>(m_pm.FindControl(busy)->GetInterface(L"Countdown"))->Start();
   }
 
   void Notify(TNotifyUI& msg) override {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
+#include "GallerySkin.h"
 
 using namespace DuiLib;
 
@@ -94,4 +95,24 @@ TEST(Render, TextMeasuresWiderForMoreCharactersAndTheCalcRectFlagMeasures) {
   CRenderEngine::DrawText(canvas.cr, &manager, rc, L"中文字体中文字体中文字体", 0xFF000000, 0, DT_WORDBREAK | DT_CALCRECT);
   EXPECT_GT(rc.bottom, doubled.cy);  // wrapped onto several lines
   EXPECT_LE(rc.right, 60);
+}
+
+TEST(Render, AnimatedGifComesApartIntoTimedFrames) {
+  gallery::UseGalleryArchive();
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(CPaintManagerUI::GetResourceFile(L"busy.gif", bytes));
+  std::vector<int> times;
+  auto frames = CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), times);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(times, (std::vector<int>{50, 50, 50}));
+  auto pixel = [](const TImageInfo* image) {
+    cairo_surface_flush(image->surface);
+    return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image->surface));
+  };
+  EXPECT_EQ(pixel(frames[0].get()), 0xFF347AEAu);
+  EXPECT_EQ(pixel(frames[1].get()), 0xFFE8453Cu);
+  EXPECT_EQ(pixel(frames[2].get()), 0xFF2EB85Cu);
+  // A still picture is no animation.
+  ASSERT_TRUE(CPaintManagerUI::GetResourceFile(L"panel.png", bytes));
+  EXPECT_TRUE(CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), times).empty());
 }

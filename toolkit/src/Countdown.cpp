@@ -24,9 +24,23 @@ void* CCountdownUI::GetInterface(const wchar_t* name) {
   return CLabelUI::GetInterface(name);
 }
 
+bool CCountdownUI::LoadFrames() {
+  if (m_sFramesOf != m_sBkImage) {
+    m_sFramesOf = m_sBkImage;
+    m_frames.clear();
+    TDrawInfo info;
+    info.Parse(m_sBkImage);
+    std::vector<unsigned char> bytes;
+    if (info.bValid && CPaintManagerUI::GetResourceFile(info.sImageName, bytes))
+      m_frames = CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), m_frameTimes);
+  }
+  return m_frames.size() > 1;
+}
+
 void CCountdownUI::Start() {
   m_bRunning = true;
-  if (m_pManager) m_pManager->SetTimer(this, kTimerId, m_nInterval);
+  UINT interval = LoadFrames() ? static_cast<UINT>(m_frameTimes[0]) : m_nInterval;
+  if (m_pManager) m_pManager->SetTimer(this, kTimerId, interval);
   Invalidate();
 }
 
@@ -42,7 +56,12 @@ void CCountdownUI::DoInit() {
 
 void CCountdownUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_TIMER && event.wParam == kTimerId) {
-    m_nFrame = (m_nFrame + 1) % 12;
+    if (LoadFrames()) {
+      m_nFrame = (m_nFrame + 1) % static_cast<int>(m_frames.size());
+      if (m_pManager) m_pManager->SetTimer(this, kTimerId, static_cast<UINT>(m_frameTimes[static_cast<size_t>(m_nFrame)]));
+    } else {
+      m_nFrame = (m_nFrame + 1) % 12;
+    }
     Invalidate();
     return;
   }
@@ -60,7 +79,19 @@ void CCountdownUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else CLabelUI::SetAttribute(name, value);
 }
 
+void CCountdownUI::PaintBkImage(HDC hDC) {
+  if (!LoadFrames()) {
+    CLabelUI::PaintBkImage(hDC);
+    return;
+  }
+  cairo_t* cr = hDC ? GetDcCairoContext(hDC) : nullptr;
+  const TImageInfo* frame = m_frames[static_cast<size_t>(m_nFrame) % m_frames.size()].get();
+  CRenderEngine::DrawImage(cr, frame, m_rcItem, m_rcPaint, RECT{0, 0, frame->nX, frame->nY}, RECT{}, 255, false, false,
+                           false);
+}
+
 void CCountdownUI::PaintStatusImage(HDC hDC) {
+  if (LoadFrames()) return;
   cairo_t* cr = hDC ? GetDcCairoContext(hDC) : nullptr;
   if (!cr) return;
   double width = m_rcItem.right - m_rcItem.left, height = m_rcItem.bottom - m_rcItem.top;

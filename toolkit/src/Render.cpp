@@ -222,6 +222,46 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const unsigned char* data, size_t
   return image;
 }
 
+std::vector<std::unique_ptr<TImageInfo>> CRenderEngine::LoadGifFrames(const unsigned char* data, size_t size,
+                                                                       std::vector<int>& frameTimes) {
+  std::vector<std::unique_ptr<TImageInfo>> frames;
+  frameTimes.clear();
+  if (!data || size == 0) return frames;
+  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
+  if (!memory) return frames;
+  if (FreeImage_GetFileTypeFromMemory(memory, static_cast<int>(size)) == FIF_GIF) {
+    // GIF_PLAYBACK composes every frame over the ones before it, as a player shows them.
+    FIMULTIBITMAP* gif = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK);
+    if (gif) {
+      int count = FreeImage_GetPageCount(gif);
+      for (int i = 0; i < count; ++i) {
+        FIBITMAP* page = FreeImage_LockPage(gif, i);
+        if (!page) break;
+        int frameTime = 100;
+        FITAG* tag = nullptr;
+        if (FreeImage_GetMetadata(FIMD_ANIMATION, page, "FrameTime", &tag) && tag &&
+            FreeImage_GetTagType(tag) == FIDT_LONG)
+          frameTime = static_cast<int>(*static_cast<const LONG*>(FreeImage_GetTagValue(tag)));
+        FIBITMAP* converted = FreeImage_ConvertTo32Bits(page);
+        FreeImage_UnlockPage(gif, page, FALSE);
+        if (!converted) break;
+        int width = static_cast<int>(FreeImage_GetWidth(converted));
+        int height = static_cast<int>(FreeImage_GetHeight(converted));
+        TImageInfo* image = width > 0 && height > 0 ? MakeImage(width, height, true) : nullptr;
+        if (image) {
+          FillImage(image, FreeImage_GetBits(converted), FreeImage_GetPitch(converted), true, 0);
+          frames.emplace_back(image);
+          frameTimes.push_back(frameTime > 10 ? frameTime : 100);
+        }
+        FreeImage_Unload(converted);
+      }
+      FreeImage_CloseMultiBitmap(gif, 0);
+    }
+  }
+  FreeImage_CloseMemory(memory);
+  return frames;
+}
+
 TImageInfo* CRenderEngine::LoadImageFromPixels(const unsigned char* bgra, int width, int height, bool alpha) {
   if (!bgra || width <= 0 || height <= 0) return nullptr;
   TImageInfo* image = MakeImage(width, height, alpha);

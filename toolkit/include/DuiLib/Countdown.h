@@ -1,5 +1,9 @@
-// The busy animation: a ring of dots that turns while the control runs.
+// The busy animation: plays its background GIF while it runs, or, without
+// one, a ring of dots that turns.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "DuiLib/Label.h"
 
@@ -19,9 +23,15 @@ class CCountdownUI : public CLabelUI {
   void DoInit() override;
   void DoEvent(TEventUI& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
+  void PaintBkImage(HDC hDC) override;
   void PaintStatusImage(HDC hDC) override;
 
  private:
+  // Loads the background's frames once; true when it is an animation.
+  bool LoadFrames();
+  std::vector<std::unique_ptr<TImageInfo>> m_frames;
+  std::vector<int> m_frameTimes;
+  CDuiString m_sFramesOf;
   enum { kTimerId = 0x434E };
   bool m_bRunning = false;
   bool m_bAutoStart = false;

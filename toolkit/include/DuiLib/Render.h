@@ -2,6 +2,9 @@
 // control draws with (Cairo for shapes and pictures, Pango for text).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "DuiLib/DuiString.h"
 #include "platform/wintypes.h"
 
@@ -83,6 +86,10 @@ class CRenderEngine {
   // Wraps a copy of 32-bit BGRA pixels (rows top-down, width*4 bytes each).
   static TImageInfo* LoadImageFromPixels(const unsigned char* bgra, int width, int height, bool alpha);
   static void FreeImage(TImageInfo* image) { delete image; }
+  // The frames of an animated GIF, each composed in full, with their display
+  // times in milliseconds; empty when the bytes are not a GIF.
+  static std::vector<std::unique_ptr<TImageInfo>> LoadGifFrames(const unsigned char* data, size_t size,
+                                                                std::vector<int>& frameTimes);
 
   static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
   static void DrawRect(HDC hDC, const RECT& rc, int size, DWORD penColor);
