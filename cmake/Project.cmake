@@ -17,8 +17,11 @@ function(zrocr_test name)
     ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
     ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZROCR_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 find_package(Threads REQUIRED)

@@ -168,6 +168,9 @@ void Transfer::ReportProgress(double total, double received) {
   double ratio = received / total;
   // A redirect starts counting again; the caller only ever sees it go forward.
   if (ratio < reported_ratio_ || ratio > 1 || received == reported_received_) return;
+  // curl reports every block; a thousandth step is enough to draw a bar, and
+  // the end always comes.
+  if (ratio < 1 && ratio - reported_ratio_ < 0.001) return;
   reported_ratio_ = ratio;
   reported_received_ = received;
   if (order_.on_progress) order_.on_progress(order_.user, total, received);

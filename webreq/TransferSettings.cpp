@@ -1,7 +1,12 @@
 #include "TransferSettings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "common/Settings.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
 
 namespace webreq {
 
@@ -15,11 +20,20 @@ void OverrideMilliseconds(const char* name, long& value) {
   if (*end == '\0' && parsed > 0) value = parsed;
 }
 
+// The certificate authority file of the settings; a relative name lies in
+// the program folder.
+std::string CaFileSetting() {
+  std::string ca_file = ReadSetting("update", "ca_file", kDefaultCaFile);
+  if (ca_file.empty() || std::filesystem::path(ca_file).is_absolute()) return ca_file;
+  return WideToUtf8(PathJoin(GetProgramFolder(), Utf8ToWide(ca_file)));
+}
+
 }  // namespace
 
 TransferSettings TransferSettings::Current() {
   TransferSettings settings;
-  if (const char* ca_file = std::getenv("WEBREQ_CA_FILE")) settings.ca_file = ca_file;
+  const char* ca_file = std::getenv("WEBREQ_CA_FILE");
+  settings.ca_file = ca_file ? ca_file : CaFileSetting();
   OverrideMilliseconds("WEBREQ_CONNECT_TIMEOUT_MS", settings.connect_timeout_ms);
   long total = 0;
   OverrideMilliseconds("WEBREQ_TIMEOUT_MS", total);

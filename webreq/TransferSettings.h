@@ -14,11 +14,14 @@ struct TransferSettings {
   long download_timeout_ms = 30L * 60 * 1000;
   long stall_bytes_per_second = 1;
   long stall_seconds = 30;
-  // Certificate authorities to trust instead of the system's; empty: the system's.
+  // Certificate authorities to trust instead of the system's; empty: the
+  // system's. UTF-8.
   std::string ca_file;
 
-  // The defaults, with overrides from the environment: WEBREQ_CA_FILE,
-  // WEBREQ_CONNECT_TIMEOUT_MS and WEBREQ_TIMEOUT_MS (requests and downloads).
+  // The defaults, with the certificate authority file of the settings
+  // ([update] ca_file) and overrides from the environment: WEBREQ_CA_FILE
+  // (set, even empty, it replaces the setting), WEBREQ_CONNECT_TIMEOUT_MS and
+  // WEBREQ_TIMEOUT_MS (requests and downloads).
   static TransferSettings Current();
 };
 

@@ -59,6 +59,9 @@ void NotifyWaiters() { WaitCondition().notify_all(); }
 using namespace platform;
 
 BOOL CloseHandle(HANDLE handle) {
+  // The pseudo handles of the current process (-1) and thread (-2) need no closing.
+  auto value = reinterpret_cast<LONG_PTR>(handle);
+  if (value == -1 || value == -2) return TRUE;
   std::shared_ptr<KernelObject> object;
   {
     HandleTable& table = Table();

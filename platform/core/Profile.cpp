@@ -1,17 +1,10 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "PathText.h"
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
@@ -119,18 +112,6 @@ std::string Serialize(const IniDocument& document) {
   return content;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  std::string content;
-  char chunk[65536];
-  ssize_t count;
-  while ((count = read(descriptor, chunk, sizeof(chunk))) > 0) content.append(chunk, count);
-  close(descriptor);
-  if (count < 0) return std::nullopt;
-  return content;
-}
-
 IniDocument ReadDocument(const std::string& path) {
   auto content = ReadWholeFile(path);
   return content ? ParseDocument(*content) : IniDocument{};
@@ -174,75 +155,6 @@ std::wstring Unquote(const std::wstring& value) {
 
 // ---- Writing ----
 
-class FileLocks {
- public:
-  std::mutex& For(const std::string& path) {
-    std::lock_guard guard(lock_);
-    auto& entry = locks_[path];
-    if (!entry) entry = std::make_unique<std::mutex>();
-    return *entry;
-  }
-
- private:
-  std::mutex lock_;
-  std::map<std::string, std::unique_ptr<std::mutex>> locks_;
-};
-
-FileLocks& Locks() {
-  static auto* locks = new FileLocks;
-  return *locks;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Other processes are kept out by a lock on the folder: the file itself cannot
-// carry the lock, because every write replaces it with a new one.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder) {
-    descriptor_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
-  }
-  ~FolderLock() {
-    if (descriptor_ >= 0) close(descriptor_);  // closing releases the lock
-  }
-  bool Held() const { return descriptor_ >= 0; }
-
- private:
-  int descriptor_ = -1;
-};
-
-bool WriteAtomically(const std::string& path, const std::string& content) {
-  std::string temporary = path + ".XXXXXX";
-  int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) {
-    SetLastErrorFromErrno();
-    return false;
-  }
-  struct stat existing {};
-  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  size_t written = 0;
-  while (written < content.size()) {
-    ssize_t count = write(descriptor, content.data() + written, content.size() - written);
-    if (count <= 0) break;
-    written += count;
-  }
-  int error = written == content.size() ? 0 : (errno ? errno : EIO);
-  if (!error && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && !error) error = errno;
-  if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error) {
-    unlink(temporary.c_str());
-    SetLastErrorFromErrno(error);
-    return false;
-  }
-  return true;
-}
-
 // Reads, changes and rewrites the file under its locks. The change returns false
 // when it left the document as it was, and then nothing is written.
 template <typename Change>
@@ -252,15 +164,14 @@ BOOL UpdateDocument(const std::wstring& fileName, Change change) {
     return FALSE;
   }
   std::string path = NativePath(fileName);
-  std::lock_guard guard(Locks().For(path));
-  FolderLock folderLock(FolderOf(path));
-  if (!folderLock.Held()) {
+  FileWriteLock lock(path);
+  if (!lock.Held()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
   IniDocument document = ReadDocument(path);
   if (!change(document)) return TRUE;
-  return WriteAtomically(path, Serialize(document)) ? TRUE : FALSE;
+  return ReplaceFileAtomically(path, Serialize(document)) ? TRUE : FALSE;
 }
 
 size_t EndOfEntries(const IniDocument& document, const SectionRange& range) {

@@ -6,5 +6,8 @@
 namespace services {
 
 void RegisterControl(httplib::Server& server, ServerState& state, const ServerOptions& options);
+void RegisterOcr(httplib::Server& server, ServerState& state, const ServerOptions& options);
+void RegisterHelmService(httplib::Server& server, ServerState& state, const ServerOptions& options);
+void RegisterUpdate(httplib::Server& server, ServerState& state, const ServerOptions& options);
 
 }  // namespace services

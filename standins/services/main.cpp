@@ -14,6 +14,9 @@ namespace {
 
 constexpr services::ModuleRegistrar kModules[] = {
     services::RegisterControl,
+    services::RegisterOcr,
+    services::RegisterHelmService,
+    services::RegisterUpdate,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TempFolder.h"
 #include "TestServer.h"
 #include "WebreqLibrary.h"
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestServer.h"
 #include "WebreqLibrary.h"
 
@@ -53,11 +54,10 @@ struct Received {
 }  // namespace
 
 TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
-  ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "500");
+  // Long enough for the quick roads on a loaded machine, short for the slow one.
+  ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "1500");
   TestServer server;
-  server.routes().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("hello", "text/plain");
-  });
+  server.ServeText("/ok", "hello");
   server.routes().Get("/fail", [](const httplib::Request&, httplib::Response& response) {
     response.status = 500;
     response.set_content("{\"error\":1}", "application/json");
@@ -206,9 +206,7 @@ TEST(WebreqRequest, TlsTrustsOnlyTheConfiguredAuthorityAndTheRightHost) {
   TempFolder folder;
   TestCertificates certificates = TestCertificates::Create(folder.path());
   TestServer server(certificates);
-  server.routes().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("secure", "text/plain");
-  });
+  server.ServeText("/ok", "secure");
   server.Start();
 
   struct Case {

@@ -53,6 +53,12 @@ TestServer::~TestServer() {
   }
 }
 
+void TestServer::ServeText(const std::string& path, const std::string& text) {
+  server_->Get(path, [text](const httplib::Request&, httplib::Response& response) {
+    response.set_content(text, "text/plain");
+  });
+}
+
 std::string TestServer::Url(const std::string& path, const std::string& host) const {
   return scheme_ + "://" + host + ":" + std::to_string(port_) + path;
 }

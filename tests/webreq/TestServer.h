@@ -27,6 +27,8 @@ class TestServer {
 
   // Register the routes, then start.
   httplib::Server& routes() { return *server_; }
+  // A GET route that answers 200 with the text.
+  void ServeText(const std::string& path, const std::string& text);
   void Start();
   std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;
   // For handlers that hold their answer back: returns when the server is

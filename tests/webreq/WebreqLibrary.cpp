@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -87,16 +85,4 @@ std::vector<double> DownloadRecorder::ratios() {
 bool DownloadRecorder::progress_after_done() {
   std::lock_guard lock(mutex_);
   return progress_after_done_;
-}
-
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/webreq-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }

@@ -64,14 +64,3 @@ class DownloadRecorder {
   bool progress_after_done_ = false;
   std::vector<double> ratios_;
 };
-
-// A private folder for one test, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};

@@ -4,6 +4,7 @@
 // instead of crashing.
 #pragma once
 
+#include "platform/lasterror.h"
 #include "platform/wintypes.h"
 
 struct SECURITY_ATTRIBUTES {

@@ -1,0 +1,32 @@
+// Pictures of known text for tests and benchmarks: lines drawn with Pango in a CJK font,
+// black on white, so that what the recogniser should read is known exactly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zrocr_pictures {
+
+struct DrawnLine {
+  std::string text;  // UTF-8
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct TextPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<DrawnLine> lines;  // the ink box of each line
+};
+
+// Draws the lines one below the other at fontPixels (the em size in pixels) with a margin,
+// writes a PNG and returns what was drawn. The picture is as wide as the longest line needs.
+TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath);
+
+// Character error rate of recognised against expected: edit distance over code points,
+// divided by the expected length; whitespace is ignored on both sides.
+double CharacterErrorRate(const std::string& expected, const std::string& recognised);
+
+}  // namespace zrocr_pictures

@@ -1,0 +1,18 @@
+// Where the OCR service is and how scribon talks to it: the settings, and the post through
+// webreq that waits for the reply.
+#pragma once
+
+#include <string>
+
+namespace scribon {
+
+// [ocr] url: scheme, host and port of the service; the endpoint paths are appended.
+std::string OcrServiceUrl();
+// [ocr] sign_key: the key mixed into the signatures of the text endpoints.
+std::string OcrSignKey();
+
+// Posts the body through webreq and waits for its callback, which webreq makes on every
+// road. 0 with the reply as the service sent it (UTF-8), or 6 when webreq cannot post.
+int PostAndWait(const std::string& url, const std::string& body, std::string& reply);
+
+}  // namespace scribon

@@ -1,0 +1,119 @@
+#include "PicturePreparation.h"
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace scribon {
+namespace {
+
+// Divides both sides by the scale in single precision and truncates, as the picture
+// routines always have, so that callers get the sizes they know.
+PixelSize ScaleLongerSideTo(int width, int height, float scale) {
+  int scaledWidth = int(std::trunc(float(width) / scale));
+  int scaledHeight = int(std::trunc(float(height) / scale));
+  // A very thin picture keeps at least one row or column.
+  return {std::max(1, scaledWidth), std::max(1, scaledHeight)};
+}
+
+int LongerSide(int width, int height) { return width > height ? width : height; }
+
+// Turns any bitmap into 24-bit colour; pixels that are transparent become white, as the
+// picture would look on a page.
+Bitmap To24Bits(FIBITMAP* bitmap) {
+  Bitmap standard;
+  if (FreeImage_GetImageType(bitmap) != FIT_BITMAP) {
+    standard.reset(FreeImage_ConvertToStandardType(bitmap, TRUE));
+    if (!standard) return nullptr;
+    bitmap = standard.get();
+  }
+  if (FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32) {
+    Bitmap rgba(FreeImage_ConvertTo32Bits(bitmap));
+    if (!rgba) return nullptr;
+    RGBQUAD white = {255, 255, 255, 0};
+    return Bitmap(FreeImage_Composite(rgba.get(), FALSE, &white, nullptr));
+  }
+  return Bitmap(FreeImage_ConvertTo24Bits(bitmap));
+}
+
+}  // namespace
+
+void DeleteFileQuietly(const std::wstring& path) {
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(WideToUtf8(path)), ignored);
+}
+
+PixelSize UploadTargetSize(int width, int height) {
+  bool tooLarge = (width > kUploadSideLimit || height > kUploadSideLimit) && width + height > 2 * kUploadSideLimit;
+  if (!tooLarge) return {width, height};
+  float scale = float(LongerSide(width, height)) * (1.0f / float(kUploadSideLimit));
+  return ScaleLongerSideTo(width, height, scale);
+}
+
+PixelSize PreviewTargetSize(int width, int height) {
+  if (width <= kPreviewSideLimit && height <= kPreviewSideLimit) return {width, height};
+  float scale = float(LongerSide(width, height)) / float(kPreviewSideLimit);
+  return ScaleLongerSideTo(width, height, scale);
+}
+
+bool ResampleToJpeg(FIBITMAP* bitmap, int width, int height, const std::wstring& jpegPath) {
+  if (!bitmap || width <= 0 || height <= 0 || jpegPath.empty()) return false;
+  Bitmap colour = To24Bits(bitmap);
+  if (!colour) return false;
+  Bitmap scaled;
+  if (int(FreeImage_GetWidth(colour.get())) != width || int(FreeImage_GetHeight(colour.get())) != height) {
+    scaled.reset(FreeImage_Rescale(colour.get(), width, height, FILTER_BILINEAR));
+    if (!scaled) return false;
+  }
+  FIBITMAP* output = scaled ? scaled.get() : colour.get();
+  return FreeImage_Save(FIF_JPEG, output, WideToUtf8(jpegPath).c_str(), JPEG_DEFAULT) == TRUE;
+}
+
+std::wstring MakeTempJpegPath() { return CreateUniqueTempFile(L"scribon", L".jpg"); }
+
+UploadFile::UploadFile(UploadFile&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, false)) {}
+
+UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    path_ = std::move(other.path_);
+    temporary_ = std::exchange(other.temporary_, false);
+  }
+  return *this;
+}
+
+UploadFile::~UploadFile() { Remove(); }
+
+void UploadFile::Remove() {
+  if (temporary_ && !path_.empty()) DeleteFileQuietly(path_);
+  temporary_ = false;
+}
+
+std::wstring ShrinkForUpload(const wchar_t* path) {
+  Bitmap bitmap(LoadAnyImage(path));
+  if (!bitmap) return L"";
+  std::wstring name = MakeTempJpegPath();
+  if (name.empty()) return L"";
+  PixelSize target = UploadTargetSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
+  if (ResampleToJpeg(bitmap.get(), target.width, target.height, name)) return name;
+  DeleteFileQuietly(name);
+  return L"";
+}
+
+UploadFile PrepareUploadImage(const wchar_t* path) {
+  std::wstring picture = path ? path : L"";
+  std::error_code error;
+  auto size = std::filesystem::file_size(std::filesystem::path(WideToUtf8(picture)), error);
+  if (error || (long long)size <= kUploadLimit) return UploadFile(picture, false);
+  std::wstring shrunk = ShrinkForUpload(path);
+  return shrunk.empty() ? UploadFile() : UploadFile(shrunk, true);
+}
+
+}  // namespace scribon

@@ -1,0 +1,63 @@
+#include "ReplyReading.h"
+
+#include "CommonUtilities.h"
+
+#include <memory>
+
+namespace scribon {
+
+const Json::Value& MemberOf(const Json::Value& holder, const char* name) {
+  static const Json::Value kNull;
+  if (holder.isNull()) return kNull;
+  if (!holder.isObject()) throw ReplyShapeError();
+  const Json::Value* member = holder.find(name, name + std::char_traits<char>::length(name));
+  return member ? *member : kNull;
+}
+
+std::string AnsiText(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::nullValue:
+      return "";
+    case Json::stringValue:
+      return Utf8ToAcp(value.asString());
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+    case Json::booleanValue:
+      return value.asString();
+    default:
+      throw ReplyShapeError();
+  }
+}
+
+int IntegerOf(const Json::Value& value) {
+  if (value.isNull()) return 0;
+  if (!value.isNumeric() || value.isBool() || !value.isConvertibleTo(Json::intValue)) throw ReplyShapeError();
+  return value.asInt();
+}
+
+void ReadLocation(const Json::Value& location, tagScShape& block) {
+  int left = IntegerOf(MemberOf(location, "left"));
+  int top = IntegerOf(MemberOf(location, "top"));
+  block.left = left;
+  block.top = top;
+  block.right = left + IntegerOf(MemberOf(location, "width"));
+  block.bottom = top + IntegerOf(MemberOf(location, "height"));
+}
+
+std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
+  Json::Value reply;
+  std::string errors;
+  try {
+    if (!parser->parse(utf8Reply.data(), utf8Reply.data() + utf8Reply.size(), &reply, &errors)) return std::nullopt;
+    return reader(reply);
+  } catch (const ReplyShapeError&) {
+    return std::nullopt;
+  } catch (const Json::Exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace scribon

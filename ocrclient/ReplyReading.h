@@ -1,0 +1,47 @@
+// Reading the service's JSON replies. Replies are parsed as the UTF-8 they are sent in, and
+// each text is converted to the ANSI code page only afterwards: converting the whole reply
+// first would turn GBK characters whose second byte is a backslash into JSON escapes.
+// A reply of an unexpected shape is reported, never allowed to end the program.
+#pragma once
+
+#include "ocrclient/PubData.h"
+
+#include <json/json.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scribon {
+
+// Raised by the readers below when a value has the wrong type; ReadReply turns it into a
+// failed read.
+struct ReplyShapeError {};
+
+// The member, or a null value when it is absent. A holder that is neither an object nor
+// null is of the wrong shape.
+const Json::Value& MemberOf(const Json::Value& holder, const char* name);
+
+// A text, number or boolean as ANSI text (numbers in decimal, booleans "true"/"false");
+// null gives "". Arrays and objects are of the wrong shape.
+std::string AnsiText(const Json::Value& value);
+
+// A whole number; null gives 0. Texts, arrays, objects and numbers out of range are of
+// the wrong shape.
+int IntegerOf(const Json::Value& value);
+
+// The box from {"left","top","width","height"}; absent numbers count as 0.
+void ReadLocation(const Json::Value& location, tagScShape& block);
+
+// The box of the second text endpoint from two corner texts "x,y" (top left, bottom right),
+// each number read as atoi reads it. A first corner without a comma gives a box of zeros;
+// a second one without a comma leaves right and bottom 0.
+void ParseJkFramePoints(const std::string& first, const std::string& second, tagScShape& block);
+
+// Parses the reply (comments tolerated) and hands it to the reader. Nothing when the reply
+// is not JSON, the reader finds it of the wrong shape, or the reader gives nothing.
+using ReplyReader = std::function<std::optional<std::vector<tagScShape>>(const Json::Value& reply)>;
+std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader);
+
+}  // namespace scribon

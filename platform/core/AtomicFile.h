@@ -1,0 +1,36 @@
+// Whole-file reads and atomic replacement for the platform's small stores (ini
+// files, the registry): a writer takes the file's lock, reads, changes and writes
+// a temp file that is renamed into place, so readers never see half a file.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes the content beside the file and renames it over the file, keeping the
+// old file's permissions (newFileMode for a new file). Sets the last error and
+// returns false on failure, leaving the old file untouched.
+bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned newFileMode = 0644);
+
+// Holds the lock of one file against other threads (an in-process mutex per path)
+// and other processes (an flock on the file's folder; the file itself cannot carry
+// the lock, because each write replaces it).
+class FileWriteLock {
+ public:
+  explicit FileWriteLock(const std::string& path);
+  ~FileWriteLock();
+  FileWriteLock(const FileWriteLock&) = delete;
+  FileWriteLock& operator=(const FileWriteLock&) = delete;
+  // False when the folder cannot be opened (it does not exist).
+  bool Held() const { return folderDescriptor_ >= 0; }
+
+ private:
+  std::unique_lock<std::mutex> threadLock_;
+  int folderDescriptor_ = -1;
+};
+
+}  // namespace platform

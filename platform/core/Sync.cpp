@@ -1,0 +1,333 @@
+#include "platform/sync.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "KernelObject.h"
+#include "platform/codepage.h"
+#include "platform/lasterror.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+
+using namespace platform;
+
+// ---- Critical sections ----
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+  if (section) section->lock = new std::recursive_mutex;
+}
+
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD) {
+  InitializeCriticalSection(section);
+  return section != nullptr;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursive_mutex*>(section->lock)->lock(); }
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+  return static_cast<std::recursive_mutex*>(section->lock)->try_lock() ? TRUE : FALSE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursive_mutex*>(section->lock)->unlock(); }
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+  if (!section) return;
+  delete static_cast<std::recursive_mutex*>(section->lock);
+  section->lock = nullptr;
+}
+
+namespace {
+
+// ---- Waitable objects (state guarded by WaitLock) ----
+
+class EventObject : public KernelObject {
+ public:
+  EventObject(bool manualReset, bool signaled) : manualReset_(manualReset), signaled_(signaled) {}
+  bool IsWaitable() const override { return true; }
+  bool IsSignaled() const override { return signaled_; }
+  void Acquire() override {
+    if (!manualReset_) signaled_ = false;
+  }
+  void Set(bool signaled) {
+    {
+      std::lock_guard guard(WaitLock());
+      signaled_ = signaled;
+    }
+    if (signaled) NotifyWaiters();
+  }
+
+ private:
+  bool manualReset_;
+  bool signaled_;
+};
+
+class SemaphoreObject : public KernelObject {
+ public:
+  SemaphoreObject(LONG count, LONG maximum) : count_(count), maximum_(maximum) {}
+  bool IsWaitable() const override { return true; }
+  bool IsSignaled() const override { return count_ > 0; }
+  void Acquire() override { --count_; }
+  bool Release(LONG count, LONG* previous) {
+    {
+      std::lock_guard guard(WaitLock());
+      if (count <= 0 || count > maximum_ - count_) return false;
+      if (previous) *previous = count_;
+      count_ += count;
+    }
+    NotifyWaiters();
+    return true;
+  }
+
+ private:
+  LONG count_;
+  LONG maximum_;
+};
+
+std::string EscapeName(const std::wstring& name) {
+  std::string utf8 = WideToUtf8(name), escaped;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char byte : utf8) {
+    if (isalnum(byte) || byte == '.' || byte == '-' || byte == '_') {
+      escaped.push_back(static_cast<char>(byte));
+    } else {
+      escaped.push_back('%');
+      escaped.push_back(kHex[byte >> 4]);
+      escaped.push_back(kHex[byte & 15]);
+    }
+  }
+  if (escaped.size() > 200) {  // keep file names short; the hash keeps long names apart
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char byte : utf8) hash = (hash ^ byte) * 1099511628211ull;
+    escaped = escaped.substr(0, 180) + "~" + std::to_string(hash);
+  }
+  if (escaped.empty() || escaped[0] == '.') escaped = "%" + escaped;
+  return escaped;
+}
+
+class LockFile {
+ public:
+  LockFile() = default;
+  explicit LockFile(const std::string& path) : descriptor_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+  LockFile(LockFile&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+  LockFile& operator=(LockFile&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
+  ~LockFile() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  bool IsOpen() const { return descriptor_ >= 0; }
+  bool Lock(int operation) { return descriptor_ >= 0 && flock(descriptor_, operation) == 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+// A mutex owned by one thread at a time, recursively. A named mutex also holds the
+// owner lock file while it is owned, so that threads of other processes wait too,
+// and keeps a shared lock on the existence file for as long as it is open, so
+// that another process can tell whether the mutex already exists.
+class MutexObject : public KernelObject {
+ public:
+  MutexObject() = default;
+  MutexObject(LockFile existence, LockFile owner) : existence_(std::move(existence)), owner_(std::move(owner)) {}
+
+  bool IsWaitable() const override { return true; }
+  bool NeedsPolling() const override { return owner_.IsOpen(); }
+  bool IsSignaled() const override {
+    if (count_ > 0) return ownerThread_ == GetCurrentThreadId();
+    if (!owner_.IsOpen() || fileLocked_) return true;
+    fileLocked_ = const_cast<LockFile&>(owner_).Lock(LOCK_EX | LOCK_NB);
+    return fileLocked_;
+  }
+  void Acquire() override {
+    ownerThread_ = GetCurrentThreadId();
+    ++count_;
+  }
+  bool Release() {
+    {
+      std::lock_guard guard(WaitLock());
+      if (count_ == 0 || ownerThread_ != GetCurrentThreadId()) return false;
+      if (--count_ > 0) return true;
+      ownerThread_ = 0;
+      if (fileLocked_) owner_.Lock(LOCK_UN);
+      fileLocked_ = false;
+    }
+    NotifyWaiters();
+    return true;
+  }
+
+ private:
+  LockFile existence_;
+  LockFile owner_;
+  DWORD ownerThread_ = 0;
+  unsigned count_ = 0;
+  mutable bool fileLocked_ = false;
+};
+
+// ---- Names ----
+
+std::mutex& NamesLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::map<std::wstring, std::weak_ptr<KernelObject>>& Names() {
+  static auto* names = new std::map<std::wstring, std::weak_ptr<KernelObject>>;
+  return *names;
+}
+
+std::wstring& MutexFolderOverride() {
+  static auto* folder = new std::wstring;
+  return *folder;
+}
+
+// Opens the named object if it exists in this process, else makes it with
+// create(), which may itself report that the name exists elsewhere.
+template <typename Object, typename Create>
+HANDLE OpenOrCreate(LPCWSTR name, Create create) {
+  if (!name || !*name) {
+    auto object = create(nullptr);
+    if (!object) return nullptr;
+    SetLastError(ERROR_SUCCESS);
+    return OpenHandle(object);
+  }
+  std::lock_guard guard(NamesLock());
+  auto& entry = Names()[name];
+  if (auto existing = entry.lock()) {
+    if (!std::dynamic_pointer_cast<Object>(existing)) {
+      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to an object of another kind
+      return nullptr;
+    }
+    HANDLE handle = OpenHandle(existing);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return handle;
+  }
+  bool existedElsewhere = false;
+  auto object = create(&existedElsewhere);
+  if (!object) return nullptr;
+  entry = object;
+  HANDLE handle = OpenHandle(object);
+  SetLastError(existedElsewhere ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+std::shared_ptr<MutexObject> CreateNamedMutex(const std::wstring& name, bool* existedElsewhere) {
+  std::string folder = WideToUtf8(GetNamedMutexFolder());
+  LockFile folderLock(folder + "/.creation");
+  std::string base = folder + "/" + EscapeName(name);
+  LockFile existence(base + ".exists"), owner(base + ".owner");
+  if (!folderLock.IsOpen() || !existence.IsOpen() || !owner.IsOpen()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  // Creation is serialised by the folder-wide lock, so an exclusive lock on the
+  // existence file succeeds exactly when no other process has the mutex open.
+  folderLock.Lock(LOCK_EX);
+  *existedElsewhere = !existence.Lock(LOCK_EX | LOCK_NB);
+  existence.Lock(LOCK_SH);
+  return std::make_shared<MutexObject>(std::move(existence), std::move(owner));
+}
+
+HANDLE CreateMutexHandle(BOOL initialOwner, LPCWSTR name) {
+  HANDLE handle = OpenOrCreate<MutexObject>(name, [&](bool* existedElsewhere) -> std::shared_ptr<KernelObject> {
+    if (!existedElsewhere) return std::make_shared<MutexObject>();
+    return CreateNamedMutex(name, existedElsewhere);
+  });
+  // Like Windows, an existing mutex is opened without taking ownership.
+  if (handle && initialOwner && GetLastError() != ERROR_ALREADY_EXISTS) {
+    WaitForSingleObject(handle, 0);
+    SetLastError(ERROR_SUCCESS);
+  }
+  return handle;
+}
+
+}  // namespace
+
+std::wstring GetNamedMutexFolder() {
+  if (!MutexFolderOverride().empty()) return MutexFolderOverride();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  std::wstring folder;
+  if (runtime && *runtime && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+      (info.st_mode & 077) == 0)
+    folder = PathJoin(Utf8ToWide(runtime), L"zrocr-locks");
+  else
+    folder = PathJoin(GetPrivateTempFolder(), L"locks");
+  mkdir(WideToUtf8(folder).c_str(), 0700);
+  return folder;
+}
+
+void SetNamedMutexFolderForTesting(const std::wstring& folder) { MutexFolderOverride() = folder; }
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  return OpenOrCreate<EventObject>(name, [&](bool*) { return std::make_shared<EventObject>(manualReset, initialState); });
+}
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  std::wstring wide = AnsiToWide(ViewOrEmpty(name));
+  return CreateEventW(attributes, manualReset, initialState, name ? wide.c_str() : nullptr);
+}
+
+namespace {
+BOOL SetEventState(HANDLE event, bool signaled) {
+  auto object = LookUpHandleAs<EventObject>(event);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  object->Set(signaled);
+  return TRUE;
+}
+}  // namespace
+
+BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
+BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) { return CreateMutexHandle(initialOwner, name); }
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name) {
+  std::wstring wide = AnsiToWide(ViewOrEmpty(name));
+  return CreateMutexW(attributes, initialOwner, name ? wide.c_str() : nullptr);
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+  auto object = LookUpHandleAs<MutexObject>(mutex);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!object->Release()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCWSTR name) {
+  if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return OpenOrCreate<SemaphoreObject>(name, [&](bool*) { return std::make_shared<SemaphoreObject>(initialCount, maximumCount); });
+}
+
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount) {
+  auto object = LookUpHandleAs<SemaphoreObject>(semaphore);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!object->Release(releaseCount, previousCount)) {
+    SetLastError(ERROR_TOO_MANY_POSTS);
+    return FALSE;
+  }
+  return TRUE;
+}

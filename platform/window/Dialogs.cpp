@@ -1,0 +1,281 @@
+// The common dialogs and the seam that shows them. Without a responder they are
+// shown with zenity (when installed); the calling thread keeps answering messages
+// sent to it while a dialog is up, as a modal loop would.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "DisplayBackend.h"
+#include "WindowSystem.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/lasterror.h"
+
+extern char** environ;
+
+using namespace window_system;
+
+namespace {
+
+std::mutex responderMutex;
+DialogResponder responder;
+thread_local DWORD lastDialogError = 0;
+
+std::string FindInPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Runs a program with the argument vector and gathers its output; -1 when it could
+// not run. Messages sent to this thread are handled while it runs.
+int RunAndRead(const std::vector<std::string>& argv, std::string* output) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return -1;
+  }
+  if (child == 0) {
+    dup2(pipeFds[1], 1);
+    execve(args[0], args.data(), environ);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char buffer[4096];
+  for (;;) {
+    pollfd poller{pipeFds[0], POLLIN, 0};
+    if (poll(&poller, 1, 20) > 0) {
+      ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      output->append(buffer, static_cast<size_t>(got));
+    }
+    MSG msg;
+    // Only sent messages: posted input for the owner waits until the dialog is gone.
+    PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+DialogAnswer AskZenity(const DialogRequest& request) {
+  DialogAnswer answer;
+  std::string zenity = FindInPath("zenity");
+  if (zenity.empty() || !Backend().IsReal()) {
+    // Nobody can be asked: a message box takes its safe answer, the rest cancel.
+    if (request.kind == DialogRequest::Kind::MessageBox) {
+      std::fprintf(stderr, "%s: %s\n", WideToUtf8(request.title).c_str(), WideToUtf8(request.text).c_str());
+      UINT buttons = request.flags & 0xF;
+      answer.result = buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
+    }
+    return answer;
+  }
+  std::vector<std::string> argv{zenity, "--title=" + WideToUtf8(request.title)};
+  std::string output;
+  switch (request.kind) {
+    case DialogRequest::Kind::OpenFile:
+      argv.push_back("--file-selection");
+      if (request.multiSelect) argv.insert(argv.end(), {"--multiple", "--separator=\n"});
+      for (auto& [name, patterns] : request.filters) {
+        std::string list = WideToUtf8(patterns);
+        std::replace(list.begin(), list.end(), ';', ' ');
+        argv.push_back("--file-filter=" + WideToUtf8(name) + " | " + list);
+      }
+      break;
+    case DialogRequest::Kind::Folder: argv.insert(argv.end(), {"--file-selection", "--directory"}); break;
+    case DialogRequest::Kind::MessageBox: {
+      UINT buttons = request.flags & 0xF;
+      bool question = buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL ||
+                      buttons == MB_RETRYCANCEL;
+      argv.push_back(question ? "--question" : (request.flags & MB_ICONERROR) == MB_ICONERROR ? "--error" : "--info");
+      argv.push_back("--text=" + WideToUtf8(request.text));
+      int code = RunAndRead(argv, &output);
+      if (!question) answer.result = IDOK;
+      else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) answer.result = code == 0 ? IDYES : IDNO;
+      else if (buttons == MB_RETRYCANCEL) answer.result = code == 0 ? IDRETRY : IDCANCEL;
+      else answer.result = code == 0 ? IDOK : IDCANCEL;
+      return answer;
+    }
+    case DialogRequest::Kind::PopupMenu:
+      argv.insert(argv.end(), {"--list", "--hide-header", "--column=id", "--column=item", "--hide-column=1"});
+      for (auto& item : request.menuItems) {
+        if (item.separator || !item.enabled) continue;
+        argv.push_back(std::to_string(item.id));
+        argv.push_back(WideToUtf8(item.text));
+      }
+      break;
+  }
+  if (RunAndRead(argv, &output) != 0) return answer;
+  auto lines = Lines(output);
+  if (request.kind == DialogRequest::Kind::PopupMenu) {
+    if (!lines.empty()) answer.result = std::atoi(lines.front().c_str());
+    return answer;
+  }
+  for (auto& line : lines) answer.paths.push_back(Utf8ToWide(line));
+  return answer;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ParseFilters(LPCWSTR filter) {
+  std::vector<std::pair<std::wstring, std::wstring>> filters;
+  while (filter && *filter) {
+    std::wstring name = filter;
+    filter += name.size() + 1;
+    if (!*filter) break;
+    std::wstring patterns = filter;
+    filter += patterns.size() + 1;
+    filters.emplace_back(name, patterns);
+  }
+  return filters;
+}
+
+}  // namespace
+
+namespace window_system {
+
+DialogAnswer AskDialog(const DialogRequest& request) {
+  DialogResponder current;
+  {
+    std::lock_guard<std::mutex> lock(responderMutex);
+    current = responder;
+  }
+  return current ? current(request) : AskZenity(request);
+}
+
+}  // namespace window_system
+
+void SetDialogResponder(DialogResponder replacement) {
+  std::lock_guard<std::mutex> lock(responderMutex);
+  responder = std::move(replacement);
+}
+
+DWORD CommDlgExtendedError() { return lastDialogError; }
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
+  lastDialogError = 0;
+  if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
+  DialogRequest request;
+  request.kind = DialogRequest::Kind::OpenFile;
+  request.owner = ofn->hwndOwner;
+  request.title = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+  request.flags = ofn->Flags;
+  request.filters = ParseFilters(ofn->lpstrFilter);
+  request.filterIndex = static_cast<int>(ofn->nFilterIndex ? ofn->nFilterIndex : 1);
+  request.multiSelect = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
+  DialogAnswer answer = AskDialog(request);
+  if (answer.paths.empty()) return FALSE;
+  if (!request.multiSelect) answer.paths.resize(1);
+
+  // One file: its path. Several: the folder, then each name; all zero-ended, with
+  // a final zero.
+  std::wstring first = answer.paths.front();
+  size_t slash = first.find_last_of(L'/');
+  std::wstring folder = slash == std::wstring::npos ? L"" : first.substr(0, slash == 0 ? 1 : slash);
+  std::wstring result;
+  WORD offset;
+  if (answer.paths.size() == 1) {
+    result = first;
+    result.push_back(0);
+    offset = static_cast<WORD>(slash == std::wstring::npos ? 0 : slash + 1);
+  } else {
+    result = folder;
+    result.push_back(0);
+    offset = static_cast<WORD>(result.size());
+    for (auto& path : answer.paths) {
+      result += path.substr(path.find_last_of(L'/') + 1);
+      result.push_back(0);
+    }
+  }
+  result.push_back(0);
+  if (result.size() > ofn->nMaxFile) {
+    // As on Windows: the first two characters say how many characters were needed.
+    lastDialogError = FNERR_BUFFERTOOSMALL;
+    if (ofn->nMaxFile >= 2) {
+      ofn->lpstrFile[0] = static_cast<wchar_t>(result.size() & 0xFFFF);
+      ofn->lpstrFile[1] = 0;
+    }
+    return FALSE;
+  }
+  std::copy(result.begin(), result.end(), ofn->lpstrFile);
+  ofn->nFileOffset = offset;
+  size_t dot = first.find_last_of(L'.');
+  ofn->nFileExtension = static_cast<WORD>(
+      answer.paths.size() == 1 && dot != std::wstring::npos && dot > slash + 1 ? dot + 1 : 0);
+  return TRUE;
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
+  if (!info) return nullptr;
+  DialogRequest request;
+  request.kind = DialogRequest::Kind::Folder;
+  request.owner = info->hwndOwner;
+  request.title = info->lpszTitle ? info->lpszTitle : L"";
+  request.flags = info->ulFlags;
+  DialogAnswer answer = AskDialog(request);
+  if (answer.paths.empty() || answer.paths.front().empty()) return nullptr;
+  std::string path = WideToUtf8(answer.paths.front());
+  if (info->pszDisplayName) {
+    std::wstring name = answer.paths.front().substr(answer.paths.front().find_last_of(L'/') + 1);
+    size_t count = std::min<size_t>(name.size(), MAX_PATH - 1);
+    std::copy_n(name.begin(), count, info->pszDisplayName);
+    info->pszDisplayName[count] = 0;
+  }
+  auto* list = static_cast<char*>(std::malloc(path.size() + 1));
+  if (!list) return nullptr;
+  std::memcpy(list, path.c_str(), path.size() + 1);
+  return reinterpret_cast<PIDLIST_ABSOLUTE>(list);
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path) {
+  if (!list || !path) return FALSE;
+  std::wstring wide = Utf8ToWide(reinterpret_cast<const char*>(list));
+  if (wide.size() >= MAX_PATH) return FALSE;
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return TRUE;
+}
+
+void ILFree(PIDLIST_ABSOLUTE list) { std::free(list); }
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  DialogRequest request;
+  request.kind = DialogRequest::Kind::MessageBox;
+  request.owner = owner;
+  request.text = text ? text : L"";
+  request.title = caption ? caption : L"Error";
+  request.flags = type;
+  return AskDialog(request).result;
+}

@@ -1,0 +1,204 @@
+// The window system's shared state: windows, classes, per-thread queues and the
+// display backend. Internal to platform/window.
+//
+// Locking: one process-wide mutex (WindowsMutex) guards the window table and every
+// field of every window; each queue has its own mutex for its messages. Neither is
+// ever held while a window procedure runs, and the window mutex is never taken while
+// a queue mutex is held.
+#pragma once
+
+#include <cairo.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/message.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace window_system {
+
+using Clock = std::chrono::steady_clock;
+
+struct ThreadQueue;
+
+struct WindowClass {
+  std::wstring name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> windowClass;
+  WNDPROC proc = nullptr;
+  std::shared_ptr<ThreadQueue> queue;
+  DWORD threadId = 0;
+  HWND parent = nullptr;  // WS_CHILD windows only
+  HWND owner = nullptr;   // top-level windows only
+  bool messageOnly = false;
+  bool foreign = false;  // another X client's top-level window
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect;  // screen for top-level windows, parent client for children
+  std::wstring text;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  bool topmost = false;
+  bool destroying = false;
+  bool minimized = false;
+  bool maximized = false;
+  RECT restoreRect;
+  bool acceptFiles = false;
+  // Painting: top-level windows keep their picture; children draw into it.
+  cairo_surface_t* surface = nullptr;
+  bool invalid = false;
+  RECT invalidRect;
+  bool eraseBackground = false;
+  // Native side (X11 window id, 0 headless).
+  unsigned long native = 0;
+  bool nativeMapped = false;
+};
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;  // guarded by the sender's queue mutex
+  std::shared_ptr<ThreadQueue> sender;
+};
+
+// Raw input waits in the queue in screen coordinates; it becomes a client or
+// non-client message only when taken, after the window's hit test.
+struct QueuedMessage {
+  MSG msg;
+  bool rawMouse = false;
+  bool rawKey = false;
+  wchar_t character = 0;  // what TranslateMessage turns a raw key into
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  TIMERPROC proc = nullptr;
+  Clock::time_point due;
+};
+
+struct ThreadQueue {
+  DWORD threadId = 0;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::deque<QueuedMessage> posted;
+  std::vector<Timer> timers;
+  unsigned long long generation = 0;  // bumped by everything that may end a wait
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;
+  // Owner-thread only (no lock).
+  int handlingSent = 0;
+  MSG lastMessage;
+  wchar_t pendingCharacter = 0;
+  HWND pendingCharacterWindow = nullptr;
+  UINT pendingCharacterKey = 0;
+  bool pendingCharacterSystem = false;
+
+  void Notify();  // call with mutex held
+};
+
+// ---- registry ------------------------------------------------------------------------
+std::mutex& WindowsMutex();
+// Locked look-up; null for a handle that is not (or no longer) a window.
+std::shared_ptr<Window> FindWindowLocked(HWND hwnd);
+std::shared_ptr<Window> GetWindowData(HWND hwnd);
+// Top-level windows of this process, topmost first (window mutex held).
+std::vector<HWND>& ZOrderLocked();
+std::vector<std::shared_ptr<Window>> AllWindows();
+std::vector<std::shared_ptr<Window>> AllWindowsLocked();
+std::vector<std::shared_ptr<Window>> ChildrenOf(HWND parent);
+RECT ScreenRectOf(const Window& window);  // window mutex held
+HWND RootOf(HWND hwnd);
+std::shared_ptr<WindowClass> FindClass(const std::wstring& name);
+HWND RegisterWindowLocked(const std::shared_ptr<Window>& window);
+void UnregisterWindowLocked(HWND hwnd);
+// Drops every window of a thread that ends without destroying them.
+void DropWindowsOfThread(DWORD threadId);
+HWND DesktopHandle();
+
+// ---- queues --------------------------------------------------------------------------
+DWORD CurrentThreadId();
+std::shared_ptr<ThreadQueue> CurrentQueue();
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+LRESULT CallProc(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
+                 LPARAM lParam);
+// Queues raw input for the owner thread of a window (any thread may call it).
+void PostInput(HWND hwnd, const QueuedMessage& input);
+// Wakes the owner thread of a window so it looks for paint work.
+void WakeOwner(const Window& window);
+void RemoveMessagesOf(HWND hwnd);
+DWORD TickNow();
+
+// ---- painting ----------------------------------------------------------------------------
+void EnsureSurface(Window& window);  // window mutex held
+void ReleaseSurface(Window& window);
+void InvalidateLocked(Window& window, const RECT* rect);
+HWND FindPaintWindow(DWORD threadId, HWND filter);
+cairo_surface_t* SnapshotScreenImage(const RECT& area);  // caller destroys
+
+// ---- input state and mouse routing ---------------------------------------------------
+void SetKeyDown(int virtualKey, bool down);
+// Brings GetKeyState up to date with an input message being taken.
+void ApplyInputToKeyState(const QueuedMessage& entry);
+void SetCursorPosition(POINT point);
+POINT CachedCursorPosition();  // the last known position, without asking the server
+// Turns a raw mouse entry into the message a window procedure receives; false when
+// it is swallowed (a move loop took it).
+bool TranslateRawMouse(QueuedMessage& entry);
+HWND CaptureWindow();
+void ForgetWindowInInputState(HWND hwnd);
+bool MoveSizeLoopActive();
+// Runs the modal loop in which the pointer moves (HTCAPTION) or sizes the window,
+// until the left button is released.
+void RunMoveSizeLoop(HWND hwnd, int hitTest, POINT start);
+// Raw input from the display (or injected): routed to the captured window, or the
+// deepest window under the point (topLevel when known), or the focus window.
+void RouteMouse(HWND topLevel, POINT screen, UINT message, SHORT wheelDelta);
+void RouteKey(HWND hint, int virtualKey, bool down, wchar_t character);
+void SetPointerNative(unsigned long native);
+void OffsetRectBy(RECT& r, LONG dx, LONG dy);
+// The X server moved the input focus to another client.
+void FocusLostToOtherClient();
+void ForgetFocusOf(HWND hwnd);
+
+// Sends WM_DPICHANGED to every top-level window (the display's DPI changed).
+void DeliverDpiChange(UINT oldDpi, UINT newDpi);
+// The pointer left this process's windows.
+void PointerLeftWindows();
+// Set while the backend applies a position the server reports, so that it is not
+// sent back to the server.
+extern thread_local bool applyingServerGeometry;
+
+// ---- clipboard, for the display backend ---------------------------------------------
+// The text this process has put on the clipboard, as UTF-8; false when it has none.
+bool ClipboardTextForServing(std::string* utf8);
+void ClipboardTakenByOtherClient();
+
+// ---- shared helpers -------------------------------------------------------------------
+inline LONG Width(const RECT& r) { return r.right - r.left; }
+inline LONG Height(const RECT& r) { return r.bottom - r.top; }
+inline LPARAM PointParam(LONG x, LONG y) { return MAKELPARAM(static_cast<SHORT>(x), static_cast<SHORT>(y)); }
+
+}  // namespace window_system

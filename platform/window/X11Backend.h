@@ -1,0 +1,92 @@
+// The X11 display: one Xlib connection (XInitThreads) shared by every thread, one
+// X window per top-level window, and one thread that reads the server's events and
+// turns them into window messages. Internal to platform/window.
+//
+// Locking: Xlib's own display lock. The event thread takes events under it and
+// handles them after releasing it, because handling may send messages to threads
+// that are themselves waiting to use the display.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DisplayBackend.h"
+
+namespace window_system {
+
+class X11Backend : public DisplayBackend {
+ public:
+  explicit X11Backend(Display* display);
+
+  bool IsReal() const override { return true; }
+  unsigned long CreateNative(HWND hwnd, const RECT& rect, DWORD style, DWORD exStyle,
+                             const std::wstring& title) override;
+  void DestroyNative(unsigned long native) override;
+  void ShowNative(unsigned long native, bool show, bool activate) override;
+  void MoveNative(unsigned long native, const RECT& rect) override;
+  void RaiseNative(unsigned long native, bool topmost) override;
+  void SetTitle(unsigned long native, const std::wstring& title) override;
+  void SetInputFocus(unsigned long native) override;
+  void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
+  cairo_surface_t* ReadNativePixels(unsigned long native, int width, int height) override;
+  RECT ScreenRect() override;
+  UINT Dpi() override;
+  cairo_surface_t* GrabScreen(const RECT& area) override;
+  std::vector<ForeignWindow> StackedWindows() override;
+  void SetCursorShape(unsigned long native, int cursorId) override;
+  bool QueryPointer(POINT* point) override;
+  void GrabPointer(unsigned long native, bool grab) override;
+  void ClaimClipboard() override;
+  bool ReadClipboardText(std::string* utf8) override;
+
+ private:
+  struct Atoms;
+  struct DropState {
+    ::Window source = 0;
+    ::Window target = 0;  // our X window the drag is over
+    bool offersUriList = false;
+    HWND acceptor = nullptr;
+    POINT point;
+  };
+
+  Atom Intern(const char* name);
+  HWND HwndOf(::Window native);
+  void EventLoop();
+  void Handle(XEvent& event);
+  void HandleButton(const XButtonEvent& event, bool press);
+  void HandleKey(XKeyEvent& event, bool press);
+  void HandleConfigure(const XConfigureEvent& event);
+  void HandleExpose(const XExposeEvent& event);
+  void HandleFocusOut();
+  void HandleClientMessage(const XClientMessageEvent& event);
+  void HandleSelectionRequest(const XSelectionRequestEvent& event);
+  void HandleDropData(const XSelectionEvent& event);
+  void HandleResourceChange();
+  void SendDndMessage(::Window to, Atom type, long l1, long l2, long l3, long l4);
+  cairo_surface_t* ReadImage(::Window drawable, int x, int y, int width, int height);
+  UINT ReadXftDpi();
+
+  Display* display_;
+  ::Window root_;
+  int screen_;
+  ::Window selectionOwner_ = 0;  // holds the CLIPBOARD selection for us
+  std::map<std::string, Atom> atoms_;
+  std::mutex mutex_;  // guards the maps below and the DPI
+  std::map<::Window, HWND> windows_;
+  std::set<::Window> mapped_;
+  std::set<::Window> focusWhenMapped_;
+  std::map<int, Cursor> cursors_;
+  DropState drop_;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  int wakePipe_[2] = {-1, -1};
+  std::thread eventThread_;
+};
+
+}  // namespace window_system

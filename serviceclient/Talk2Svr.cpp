@@ -1,0 +1,297 @@
+#include "serviceclient/Talk2Svr.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "BrowserEmulation.h"
+#include "HostNotifications.h"
+#include "IniPlacement.h"
+#include "MachineId.h"
+#include "ModuleFolders.h"
+#include "ServiceRequests.h"
+#include "ServiceSettings.h"
+#include "StatsUpload.h"
+#include "TextConversion.h"
+#include "Webreq.h"
+#include "platform/win32.h"
+
+namespace Talk2Svr {
+namespace {
+
+struct Branding {
+  const char* productCode;
+  const char* displayName;
+  const char* logo40;
+  const char* logo80;
+  const char* fullName;
+};
+
+// One row per product of the maker that ships this library.
+constexpr Branding kBrandingTable[] = {
+    {"zrocr", "VelmoraOCR", "Ocr.png", "Ocr80.png", "VelmoraOCR"},
+};
+
+// Who the static requests speak for: the product code and service address of the
+// object that called Init last. Held by value, so that a request running on
+// another thread never reaches into an object that has since ended.
+struct ServiceIdentity {
+  std::string productCode;
+  std::string baseAddress;
+};
+
+// Never destroyed: detached threads of the library may still use it while the
+// process runs its exit handlers.
+struct ActiveService {
+  std::mutex mutex;
+  std::shared_ptr<const ServiceIdentity> identity;
+  const CTalk2Svr* object = nullptr;
+};
+
+ActiveService& Active() {
+  static auto* active = new ActiveService;
+  return *active;
+}
+
+std::shared_ptr<const ServiceIdentity> ActiveIdentity() {
+  std::lock_guard<std::mutex> lock(Active().mutex);
+  return Active().identity;
+}
+
+std::string ReadIniValue(const std::string& iniPath, const std::string& section, const std::string& key) {
+  char buffer[2048] = {};
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof(buffer), iniPath.c_str());
+  buffer[sizeof(buffer) - 1] = '\0';
+  return buffer;
+}
+
+void WriteIniValue(const std::string& iniPath, const std::string& section, const std::string& key,
+                   const std::string& value) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniPath.c_str());
+  std::printf(":%s--%s----%s %s--- --%d\n", section.c_str(), key.c_str(), iniPath.c_str(), value.c_str(),
+              static_cast<int>(GetLastError()));
+  std::fflush(stdout);
+}
+
+constexpr char kWebreqFileName[] = "webreq.so";
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
+}
+
+}  // namespace
+
+struct UpdateCheckState {
+  std::mutex mutex;
+  tag_Check_Update_Info info;
+  std::string contactAddress;
+  std::wstring versionText;  // the host hands it in after Init, while the thread runs
+  bool versionGiven = false;
+  std::condition_variable versionArrived;
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kVersionWait{1000};
+
+std::string VersionWithoutPoints(UpdateCheckState& state) {
+  std::wstring version;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    version = state.versionText;
+  }
+  std::erase(version, L'.');
+  return WideToAnsiString(version);
+}
+
+// The update check as the start-up thread runs it: the address of the last check
+// until this one answers, then what the service says, kept in main.ini as well.
+std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode) {
+  {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (state.contactAddress.empty()) state.contactAddress = ReadIniValue(iniPath, "uinfo", "qq");
+    // The host hands its version in right after Init; a check that ran before it
+    // would tell the service no version at all.
+    state.versionArrived.wait_for(lock, kVersionWait, [&state] { return state.versionGiven; });
+  }
+  const std::string version = VersionWithoutPoints(state);
+  std::printf("开始获取客服QQ\n");
+  tag_Check_Update_Info fetched;
+  const std::string contact = CTalk2Svr::GetSetting(channelCode, fetched, version, false, nullptr);
+  std::printf("获取客服QQ\n");
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.info = fetched;
+    state.contactAddress = contact;
+  }
+  // Applying an offered update, quietly or through the upgrade window, joins here.
+  WriteIniValue(iniPath, "uinfo", "qq", contact);
+  std::printf("获取QQ信息完成\n");
+  std::fflush(stdout);
+  return contact;
+}
+
+}  // namespace
+
+CTalk2Svr::CTalk2Svr(HWND host, bool flag)
+    : updateState_(std::make_shared<UpdateCheckState>()), host_(host), flag_(flag) {}
+
+CTalk2Svr::~CTalk2Svr() {
+  std::lock_guard<std::mutex> lock(Active().mutex);
+  if (Active().object == this) {
+    Active().object = nullptr;
+    Active().identity.reset();
+  }
+}
+
+void CTalk2Svr::Init(std::string& productCode) {
+  productCode_ = productCode;
+  serviceBaseAddress_ = ServiceBaseAddressSetting();
+  {
+    std::lock_guard<std::mutex> lock(Active().mutex);
+    Active().object = this;
+    Active().identity = std::make_shared<const ServiceIdentity>(ServiceIdentity{productCode_, serviceBaseAddress_});
+  }
+
+  for (const Branding& row : kBrandingTable) {
+    if (productCode_ != row.productCode) continue;
+    displayName_ = row.displayName;
+    logo40_ = row.logo40;
+    logo80_ = row.logo80;
+    fullProductName_ = row.fullName;
+    break;
+  }
+
+  const std::wstring ownFolder = GetOwnModuleFolder();
+  IniPlacementInputs placement;
+  placement.currentFolder = Utf8ToWideString(CurrentFolder());
+  placement.ownModuleFolder = ownFolder;
+  placement.findWritableDrive = [] { return FindWritableIniFolder(MachineDriveProbeInputs()); };
+  iniPath_ = ChooseIniPath(placement);
+  iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWideString(iniPath_)));
+
+  SetBrowserEmulation();
+  GetMacCode();
+  GetPos();
+
+  const std::string webreqPath = WideToUtf8String(ownFolder) + kWebreqFileName;
+  if (!LoadWebreqLibrary(webreqPath)) {
+    ReportMissingWebreq(host_);
+  }
+  if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
+
+  std::thread([state = updateState_, iniPath = iniPath_, channel = channelCode_] {
+    PrepareDiagnosticsFile(WideToAnsiString(FolderWithoutSeparator(GetOwnModuleFolder())) + "/log.ini");
+    RunUpdateCheck(*state, iniPath, channel);
+  }).detach();
+}
+
+
+void CTalk2Svr::SetLogPath(std::wstring& folder) { logFolder_ = folder; }
+
+std::wstring CTalk2Svr::GetLogPathW() { return logFolder_; }
+
+void CTalk2Svr::SetVersionInfo(std::wstring& version) {
+  {
+    std::lock_guard<std::mutex> lock(updateState_->mutex);
+    updateState_->versionText = version;
+    updateState_->versionGiven = true;
+  }
+  updateState_->versionArrived.notify_all();
+}
+
+void CTalk2Svr::WriteValuetoIni(std::string section, std::string key, std::string value) {
+  WriteIniValue(iniPath_, section, key, value);
+}
+
+std::string CTalk2Svr::GetValueByIni(std::string section, std::string key) {
+  return ReadIniValue(iniPath_, section, key);
+}
+
+char* CTalk2Svr::GetMacCode() {
+  if (machineId_.empty()) {
+    machineId_ = GetValueByIni("uinfo", "mid");
+    if (machineId_.empty()) {
+      machineId_ = MakeMachineId(productCode_);
+      WriteValuetoIni("uinfo", "mid", machineId_);
+    }
+  }
+  return machineId_.data();
+}
+
+char* CTalk2Svr::GetPos() {
+  if (channelCode_.empty()) channelCode_ = GetValueByIni("uinfo", "pos");
+  return channelCode_.data();
+}
+
+std::wstring CTalk2Svr::GetCurrentPathW() { return GetHostProgramFolder(); }
+
+std::wstring CTalk2Svr::Utf8toUnicode(std::string text) { return Utf8ToWideString(text); }
+
+std::string CTalk2Svr::Utf8toANSI(std::string text) { return WideToAnsiString(Utf8ToWideString(text)); }
+
+std::string CTalk2Svr::post_message(std::string, std::string&, int*) { return {}; }
+
+std::string CTalk2Svr::urlencode_message(std::string&) { return {}; }
+
+std::string CTalk2Svr::get_message(std::string url, int*, std::string tag) { return GetWithBoundedWait(url, tag); }
+
+std::string CTalk2Svr::GetSetting(std::string channel, tag_Check_Update_Info& info, std::string version,
+                                  bool preferAfterSales, int* errorCode) {
+  info = tag_Check_Update_Info{};
+  const auto identity = ActiveIdentity();
+  const std::string productCode = identity ? identity->productCode : std::string();
+  const std::string baseAddress = identity ? identity->baseAddress : ServiceBaseAddressSetting();
+  const std::string url = BuildUpdateCheckUrl(baseAddress, productCode, UrlEncodeWithWebreq(channel), version);
+  const std::string reply = get_message(url, errorCode, "Talk2Svr::CTalk2Svr::GetSetting");
+  if (!ParseUpdateReply(reply, preferAfterSales, info)) return {};
+  return info.contactAddress;
+}
+
+char* CTalk2Svr::GetSettingQQ() {
+  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos());
+  return contactAddress_.data();
+}
+
+void CTalk2Svr::GotoQQ() {
+  const std::string contact = ContactAddress();
+  std::printf("m_strQQ:%s\n", contact.c_str());
+  std::fflush(stdout);
+  if (!contact.empty()) OpenWebAddress(contact);
+}
+
+int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
+  if (!keepVisible) HideHostWindow(host_);
+  StatsUploadJob job;
+  job.record.mid = machineId_;
+  job.record.app = GetValueByIni("uinfo", "app");
+  job.record.ver = VersionWithoutPoints(*updateState_);
+  job.record.pos = channelCode_;
+  job.record.os = GetValueByIni("uinfo", "os");
+  job.events = events;
+  job.url = serviceBaseAddress_ + "/api/count/push";
+  job.cipherKey = StatsCipherKeySetting();
+  job.signText = StatsSignTextSetting();
+  std::thread([job = std::move(job)]() mutable { TongjiThreadProc(std::move(job)); }).detach();
+  return 0;
+}
+
+tag_Check_Update_Info CTalk2Svr::UpdateInfo() const {
+  std::lock_guard<std::mutex> lock(updateState_->mutex);
+  return updateState_->info;
+}
+
+std::string CTalk2Svr::ContactAddress() const {
+  std::lock_guard<std::mutex> lock(updateState_->mutex);
+  return updateState_->contactAddress;
+}
+
+std::string CTalk2Svr::IniPath() const { return iniPath_; }
+
+}  // namespace Talk2Svr

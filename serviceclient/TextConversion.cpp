@@ -1,0 +1,37 @@
+#include "TextConversion.h"
+
+#include "common/TextConversion.h"
+#include "platform/codepage.h"
+#include "platform/time.h"
+
+namespace Talk2Svr {
+
+std::wstring AnsiToWideString(std::string text) { return MultiByteToWide(text, CP_GBK); }
+
+std::wstring AnsiToWideString(const char* text, size_t length) {
+  if (text == nullptr) return {};
+  return AnsiToWideString(length == 0 ? std::string(text) : std::string(text, length));
+}
+
+std::string base_wstring2string(const wchar_t* text, size_t length) {
+  if (text == nullptr) return {};
+  return ::base_wstring2string(length == 0 ? std::wstring(text) : std::wstring(text, length));
+}
+
+std::wstring Utf8ToWideString(std::string text) { return Utf8ToWide(text); }
+
+std::string WideToUtf8String(std::wstring text) { return WideToUtf8(text); }
+
+std::string WideToAnsiString(const std::wstring& text) { return ::base_wstring2string(text); }
+
+std::string TimeOfDayText(const SYSTEMTIME& time) {
+  return FormatString("%d:%d:%d", time.wHour, time.wMinute, time.wSecond);
+}
+
+std::string TimeOfDayText() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return TimeOfDayText(now);
+}
+
+}  // namespace Talk2Svr

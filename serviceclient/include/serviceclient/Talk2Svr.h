@@ -1,0 +1,92 @@
+// The service client that a host window keeps for its whole life: start-up
+// (main.ini, machine id, webreq), the update check with the settings the service
+// hands out, and the usage-statistics upload at exit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/wintypes.h"
+#include "serviceclient/CheckUpdateInfo.h"
+
+namespace Talk2Svr {
+
+// Kinds of message window; the values are fixed.
+enum MessageBoxUI { ExitProgram = 2, AboutSoftware = 3, CopyRight = 4, UpGrade = 5, NewVersion = 6, MessageWnd = 8 };
+
+// Kinds of title-bar panel.
+enum TitleWndUI { ServiceInfo = 1, MenuInfo = 2 };
+
+struct UpdateCheckState;
+
+class CTalk2Svr {
+ public:
+  CTalk2Svr(HWND host, bool flag);
+  ~CTalk2Svr();
+  CTalk2Svr(const CTalk2Svr&) = delete;
+  CTalk2Svr& operator=(const CTalk2Svr&) = delete;
+
+  // Start-up: branding, main.ini, browser emulation, machine id, webreq, and the
+  // start-up thread with the update check. Returns without waiting for that thread.
+  void Init(std::string& productCode);
+  void SetLogPath(std::wstring& folder);
+  std::wstring GetLogPathW();
+  void SetVersionInfo(std::wstring& version);
+
+  void WriteValuetoIni(std::string section, std::string key, std::string value);
+  std::string GetValueByIni(std::string section, std::string key);
+  char* GetMacCode();
+  char* GetPos();
+  std::wstring GetCurrentPathW();
+
+  static std::wstring Utf8toUnicode(std::string text);
+  static std::string Utf8toANSI(std::string text);
+
+  // Kept for callers of the interface; they send and encode nothing.
+  static std::string post_message(std::string url, std::string& body, int* errorCode);
+  static std::string urlencode_message(std::string& text);
+
+  // The update check request: fills info from the reply and returns the contact address.
+  static std::string GetSetting(std::string channel, tag_Check_Update_Info& info, std::string version,
+                                bool preferAfterSales, int* errorCode);
+  // Asks the service and keeps the contact address it gives, also in main.ini.
+  char* GetSettingQQ();
+  void GotoQQ();
+
+  // Hands the usage counts ("id|value," pairs) to an upload thread; returns 0 at once.
+  int TongjiFunc(std::string& events, bool keepVisible);
+
+  // Copies for the host and for tests; the start-up thread writes the originals.
+  tag_Check_Update_Info UpdateInfo() const;
+  std::string ContactAddress() const;
+  std::string IniPath() const;
+  std::string ProductCode() const { return productCode_; }
+  std::string DisplayName() const { return displayName_; }
+  std::string FullProductName() const { return fullProductName_; }
+  std::string ServiceBaseAddress() const { return serviceBaseAddress_; }
+  HWND HostWindow() const { return host_; }
+
+ private:
+  static std::string get_message(std::string url, int* errorCode, std::string tag);
+
+  // The update information, contact address and version text, shared with the
+  // start-up thread so that the thread may outlive the object without touching freed memory.
+  std::shared_ptr<UpdateCheckState> updateState_;
+  std::string productCode_;
+  std::string serviceBaseAddress_;
+  std::string displayName_;
+  std::string logo40_;
+  std::string logo80_;
+  std::string fullProductName_;
+  std::string contactAddress_;  // the last address GetSettingQQ handed out
+  std::string machineId_;
+  std::string channelCode_;
+  HWND host_ = nullptr;
+  std::wstring logFolder_;
+  std::string iniFolder_;
+  std::string iniPath_;
+  HWND lastAboutWindow_ = nullptr;
+  bool flag_ = false;
+};
+
+}  // namespace Talk2Svr

@@ -1,0 +1,63 @@
+#include "ZipArchive.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+namespace docwright {
+namespace {
+
+constexpr size_t kLargestEntry = 256u << 20;
+
+struct UnzipCloser {
+  unzFile file;
+  ~UnzipCloser() {
+    if (file) unzClose(file);
+  }
+};
+
+}  // namespace
+
+bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  for (const auto& [name, content] : entries) {
+    zip_fileinfo info{};
+    if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, content.size() >= 0xFFFFFFFFu) != ZIP_OK ||
+        zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
+        zipCloseFileInZip(zip) != ZIP_OK) {
+      zipClose(zip, nullptr);
+      return false;
+    }
+  }
+  return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+std::optional<std::string> ReadZipEntry(const std::string& path, const std::string& name) {
+  UnzipCloser archive{unzOpen64(path.c_str())};
+  if (!archive.file || unzLocateFile(archive.file, name.c_str(), 1) != UNZ_OK) return std::nullopt;
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(archive.file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      info.uncompressed_size > kLargestEntry || unzOpenCurrentFile(archive.file) != UNZ_OK)
+    return std::nullopt;
+  std::string content(static_cast<size_t>(info.uncompressed_size), '\0');
+  int read = content.empty() ? 0 : unzReadCurrentFile(archive.file, content.data(), static_cast<unsigned>(content.size()));
+  bool intact = unzCloseCurrentFile(archive.file) == UNZ_OK;  // checks the CRC
+  if (read != static_cast<int>(content.size()) || !intact) return std::nullopt;
+  return content;
+}
+
+std::optional<std::vector<std::string>> ListZipEntries(const std::string& path) {
+  UnzipCloser archive{unzOpen64(path.c_str())};
+  if (!archive.file) return std::nullopt;
+  std::vector<std::string> names;
+  for (int status = unzGoToFirstFile(archive.file); status == UNZ_OK; status = unzGoToNextFile(archive.file)) {
+    char name[1024];
+    if (unzGetCurrentFileInfo64(archive.file, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return std::nullopt;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+}  // namespace docwright

@@ -1,0 +1,222 @@
+#include "OcrModuleEngines.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace services {
+namespace {
+
+// Below this line height (text of about 12 pixels and less, 9 pt on a page rendered at
+// 96 dpi) the error rate on Chinese climbs steeply: 9% at 10 pixels, 80% at 9, against 2%
+// and 7% once scaled up twice. Larger factors gain nothing and can make Tesseract's line
+// finding slow by orders of magnitude, hence the cap.
+constexpr int kSmallLineHeight = 18;
+constexpr double kWantedLineHeight = 32.0;
+constexpr double kMaxUpscale = 2.5;
+// Keeps an upscaled picture within a few hundred megabytes.
+constexpr double kMaxScaledPixels = 60e6;
+
+struct PixDeleter {
+  void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+// Tesseract reads 1, 8 and 32 bits per pixel; transparency is laid on white so that text
+// drawn on a transparent background stays visible.
+PixPtr DecodePicture(const std::string& bytes) {
+  PixPtr pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
+  if (!pix) return nullptr;
+  if (pixGetColormap(pix.get())) pix.reset(pixRemoveColormap(pix.get(), REMOVE_CMAP_BASED_ON_SRC));
+  if (!pix) return nullptr;
+  int depth = pixGetDepth(pix.get());
+  if (depth == 16) pix.reset(pixConvert16To8(pix.get(), L_MS_BYTE));
+  else if (depth != 1 && depth != 8 && depth != 32) pix.reset(pixConvertTo32(pix.get()));
+  if (!pix) return nullptr;
+  if (pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4) pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
+  return pix;
+}
+
+double MedianLineHeight(tesseract::TessBaseAPI& engine) {
+  std::unique_ptr<tesseract::PageIterator> layout(engine.AnalyseLayout());
+  std::vector<int> heights;
+  if (layout) {
+    do {
+      int left, top, right, bottom;
+      if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) heights.push_back(bottom - top);
+    } while (layout->Next(tesseract::RIL_TEXTLINE));
+  }
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
+double UpscaleFactor(double lineHeight, Pix* pix) {
+  if (lineHeight <= 0 || lineHeight >= kSmallLineHeight) return 1.0;
+  double pixels = double(pixGetWidth(pix)) * pixGetHeight(pix);
+  double factor = std::min({kMaxUpscale, kWantedLineHeight / lineHeight, std::sqrt(kMaxScaledPixels / pixels)});
+  return factor < 1.2 ? 1.0 : factor;
+}
+
+std::string TrimLine(const char* text) {
+  std::string line = text ? text : "";
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  size_t start = line.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : JoinCjkSpacing(line.substr(start));
+}
+
+std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, double factor) {
+  std::vector<RecognizedLine> lines;
+  std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+  if (!it) return lines;
+  int block = -1;
+  do {
+    if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) ++block;
+    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+    RecognizedLine line;
+    line.text = TrimLine(text.get());
+    int left, top, right, bottom;
+    if (line.text.empty() || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
+    line.left = int(std::lround(left / factor));
+    line.top = int(std::lround(top / factor));
+    line.width = int(std::lround((right - left) / factor));
+    line.height = int(std::lround((bottom - top) / factor));
+    line.block = std::max(block, 0);
+    lines.push_back(std::move(line));
+  } while (it->Next(tesseract::RIL_TEXTLINE));
+  return lines;
+}
+
+RecognitionResult RecognizeWith(tesseract::TessBaseAPI& engine, const std::string& bytes) {
+  PixPtr pix = DecodePicture(bytes);
+  if (!pix) return std::nullopt;
+  engine.SetImage(pix.get());
+  engine.SetSourceResolution(300);
+  double factor = UpscaleFactor(MedianLineHeight(engine), pix.get());
+  PixPtr scaled;
+  if (factor != 1.0) {
+    scaled.reset(pixScale(pix.get(), float(factor), float(factor)));
+    if (!scaled) factor = 1.0;
+    else engine.SetImage(scaled.get());
+    engine.SetSourceResolution(300);
+  }
+  if (engine.Recognize(nullptr) != 0) {
+    engine.Clear();
+    return std::vector<RecognizedLine>{};
+  }
+  auto lines = ReadLines(engine, factor);
+  engine.Clear();
+  return lines;
+}
+
+}  // namespace
+
+std::string JoinCjkSpacing(const std::string& text) {
+  std::string joined;
+  joined.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool between = text[i] == ' ' && i > 0 && i + 1 < text.size() && (unsigned char)text[i - 1] >= 0x80 &&
+                   (unsigned char)text[i + 1] >= 0x80;
+    if (!between) joined += text[i];
+  }
+  return joined;
+}
+
+// Several OpenMP-threaded engines at once slow each other down by orders of magnitude
+// (a three-line picture: 10 s instead of 0.1 s), so each engine keeps to one thread.
+// OpenMP reads its limit from the environment once, when its library is initialised,
+// before main and before any constructor of ours; a variable set later is never read.
+// So the program starts itself again with the limit in its environment, from a
+// pre-initialisation function, which runs before any library is initialised.
+static void HoldOpenMpToOneThread(int, char** argv, char** environment) {
+  static char limit[] = "OMP_THREAD_LIMIT=1";
+  static char* limited[8192];
+  size_t count = 0;
+  for (char** variable = environment; *variable; ++variable) {
+    if (std::strcmp(*variable, limit) == 0) return;
+    if (std::strncmp(*variable, "OMP_THREAD_LIMIT=", 17) != 0 && count + 2 < std::size(limited))
+      limited[count++] = *variable;
+  }
+  limited[count++] = limit;
+  limited[count] = nullptr;
+  execve("/proc/self/exe", argv, limited);
+  // Should that fail, the engines run with OpenMP's default threads: slower, not wrong.
+}
+__attribute__((section(".preinit_array"), used)) static void (*const kHoldOpenMp)(int, char**, char**) =
+    HoldOpenMpToOneThread;
+
+RecognizerPool::RecognizerPool(unsigned workers) {
+  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+RecognizerPool::~RecognizerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wakeLoaded_.notify_all();
+  wakeUnloaded_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+RecognitionResult RecognizerPool::Recognize(const std::string& pictureBytes) {
+  Job job{&pictureBytes, {}};
+  auto result = job.result.get_future();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(&job);
+    if (idleLoaded_ > 0) wakeLoaded_.notify_one();
+    else wakeUnloaded_.notify_one();
+  }
+  return result.get();
+}
+
+void RecognizerPool::Work() {
+  // The engine is loaded on the worker's first picture, so a server that recognises
+  // nothing (most tests) never pays for loading language data, and one that recognises
+  // one picture at a time keeps reusing one warm engine.
+  std::unique_ptr<tesseract::TessBaseAPI> engine;
+  bool loadFailed = false;
+  for (;;) {
+    Job* job = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      auto ready = [this] { return stopping_ || !jobs_.empty(); };
+      if (engine) {
+        ++idleLoaded_;
+        wakeLoaded_.wait(lock, ready);
+        --idleLoaded_;
+      } else {
+        wakeUnloaded_.wait(lock, ready);
+      }
+      if (jobs_.empty()) return;
+      job = jobs_.front();
+      jobs_.pop_front();
+    }
+    if (!engine && !loadFailed) {
+      engine = std::make_unique<tesseract::TessBaseAPI>();
+      if (engine->Init(nullptr, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        engine.reset();
+        loadFailed = true;
+      } else {
+        engine->SetVariable("debug_file", "/dev/null");
+      }
+    }
+    try {
+      job->result.set_value(engine ? RecognizeWith(*engine, *job->pictureBytes) : std::nullopt);
+    } catch (...) {
+      job->result.set_exception(std::current_exception());
+    }
+  }
+}
+
+}  // namespace services

@@ -1,0 +1,213 @@
+// The update-description server and the package downloads.
+//   GET /paypage/<product>/<file>  the document <data-dir>/<file>; "${BASE}" in it becomes
+//                                  this server's https address, "${SHA256:<package>}" the
+//                                  digest of that package as this server serves it.
+//   GET /packages/<name>           <data-dir>/packages/<name>, with Content-Length.
+// The mode "update" switches both into a faulty behaviour for tests:
+//   201        the document with status 201 (a success for the client)
+//   404        the document (valid JSON) with status 404
+//   notjson    a 200 reply that is not JSON
+//   redirect   a redirection of every request to plain http (never followed)
+//   redirect-https  a redirection to this same https server (followed)
+//   nolength   packages without Content-Length (chunked)
+//   cut        packages announced whole, the connection closed after half the body
+//   slow       packages announced whole, the first KiB sent, then nothing for 30 s
+//   baddigest  packages with their last byte changed; the document keeps the true digest
+//   dotdot     every package is a ZIP archive with the items "ok.txt" and "../escape.txt",
+//              and the document carries that archive's digest
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Modules.h"
+
+namespace services {
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A bare file name from a URL path: nothing above the data folder is ever served.
+bool IsBareName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A ZIP archive of stored (uncompressed) items, enough for the faulty-package switch.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::string archive, directory;
+  for (const auto& [name, content] : items) {
+    std::uint32_t crc = crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(archive.size());
+    auto header = [&](std::string& out, bool central) {
+      AppendLittleEndian(out, central ? 0x02014b50 : 0x04034b50, 4);
+      if (central) AppendLittleEndian(out, 20, 2);  // made by
+      AppendLittleEndian(out, 20, 2);               // version needed
+      AppendLittleEndian(out, 0, 2);                // flags
+      AppendLittleEndian(out, 0, 2);                // stored
+      AppendLittleEndian(out, 0, 4);                // time and date
+      AppendLittleEndian(out, crc, 4);
+      AppendLittleEndian(out, static_cast<std::uint32_t>(content.size()), 4);
+      AppendLittleEndian(out, static_cast<std::uint32_t>(content.size()), 4);
+      AppendLittleEndian(out, static_cast<std::uint32_t>(name.size()), 2);
+      AppendLittleEndian(out, 0, 2);  // extra field
+      if (central) {
+        AppendLittleEndian(out, 0, 2);  // comment
+        AppendLittleEndian(out, 0, 2);  // disk
+        AppendLittleEndian(out, 0, 2);  // internal attributes
+        AppendLittleEndian(out, 0, 4);  // external attributes
+        AppendLittleEndian(out, offset, 4);
+      }
+      out += name;
+    };
+    header(archive, false);
+    archive += content;
+    header(directory, true);
+  }
+  std::uint32_t directoryOffset = static_cast<std::uint32_t>(archive.size());
+  archive += directory;
+  AppendLittleEndian(archive, 0x06054b50, 4);
+  AppendLittleEndian(archive, 0, 4);
+  AppendLittleEndian(archive, static_cast<std::uint32_t>(items.size()), 2);
+  AppendLittleEndian(archive, static_cast<std::uint32_t>(items.size()), 2);
+  AppendLittleEndian(archive, static_cast<std::uint32_t>(directory.size()), 4);
+  AppendLittleEndian(archive, directoryOffset, 4);
+  AppendLittleEndian(archive, 0, 2);
+  return archive;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text += kHex[digest[i] >> 4];
+    text += kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+class UpdateService {
+ public:
+  UpdateService(ServerState& state, const ServerOptions& options) : state_(state), dataDir_(options.dataDir) {}
+
+  // The bytes a package request gets under the current mode; for the document's
+  // digest the true bytes unless the mode replaces the package altogether.
+  std::optional<std::string> PackageBytes(const std::string& name, bool forDigest) const {
+    std::string mode = state_.Mode("update");
+    if (mode == "dotdot") return StoredZip({{"ok.txt", "inside\n"}, {"../escape.txt", "outside\n"}});
+    if (!IsBareName(name)) return std::nullopt;
+    auto bytes = ReadFile(dataDir_ + "/packages/" + name);
+    if (bytes && !bytes->empty() && mode == "baddigest" && !forDigest) bytes->back() ^= 0x55;
+    return bytes;
+  }
+
+  bool Redirected(const httplib::Request& request, httplib::Response& response) const {
+    std::string mode = state_.Mode("update");
+    std::string host = request.get_header_value("Host");
+    if (mode == "redirect") {
+      response.set_redirect("http://" + host + request.path);
+      return true;
+    }
+    if (mode == "redirect-https" && !request.has_param("hop")) {
+      response.set_redirect("https://" + host + request.path + "?hop=1");
+      return true;
+    }
+    return false;
+  }
+
+  void ServeDocument(const httplib::Request& request, httplib::Response& response) const {
+    if (Redirected(request, response)) return;
+    std::string mode = state_.Mode("update");
+    if (mode == "notjson") {
+      response.set_content("<html><body>Service unavailable</body></html>", "text/html");
+      return;
+    }
+    std::string name = request.matches[2];
+    auto document = IsBareName(name) ? ReadFile(dataDir_ + "/" + name) : std::nullopt;
+    if (!document) {
+      response.status = 404;
+      response.set_content("{\"error\":\"no such document\"}", "application/json");
+      return;
+    }
+    std::string text = std::regex_replace(*document, std::regex(R"(\$\{BASE\})"), "https://" + request.get_header_value("Host"));
+    std::smatch digest;
+    while (std::regex_search(text, digest, std::regex(R"(\$\{SHA256:([^}]*)\})"))) {
+      auto bytes = PackageBytes(digest[1], true);
+      text.replace(digest.position(0), digest.length(0), bytes ? Sha256Hex(*bytes) : std::string());
+    }
+    response.status = mode == "201" ? 201 : mode == "404" ? 404 : 200;
+    response.set_content(text, "application/json; charset=utf-8");
+  }
+
+  void ServePackage(const httplib::Request& request, httplib::Response& response) const {
+    if (Redirected(request, response)) return;
+    auto bytes = PackageBytes(request.matches[1], false);
+    if (!bytes) {
+      response.status = 404;
+      return;
+    }
+    auto body = std::make_shared<std::string>(std::move(*bytes));
+    std::string mode = state_.Mode("update");
+    const char* type = "application/octet-stream";
+    if (mode == "nolength") {
+      response.set_chunked_content_provider(type, [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) sink.write(body->data(), body->size());
+        sink.done();
+        return true;
+      });
+      return;
+    }
+    // The whole length is announced; "cut" and "slow" then fall short of it.
+    response.set_content_provider(body->size(), type, [body, mode](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      std::size_t chunk = std::min<std::size_t>(length, 64 * 1024);
+      if (mode == "cut") {
+        if (offset >= body->size() / 2) return false;
+        chunk = std::min(chunk, body->size() / 2 - offset);
+      }
+      if (mode == "slow" && offset >= 1024) {
+        for (int i = 0; i < 300 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return false;
+      }
+      if (mode == "slow") chunk = std::min<std::size_t>(chunk, 1024 - offset);
+      return sink.write(body->data() + offset, chunk);
+    });
+  }
+
+ private:
+  ServerState& state_;
+  std::string dataDir_;
+};
+
+}  // namespace
+
+void RegisterUpdate(httplib::Server& server, ServerState& state, const ServerOptions& options) {
+  auto service = std::make_shared<UpdateService>(state, options);
+  server.Get(R"(/paypage/([^/]+)/([^/]+))", [service, &state](const httplib::Request& request, httplib::Response& response) {
+    state.Record(request);
+    service->ServeDocument(request, response);
+  });
+  server.Get(R"(/packages/([^/]+))", [service, &state](const httplib::Request& request, httplib::Response& response) {
+    state.Record(request);
+    service->ServePackage(request, response);
+  });
+}
+
+}  // namespace services

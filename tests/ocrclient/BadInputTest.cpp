@@ -1,0 +1,142 @@
+// Pictures that are not what they should be, and pictures too large to send as they are:
+// each gives its code, nothing crashes, and no temporary file stays behind.
+#include "ScribonHarness.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace scribon_test;
+
+namespace {
+
+// A white greyscale PNG with a square of noise, which keeps it from compressing small.
+void WriteNoisyPng(const std::string& path, int width, int height, int noiseSide) {
+  FIBITMAP* bitmap = FreeImage_Allocate(width, height, 8);
+  std::mt19937 random(7);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap, y);
+    for (int x = 0; x < width; ++x) row[x] = (x < noiseSide && y < noiseSide) ? BYTE(random()) : 255;
+  }
+  FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_BEST_SPEED);
+  FreeImage_Unload(bitmap);
+}
+
+struct Upload {
+  std::string bytes;
+  int width = 0, height = 0;
+  FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+};
+
+Upload DecodeUpload(const Json::Value& record) {
+  std::string body = record["body"].asString();
+  std::string encoded = body.substr(6, body.find('&') == std::string::npos ? std::string::npos : body.find('&') - 6);
+  // Undo the form encoding and the Base64.
+  std::string base64;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%') {
+      base64 += char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      base64 += encoded[i];
+    }
+  }
+  Upload upload;
+  std::string table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : base64) {
+    if (c == '=') break;
+    value = (value << 6) | unsigned(table.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      upload.bytes += char((value >> bits) & 0xff);
+    }
+  }
+  FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(upload.bytes.data()), DWORD(upload.bytes.size()));
+  upload.format = FreeImage_GetFileTypeFromMemory(memory, 0);
+  FIBITMAP* bitmap = FreeImage_LoadFromMemory(upload.format, memory, FIF_LOAD_NOPIXELS);
+  if (bitmap) {
+    upload.width = FreeImage_GetWidth(bitmap);
+    upload.height = FreeImage_GetHeight(bitmap);
+    FreeImage_Unload(bitmap);
+  }
+  FreeImage_CloseMemory(memory);
+  return upload;
+}
+
+TEST(BadInput, BrokenPicturesGiveTheirCodes) {
+  struct BrokenCase {
+    const char* name;
+    std::string path;
+    int code;
+  };
+  ScratchFolder scratch;
+  std::string largeJunk(0x100000 + 1, 'x');
+  WriteFile(scratch / "large_junk.png", largeJunk);
+  const BrokenCase kCases[] = {
+      {"empty file", Fixture("empty.png"), 3},
+      {"missing file", scratch / "missing.png", 3},
+      {"folder", scratch.path(), 3},
+      // Small files go as they are; the service cannot read them and says so.
+      {"truncated picture", Fixture("truncated.png"), 6},
+      {"not a picture", Fixture("not_a_picture.png"), 6},
+      // Large files must be decoded to be re-encoded.
+      {"large file that is no picture", scratch / "large_junk.png", 1},
+  };
+  ServicesProcess server;
+  ProgramFolder program(SettingsFor(server));
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    auto results = program.Run(row.path, {"GetText_BD", "BankCard"});
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) {
+      EXPECT_EQ(result.code, row.code);
+      EXPECT_TRUE(result.sentinelKept);
+      EXPECT_TRUE(result.blocks.empty());
+    }
+    EXPECT_TRUE(program.TempFilesLeft().empty());
+  }
+}
+
+TEST(BadInput, LargePicturesAreReencodedAndShrunkForUpload) {
+  struct LargeCase {
+    const char* name;
+    int width, height;
+    int uploadWidth, uploadHeight;
+  };
+  const LargeCase kCases[] = {
+      {"over 1 MiB keeps its size", 1400, 1400, 1400, 1400},
+      {"9000 x 8000 becomes 8192 x 7281", 9000, 8000, 8192, 7281},
+  };
+  ScratchFolder scratch;
+  ServicesProcess server;
+  server.SetMode("ocr.record", "1");
+  server.SetMode("ocr.reply", "canned");
+  server.SetMode("ocr.canned", R"({"code":200,"data":{"words_result":[]}})");
+  ProgramFolder program(SettingsFor(server));
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    std::string picture = scratch / (std::to_string(row.width) + ".png");
+    WriteNoisyPng(picture, row.width, row.height, 1100);
+    ASSERT_GT(ReadFile(picture).size(), 0x100000u);
+
+    auto results = program.Run(picture, {"GetText_BD", "OcrSize"});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].code, 0);
+    EXPECT_TRUE(results[1].sizeOk);
+    EXPECT_EQ(results[1].width, row.uploadWidth);
+    EXPECT_EQ(results[1].height, row.uploadHeight);
+    auto records = server.Records();
+    ASSERT_FALSE(records.empty());
+    Upload upload = DecodeUpload(records.back());
+    EXPECT_EQ(upload.format, FIF_JPEG);
+    EXPECT_EQ(upload.width, row.uploadWidth);
+    EXPECT_EQ(upload.height, row.uploadHeight);
+    EXPECT_TRUE(program.TempFilesLeft().empty());
+  }
+}
+
+}  // namespace

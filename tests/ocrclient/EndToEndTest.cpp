@@ -1,0 +1,51 @@
+// The whole road with nothing faked: a picture with known lines, scribon in a program
+// folder of its own, the real webreq.so, and zrocr-services recognising with Tesseract.
+#include "ScribonHarness.h"
+#include "TextPicture.h"
+
+#include <gtest/gtest.h>
+
+using namespace scribon_test;
+
+namespace {
+
+const std::vector<std::string> kLines = {"Invoice number 20261217", "识别中文和英文的文字", "Total amount 486.50"};
+
+bool Contains(const std::vector<ProbeBlock>& blocks, const std::string& gbkText) {
+  for (const auto& block : blocks)
+    if (block.text.find(gbkText) != std::string::npos) return true;
+  return false;
+}
+
+TEST(EndToEnd, GeneralTextReturnsTheLinesWithBoxesInsideThePicture) {
+  ScratchFolder scratch;
+  auto picture = zrocr_pictures::WriteTextPng(kLines, 30, scratch / "page.png");
+  ServicesProcess server;
+  ProgramFolder program(SettingsFor(server));
+
+  for (const char* call : {"GetText_BD", "GetText_JK"}) {
+    SCOPED_TRACE(call);
+    ProbeCall result = program.RunOne(scratch / "page.png", call);
+    ASSERT_EQ(result.code, 0);
+    EXPECT_TRUE(result.sentinelKept);
+    ASSERT_EQ(result.blocks.size(), kLines.size());
+    for (const auto& line : kLines) EXPECT_TRUE(Contains(result.blocks, Gbk(line))) << line;
+    for (const auto& block : result.blocks) {
+      EXPECT_GE(block.left, 0);
+      EXPECT_GE(block.top, 0);
+      EXPECT_LT(block.left, block.right);
+      EXPECT_LT(block.top, block.bottom);
+      EXPECT_LE(block.right, picture.width);
+      EXPECT_LE(block.bottom, picture.height);
+    }
+    // Each box lies on its drawn line.
+    for (size_t i = 0; i < kLines.size(); ++i) {
+      int middle = (result.blocks[i].top + result.blocks[i].bottom) / 2;
+      EXPECT_GT(middle, picture.lines[i].top);
+      EXPECT_LT(middle, picture.lines[i].bottom);
+    }
+  }
+  EXPECT_TRUE(program.TempFilesLeft().empty());
+}
+
+}  // namespace

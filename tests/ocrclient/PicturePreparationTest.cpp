@@ -1,0 +1,224 @@
+// Picture preparation on its own: the size rules, the upload limit, temporary names, the
+// picture routines of CPubData, and the encoding steps of a request.
+#include "PicturePreparation.h"
+#include "ReplyReading.h"
+#include "RequestEncoding.h"
+#include "ScribonHarness.h"
+#include "ocrclient/PubData.h"
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace scribon_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every test gets a temporary folder of its own, so leftovers can be counted.
+class PicturePreparation : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TMPDIR", temp_.path().c_str(), 1); }
+  std::vector<std::string> FilesLeft() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
+      if (!entry.is_directory()) files.push_back(entry.path().string());
+    return files;
+  }
+  static void WritePicture(const std::string& path, int width, int height, FREE_IMAGE_FORMAT format = FIF_PNG) {
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+    FreeImage_Save(format, bitmap, path.c_str(), 0);
+    FreeImage_Unload(bitmap);
+  }
+  static scribon::PixelSize SizeOf(const std::wstring& path) {
+    scribon::Bitmap bitmap(scribon::LoadAnyImage(path.c_str()));
+    if (!bitmap) return {};
+    return {int(FreeImage_GetWidth(bitmap.get())), int(FreeImage_GetHeight(bitmap.get()))};
+  }
+  ScratchFolder temp_;
+  ScratchFolder pictures_;
+};
+
+TEST(PictureSizes, UploadAndPreviewRules) {
+  struct SizeCase {
+    int width, height;
+    int uploadWidth, uploadHeight;
+    int previewWidth, previewHeight;
+  };
+  const SizeCase kCases[] = {
+      {10000, 100, 10000, 100, 1500, 15},  // a side over 8192, but not both together over 16384
+      {9000, 8000, 8192, 7281, 1500, 1333},
+      {8000, 9000, 7281, 8192, 1333, 1500},
+      {9000, 9000, 8192, 8192, 1500, 1500},
+      {8192, 8192, 8192, 8192, 1500, 1500},
+      {1500, 1500, 1500, 1500, 1500, 1500},
+      {3000, 1000, 3000, 1000, 1500, 500},
+      {100000, 1, 8192, 1, 1500, 1},  // a thin picture keeps one row
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    auto upload = scribon::UploadTargetSize(row.width, row.height);
+    EXPECT_EQ(upload.width, row.uploadWidth);
+    EXPECT_EQ(upload.height, row.uploadHeight);
+    auto preview = scribon::PreviewTargetSize(row.width, row.height);
+    EXPECT_EQ(preview.width, row.previewWidth);
+    EXPECT_EQ(preview.height, row.previewHeight);
+  }
+}
+
+TEST(RequestEncoding, FormEncodingAndBase64) {
+  const std::pair<std::string, std::string> kForms[] = {
+      {"", ""},
+      {"AZaz09-_.~", "AZaz09-_.~"},
+      {"a b", "a+b"},
+      {"+/=", "%2B%2F%3D"},
+      {"中", "%E4%B8%AD"},
+      {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
+  };
+  for (const auto& [text, encoded] : kForms) EXPECT_EQ(scribon::UrlEncode(text), encoded) << text;
+
+  const std::pair<std::string, std::string> kBase64[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}};
+  for (const auto& [bytes, text] : kBase64) EXPECT_EQ(scribon::Base64Text(bytes), text) << bytes;
+  EXPECT_EQ(scribon::LowerMd5(""), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(RequestEncoding, CornerTextsOfTheSecondTextEndpoint) {
+  struct CornerCase {
+    const char *first, *second;
+    int left, top, right, bottom;
+  };
+  const CornerCase kCases[] = {
+      {"12,34", "56,78", 12, 34, 56, 78},
+      {"1234", "56,78", 0, 0, 0, 0},
+      {"12,34", "5678", 12, 34, 0, 0},
+      {"x,7y", ",", 0, 7, 0, 0},
+      {"", "", 0, 0, 0, 0},
+  };
+  for (const auto& row : kCases) {
+    tagScShape block;
+    block.left = block.top = block.right = block.bottom = 99;
+    scribon::ParseJkFramePoints(row.first, row.second, block);
+    EXPECT_EQ(block.left, row.left) << row.first;
+    EXPECT_EQ(block.top, row.top) << row.first;
+    EXPECT_EQ(block.right, row.right) << row.second;
+    EXPECT_EQ(block.bottom, row.bottom) << row.second;
+  }
+}
+
+// A 24-bit BMP padded to an exact file size: readers ignore what follows the pixels.
+void WriteBmpOfSize(const std::string& path, size_t fileSize) {
+  FIBITMAP* bitmap = FreeImage_Allocate(512, 600, 24);
+  FreeImage_Save(FIF_BMP, bitmap, path.c_str(), 0);
+  FreeImage_Unload(bitmap);
+  fs::resize_file(path, fileSize);
+}
+
+TEST_F(PicturePreparation, OnlyFilesOverOneMebibyteAreReencoded) {
+  std::string atLimit = pictures_ / "at_limit.bmp", overLimit = pictures_ / "over_limit.bmp";
+  WriteBmpOfSize(atLimit, 0x100000);
+  WriteBmpOfSize(overLimit, 0x100001);
+  std::wstring atLimitWide = Utf8ToWide(atLimit), overLimitWide = Utf8ToWide(overLimit);
+
+  EXPECT_EQ(scribon::PrepareUploadImage(atLimitWide.c_str()).path(), atLimitWide);
+  {
+    scribon::UploadFile upload = scribon::PrepareUploadImage(overLimitWide.c_str());
+    ASSERT_FALSE(upload.empty());
+    EXPECT_NE(upload.path(), overLimitWide);
+    EXPECT_EQ(FreeImage_GetFileType(WideToUtf8(upload.path()).c_str(), 0), FIF_JPEG);
+    EXPECT_EQ(SizeOf(upload.path()).width, 512);
+    EXPECT_EQ(FilesLeft().size(), 1u);
+  }
+  EXPECT_TRUE(FilesLeft().empty());
+}
+
+TEST_F(PicturePreparation, ReencodingsAtTheSameMomentGetTheirOwnFiles) {
+  std::string picture = pictures_ / "p.png";
+  WritePicture(picture, 40, 30);
+  std::wstring wide = Utf8ToWide(picture);
+  std::wstring first = scribon::ShrinkForUpload(wide.c_str());
+  std::wstring second = scribon::ShrinkForUpload(wide.c_str());
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(SizeOf(first).width, 40);
+  EXPECT_EQ(SizeOf(second).width, 40);
+}
+
+TEST_F(PicturePreparation, PictureRoutinesOfTheInterface) {
+  std::string wide = pictures_ / "wide.png", square = pictures_ / "square.png", small = pictures_ / "small.bmp";
+  WritePicture(wide, 3000, 1000);
+  WritePicture(square, 1500, 1500);
+  WritePicture(small, 64, 48, FIF_BMP);
+  std::wstring widePath = Utf8ToWide(wide), squarePath = Utf8ToWide(square), smallPath = Utf8ToWide(small);
+  PubData::CPubData data;
+
+  std::wstring preview = data.LargePicToMin(widePath);
+  ASSERT_NE(preview, widePath);
+  EXPECT_EQ(SizeOf(preview).width, 1500);
+  EXPECT_EQ(SizeOf(preview).height, 500);
+  EXPECT_EQ(data.LargePicToMin(squarePath), squarePath);
+
+  std::wstring jpeg = data.Bmp2Jpg(smallPath);
+  EXPECT_EQ(FreeImage_GetFileType(WideToUtf8(jpeg).c_str(), 0), FIF_JPEG);
+  EXPECT_EQ(SizeOf(jpeg).width, 64);
+  EXPECT_EQ(SizeOf(jpeg).height, 48);
+
+  int width = 0, height = 0;
+  EXPECT_TRUE(data.GetPic_Width_Height(widePath, width, height));
+  EXPECT_EQ(width, 3000);
+  EXPECT_EQ(height, 1000);
+  EXPECT_TRUE(data.GetOcrPic_Width_Height(smallPath, width, height));
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 48);
+}
+
+TEST_F(PicturePreparation, UnreadablePicturesGiveNothing) {
+  std::string wrongName = pictures_ / "picture.png";
+  WritePicture(wrongName, 8, 8, FIF_BMP);  // named .png, holds a BMP: the contents decide
+  const std::pair<std::string, bool> kFiles[] = {
+      {"", false},
+      {pictures_ / "missing.png", false},
+      {Fixture("empty.png"), false},
+      {Fixture("truncated.png"), false},
+      {Fixture("not_a_picture.png"), false},
+      {pictures_.path(), false},
+      {wrongName, true},
+  };
+  PubData::CPubData data;
+  for (const auto& [file, readable] : kFiles) {
+    SCOPED_TRACE(file);
+    std::wstring path = Utf8ToWide(file);
+    int width = -1, height = -1;
+    EXPECT_EQ(data.GetPic_Width_Height(path, width, height), readable);
+    if (!readable) {
+      EXPECT_EQ(width, -1);
+    }
+    EXPECT_EQ(data.Bmp2Jpg(path).empty(), !readable);
+    EXPECT_EQ(data.LargePicToMin(path).empty(), !readable);
+  }
+  EXPECT_EQ(FilesLeft().size(), 1u);  // the one Bmp2Jpg copy, which the caller owns
+}
+
+TEST_F(PicturePreparation, AnIconGivesItsLastImage) {
+  std::string icon = pictures_ / "two.ico";
+  FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(FIF_ICO, icon.c_str(), TRUE, FALSE, TRUE, 0);
+  for (int side : {16, 48}) {
+    FIBITMAP* page = FreeImage_Allocate(side, side, 32);
+    FreeImage_AppendPage(pages, page);
+    FreeImage_Unload(page);
+  }
+  FreeImage_CloseMultiBitmap(pages, 0);
+  EXPECT_EQ(SizeOf(Utf8ToWide(icon)).width, 48);
+}
+
+TEST(TextBlock, DefaultsAndCopies) {
+  tagScShape block;
+  EXPECT_EQ(block.left | block.top | block.right | block.bottom | block.groupId, 0);
+  EXPECT_TRUE(block.text.empty());
+  PubData::CPubData data;
+  EXPECT_EQ(data.pdf2wordMd5(""), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+}  // namespace

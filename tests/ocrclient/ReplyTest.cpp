@@ -1,0 +1,138 @@
+// Replies as the service may send them, good and bad, through the real transport: each
+// gives the documented code, no crash and no hang, and leaves the caller's blocks alone on
+// failure.
+#include "ScribonHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace scribon_test;
+
+namespace {
+
+struct ExpectedBlock {
+  std::string text;  // UTF-8; compared as GBK
+  int left, top, right, bottom, groupId;
+};
+
+struct ReplyCase {
+  const char* name;
+  const char* call;
+  std::string reply;  // UTF-8, as the service sends it
+  int code;
+  std::vector<ExpectedBlock> blocks;
+};
+
+std::string Words(const std::string& words) {
+  return R"({"code":200,"data":{"words_result":[{"words":)" + words +
+         R"(,"location":{"left":10,"top":20,"width":30,"height":40}}]}})";
+}
+
+const std::vector<ReplyCase> kReplies = {
+    {"no words", "GetText_BD", R"({"code":200,"data":{"words_result":[]}})", 0, {}},
+    {"box from location", "GetText_BD", Words(R"("Total 486.50")"), 0, {{"Total 486.50", 10, 20, 40, 60, 0}}},
+    // 乗 is 81 5C in GBK: a backslash as second byte must not disturb the parse.
+    {"gbk second byte 5c", "GetText_BD", Words(R"("乗車券 淺 籠")"), 0, {{"乗車券 淺 籠", 10, 20, 40, 60, 0}}},
+    {"escaped characters", "GetText_BD", Words(R"("\u4e58\u8f66")"), 0, {{"乘车", 10, 20, 40, 60, 0}}},
+    {"comments tolerated", "GetText_BD", "// reply\n" + Words(R"("a")"), 0, {{"a", 10, 20, 40, 60, 0}}},
+    {"number as words", "GetText_BD", Words("17"), 0, {{"17", 10, 20, 40, 60, 0}}},
+    {"service error", "GetText_BD", R"({"code":500,"data":{"errcode":17}})", 6, {}},
+    {"code missing", "GetText_BD", R"({"data":{"words_result":[]}})", 6, {}},
+    {"no words_result", "GetText_BD", R"({"code":200,"data":{}})", 6, {}},
+    {"not json", "GetText_BD", "<html>502</html>", 6, {}},
+    {"empty", "GetText_BD", "", 6, {}},
+    {"code as text", "GetText_BD", R"({"code":"200","data":{"words_result":[]}})", 6, {}},
+    {"data as text", "GetText_BD", R"({"code":200,"data":"x"})", 6, {}},
+    {"words_result as object", "GetText_BD", R"({"code":200,"data":{"words_result":{}}})", 6, {}},
+    {"words as object", "GetText_BD", Words(R"({"a":1})"), 6, {}},
+    {"location as text", "GetText_BD", R"({"code":200,"data":{"words_result":[{"words":"a","location":"x"}]}})", 6, {}},
+    {"top level array", "GetText_BD", "[1,2]", 6, {}},
+    {"frames", "GetText_JK",
+     R"({"code":200,"data":{"result":[{"content":"甲","groupID":3,"frame":["12,34","x","56,78","y"]},)"
+     R"({"content":"乙","groupID":4,"frame":["1234","x","56,78","y"]},{"content":"丙","frame":["5,6","x","78","y"]}]}})",
+     0,
+     {{"甲", 12, 34, 56, 78, 3}, {"乙", 0, 0, 0, 0, 4}, {"丙", 5, 6, 0, 0, 0}}},
+    {"second endpoint error", "GetText_JK", R"({"code":403,"data":{"result":[]}})", 6, {}},
+    {"card fields empty", "IDCard_Back", R"({"data":{"words_result":{}}})", 0,
+     {{"", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}}},
+    {"card error still read", "Quota_Invoice", R"({"code":500,"data":{"words_result":{"invoice_code":12,"invoice_rate":true}}})", 0,
+     {{"12", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}, {"true", 0, 0, 0, 0, 0}}},
+    {"card without data", "BankCard", R"({"code":200})", 6, {}},
+    {"card fields as array", "Train_Ticket", R"({"data":{"words_result":[]}})", 6, {}},
+    {"card value as object", "Train_Ticket", R"({"data":{"words_result":{"date":{"x":1}}}})", 6, {}},
+    {"bank card type absent", "BankCard", R"({"data":{"result":{"bank_card_number":"6222 0212"}}})", 0,
+     {{"6222 0212", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}, {"不能识别", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}}},
+    {"bank card debit", "BankCard", R"({"data":{"result":{"bank_card_type":1}}})", 0,
+     {{"", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}, {"借记卡", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}}},
+    {"bank card other type", "BankCard", R"({"data":{"result":{"bank_card_type":7}}})", 0,
+     {{"", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}, {"无", 0, 0, 0, 0, 0}, {"", 0, 0, 0, 0, 0}}},
+    {"bank card type as text", "BankCard", R"({"data":{"result":{"bank_card_type":"2"}}})", 6, {}},
+};
+
+TEST(Reply, EachReplyGivesItsCodeAndBlocks) {
+  ServicesProcess server;
+  server.SetMode("ocr.reply", "canned");
+  ProgramFolder program(SettingsFor(server));
+  for (const auto& row : kReplies) {
+    SCOPED_TRACE(row.name);
+    server.SetMode("ocr.canned", row.reply);
+    ProbeCall result = program.RunOne(Fixture("one_pixel.png"), row.call);
+    EXPECT_EQ(result.code, row.code);
+    EXPECT_TRUE(result.sentinelKept);
+    ASSERT_EQ(result.blocks.size(), row.blocks.size());
+    for (size_t i = 0; i < row.blocks.size(); ++i) {
+      const auto& got = result.blocks[i];
+      const auto& want = row.blocks[i];
+      EXPECT_EQ(got.text, Gbk(want.text));
+      EXPECT_EQ(got.left, want.left);
+      EXPECT_EQ(got.top, want.top);
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+      EXPECT_EQ(got.groupId, want.groupId);
+    }
+  }
+}
+
+// A reply that never comes: the connection cut without an answer, or a server that stays
+// silent past the transfer's time limit. Either way the call ends with 6.
+TEST(Reply, ReplyThatNeverComesEndsWithSix) {
+  struct SilentCase {
+    const char* name;
+    const char* delay;
+    std::map<std::string, std::string> environment;
+  };
+  const SilentCase kCases[] = {
+      {"connection cut", "200", {}},
+      {"silent past the time limit", "20000", {{"WEBREQ_TIMEOUT_MS", "800"}}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    ServicesProcess server;
+    server.SetMode("ocr.reply", "none");
+    server.SetMode("ocr.delay_ms", row.delay);
+    ProgramFolder program(SettingsFor(server));
+    auto results = program.Run(Fixture("one_pixel.png"), {"GetText_BD", "IDCard_Front"}, row.environment);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) {
+      EXPECT_EQ(result.code, 6);
+      EXPECT_TRUE(result.blocks.empty());
+    }
+  }
+}
+
+TEST(Reply, NoServiceListeningEndsWithSix) {
+  ProgramFolder program("[ocr]\nurl=http://127.0.0.1:1\n");
+  EXPECT_EQ(program.RunOne(Fixture("one_pixel.png"), "GetText_BD").code, 6);
+}
+
+TEST(Reply, WithoutTheHttpLibraryNothingIsSent) {
+  ServicesProcess server;
+  server.SetMode("ocr.record", "1");
+  ProgramFolder program(SettingsFor(server));
+  std::filesystem::remove(program.path() + "/webreq.so");
+  EXPECT_EQ(program.RunOne(Fixture("one_pixel.png"), "GetText_BD").code, 6);
+  EXPECT_TRUE(server.Records().empty());
+}
+
+}  // namespace

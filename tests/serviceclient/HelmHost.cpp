@@ -1,0 +1,134 @@
+// A host program for the service client, run by the tests from a program folder of
+// their own (its settings.ini names the stand-in services). It plays one scenario and
+// prints its results as "@@name=value" lines; with --hold it then waits until its
+// standard input ends, so that a test can watch what its threads still send. With
+// --window the client gets a real (headless) host window, and the host reports what
+// reached it: WM_CLOSE in its queue and whether it is still visible.
+//   helmclient_host getsetting CHANNEL VERSION PREFER(0|1)
+//   helmclient_host startup VERSION
+//   helmclient_host tongji EVENTS VERSION [--keep-visible]
+//   helmclient_host machineid
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+#include "serviceclient/Talk2Svr.h"
+
+namespace {
+
+void Print(const char* name, const std::string& value) { std::printf("@@%s=%s\n", name, value.c_str()); }
+void Print(const char* name, const std::wstring& value) { Print(name, WideToUtf8(value)); }
+void Print(const char* name, long long value) { Print(name, std::to_string(value)); }
+
+void PrintInfo(const Talk2Svr::tag_Check_Update_Info& info) {
+  Print("code", info.code);
+  Print("contact", info.contactAddress);
+  Print("website", info.website);
+  Print("copyright", info.copyright);
+  Print("helpsite", info.helpsite);
+  Print("message", info.message);
+  Print("hasUpdate", info.hasUpdate ? 1 : 0);
+  Print("ver", info.ver);
+  Print("md5", info.md5);
+  Print("iszip", info.iszip ? 1 : 0);
+  Print("isquietly", info.isquietly ? 1 : 0);
+  Print("setupname", info.setupname);
+}
+
+bool HasFlag(int argc, char** argv, const char* flag) {
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  return false;
+}
+
+HWND CreateHostWindow() {
+  WNDCLASSW windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = L"HelmclientTestHost";
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, L"HelmclientTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void ReportHostWindow(HWND host) {
+  if (host == nullptr) return;
+  // Everything but WM_CLOSE is handled as usual (painting must be validated, or it
+  // stays queued); the loop is bounded all the same.
+  MSG message;
+  int closes = 0;
+  for (int i = 0; i < 1000 && PeekMessageW(&message, host, 0, 0, PM_REMOVE); ++i) {
+    if (message.message == WM_CLOSE) ++closes;
+    else DispatchMessageW(&message);
+  }
+  Print("wm_close", closes);
+  Print("host_visible", IsWindowVisible(host) ? 1 : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string scenario = argv[1];
+  const bool hold = HasFlag(argc, argv, "--hold");
+  const HWND host = HasFlag(argc, argv, "--window") ? CreateHostWindow() : nullptr;
+
+  Talk2Svr::CTalk2Svr client(host, false);
+  std::string product = "zrocr";
+  client.Init(product);
+  Print("init", "done");
+  Print("ini", client.IniPath());
+  Print("program", client.GetCurrentPathW());
+
+  if (scenario == "getsetting" && argc >= 5) {
+    // Let the start-up thread's own check finish first (it ends by writing "qq",
+    // empty or not), so that the measured request does not queue behind it.
+    char qq[16] = {};
+    for (int i = 0; i < 300; ++i) {
+      GetPrivateProfileStringA("uinfo", "qq", "\x01", qq, sizeof(qq), client.IniPath().c_str());
+      if (std::strcmp(qq, "\x01") != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    Talk2Svr::tag_Check_Update_Info info;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string contact =
+        Talk2Svr::CTalk2Svr::GetSetting(argv[2], info, argv[3], std::strcmp(argv[4], "1") == 0, nullptr);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    Print("elapsed_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    Print("returned", contact);
+    PrintInfo(info);
+  } else if (scenario == "startup" && argc >= 3) {
+    std::wstring version = Utf8ToWide(argv[2]);
+    client.SetVersionInfo(version);
+    // The start-up thread's check ends by writing the contact address into main.ini.
+    for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Print("ini_qq", client.GetValueByIni("uinfo", "qq"));
+    Print("object_contact", client.ContactAddress());
+    PrintInfo(client.UpdateInfo());
+  } else if (scenario == "tongji" && argc >= 4) {
+    std::wstring version = Utf8ToWide(argv[3]);
+    client.SetVersionInfo(version);
+    std::string events = argv[2];
+    Print("returned", client.TongjiFunc(events, HasFlag(argc, argv, "--keep-visible")));
+    Print("mid", client.GetMacCode());
+  } else if (scenario == "machineid") {
+    Print("mid", client.GetMacCode());
+    Print("pos", client.GetPos());
+  } else {
+    return 2;
+  }
+  ReportHostWindow(host);
+  Print("end", "1");
+  std::fflush(stdout);
+  if (hold)
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+  return 0;
+}

@@ -1,0 +1,211 @@
+// The service client against the stand-in services, as a host program uses it: a real
+// zrocr-services process on a free port, the real webreq.so, and the test host
+// program run from a program folder whose settings.ini names the services.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "HostProcess.h"
+#include "ServicesProcess.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+
+namespace {
+
+using Results = std::map<std::string, std::string>;
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  std::istringstream(text) >> value;
+  return value;
+}
+
+class ServiceClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(services.Running());
+    WriteServiceSettings(folder.path(), services.BaseAddress());
+  }
+
+  Results Run(std::vector<std::string> arguments) {
+    HostProcess host(folder.path(), std::move(arguments));
+    Results results = host.Results();
+    EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+    EXPECT_EQ(results["init"], "done") << host.Output();
+    return results;
+  }
+
+  // The host lets the start-up thread's own check finish before it measures.
+  Results RunGetSetting(const std::string& channel, const std::string& version, bool preferAfterSales) {
+    return Run({"getsetting", channel, version, preferAfterSales ? "1" : "0"});
+  }
+
+  TempFolder folder;
+  ServicesProcess services;
+};
+
+TEST_F(ServiceClientTest, GetSettingFillsTheRecordFromTheReply) {
+  ASSERT_TRUE(services.SetMode("helm.update.offer", "1"));
+  Results results = RunGetSetting("web 01 渠道", "1.0.0.5", false);
+  EXPECT_EQ(results["code"], "200");
+  EXPECT_EQ(results["returned"], "https://service.example/contact");
+  EXPECT_EQ(results["contact"], "https://service.example/contact");
+  EXPECT_EQ(results["hasUpdate"], "1");
+  EXPECT_EQ(results["ver"], "20261217");
+  EXPECT_EQ(results["iszip"], "1");
+  EXPECT_EQ(results["copyright"], "版权所有 © 示例公司");
+  EXPECT_EQ(results["message"], "成功");
+
+  // The last update check is the one made above, with every value in place.
+  const auto records = services.WaitForRecords("/api/soft/pc-update", 1000);
+  ASSERT_FALSE(records.empty());
+  const Json::Value params = ParseJson(records.back())["params"];
+  EXPECT_EQ(params["soft"].asString(), "zrocr");
+  EXPECT_EQ(params["pos"].asString(), "web 01 渠道");
+  EXPECT_EQ(params["ver"].asString(), "1.0.0.5");
+  EXPECT_EQ(params["uid"].asString(), "zrocr");
+}
+
+TEST_F(ServiceClientTest, AfterSalesPreferenceAndNoUpdateOffered) {
+  Results results = RunGetSetting("", "1005", true);
+  EXPECT_EQ(results["returned"], "https://service.example/after-sales");
+  EXPECT_EQ(results["hasUpdate"], "0");
+  EXPECT_EQ(results["ver"], "");
+}
+
+TEST_F(ServiceClientTest, FailingRepliesLeaveTheRecordEmpty) {
+  struct Case {
+    const char* mode;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"notjson", "0", ""},
+      {"code500", "500", "服务器内部错误"},
+      {"wrongshape", "0", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(services.SetMode("helm.update.reply", c.mode));
+    Results results = RunGetSetting("", "1005", false);
+    EXPECT_EQ(results["code"], c.code) << c.mode;
+    EXPECT_EQ(results["message"], c.message) << c.mode;
+    EXPECT_EQ(results["returned"], "") << c.mode;
+    EXPECT_EQ(results["contact"], "") << c.mode;
+    EXPECT_EQ(results["hasUpdate"], "0") << c.mode;
+    EXPECT_LT(std::stoi(results["elapsed_ms"]), 2500) << c.mode;
+  }
+}
+
+TEST_F(ServiceClientTest, NoReplyEndsAfterTheBoundedWaitAndALateReplyIsNotTaken) {
+  // The start-up check gives up at 3 s and its reply comes at 4.5 s, while the
+  // measured request waits for its own.
+  ASSERT_TRUE(services.SetMode("helm.update.reply", "silent"));
+  ASSERT_TRUE(services.SetMode("helm.silent_ms", "4500"));
+  Results results = RunGetSetting("", "1005", false);
+  const int elapsed = std::stoi(results["elapsed_ms"]);
+  EXPECT_GE(elapsed, 2900);
+  EXPECT_LT(elapsed, 4000);
+  EXPECT_EQ(results["code"], "0");
+  EXPECT_EQ(results["returned"], "");
+  EXPECT_EQ(results["contact"], "");
+  EXPECT_NE(ReadFile(ZROCR_PROGRAM_DIR "/log.ini").find("=Talk2Svr::CTalk2Svr::GetSetting"), std::string::npos);
+}
+
+TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
+  ASSERT_TRUE(services.SetMode("helm.update.offer", "1"));
+  Results results = Run({"startup", "1.0.0.5"});
+  EXPECT_EQ(results["ini"], folder.path() + "/main.ini");
+  EXPECT_EQ(results["program"], folder.path());
+  EXPECT_EQ(results["ini_qq"], "https://service.example/contact");
+  EXPECT_EQ(results["object_contact"], "https://service.example/contact");
+  EXPECT_EQ(results["hasUpdate"], "1");
+  EXPECT_EQ(results["website"], "https://www.example.com/ocr");
+  const auto records = services.WaitForRecords("/api/soft/pc-update", 1000);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(ParseJson(records.front())["params"]["ver"].asString(), "1005");
+}
+
+TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder) {
+  std::ofstream(folder.path() + "/main.ini") << "[uinfo]\r\napp=ocrapp\r\nos=linux\r\npos=web01\r\n";
+  HostProcess host(folder.path(), {"tongji", "FSola|3,FBatch|0,FCapture|1,", "1.0.0.5", "--window", "--hold"},
+                   {{"DISPLAY", ""}});
+  Results results = host.Results();
+  EXPECT_EQ(results["returned"], "0");
+  EXPECT_EQ(results["wm_close"], "0");
+  EXPECT_EQ(results["host_visible"], "0");
+  const auto records = services.WaitForRecords("/api/count/push", 5000);
+  host.Release();
+  EXPECT_EQ(host.ExitCode(), 0);
+  ASSERT_EQ(records.size(), 1u) << host.Output();
+
+  const Json::Value record = ParseJson(records.front());
+  EXPECT_EQ(record["params"]["decrypted"].asString(), "1");
+  EXPECT_EQ(record["params"]["signature"].asString(), "valid");
+  EXPECT_EQ(record["params"]["events"].asString(), "FSola|3,FBatch|0,FCapture|1");
+  const Json::Value envelope = ParseJson(record["body"].asString());
+  EXPECT_EQ(envelope["mid"].asString(), results["mid"]);
+  const Json::Value uinfo = ParseJson(envelope["body"].asString())["uinfo"];
+  EXPECT_EQ(uinfo["mid"].asString(), results["mid"]);
+  EXPECT_EQ(uinfo["ver"].asString(), "1005");
+  EXPECT_EQ(uinfo["app"].asString(), "ocrapp");
+  EXPECT_EQ(uinfo["os"].asString(), "linux");
+  EXPECT_EQ(uinfo["pos"].asString(), "web01");
+  EXPECT_EQ(uinfo["time"].asString(), envelope["time"].asString());
+}
+
+TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {
+  HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--window", "--keep-visible", "--hold"},
+                   {{"DISPLAY", ""}});
+  Results results = host.Results();
+  EXPECT_EQ(results["host_visible"], "1");
+  EXPECT_EQ(services.WaitForRecords("/api/count/push", 5000).size(), 1u);
+  host.Release();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+}
+
+TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
+  const std::regex form("[0-9A-F]{32}");
+  const std::string first = Run({"machineid"})["mid"];
+  EXPECT_TRUE(std::regex_match(first, form)) << first;
+  EXPECT_EQ(Run({"machineid"})["mid"], first);
+  EXPECT_NE(ReadFile(folder.path() + "/main.ini").find("mid=" + first), std::string::npos);
+
+  std::ofstream(folder.path() + "/main.ini", std::ios::trunc) << "[uinfo]\r\npos=p1\r\n";
+  const Results again = Run({"machineid"});
+  EXPECT_TRUE(std::regex_match(again.at("mid"), form));
+  EXPECT_NE(again.at("mid"), first);
+  EXPECT_EQ(again.at("pos"), "p1");
+}
+
+TEST_F(ServiceClientTest, CorruptMainIniStillGivesAMachineId) {
+  std::ofstream(folder.path() + "/main.ini", std::ios::binary) << std::string("\x00\xff[[[\n=\n[uinfo\nmid\n\x81", 16);
+  const Results results = Run({"machineid"});
+  EXPECT_TRUE(std::regex_match(results.at("mid"), std::regex("[0-9A-F]{32}"))) << results.at("mid");
+  EXPECT_EQ(Run({"machineid"})["mid"], results.at("mid"));
+}
+
+TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWait) {
+  // The library and the platform beside the host, without webreq.so: the host finds
+  // them first, and the library looks for webreq in its own folder.
+  for (const char* library : {"libHelmclient.so", "libzrplatform.so"})
+    std::filesystem::copy_file(std::string(ZROCR_PROGRAM_DIR "/") + library, folder.path() + "/" + library);
+  HostProcess host(folder.path(), {"getsetting", "", "1005", "0", "--window"}, {{"DISPLAY", ""}});
+  Results results = host.Results();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  EXPECT_EQ(results["init"], "done");
+  EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["wm_close"], "1");
+  EXPECT_EQ(results["returned"], "");
+  EXPECT_EQ(results["code"], "0");
+  EXPECT_GE(std::stoi(results["elapsed_ms"]), 2900);
+  EXPECT_TRUE(services.Records().empty());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The service client's small routines: text conversion, formatting and folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "HostNotifications.h"
+#include "ModuleFolders.h"
+#include "ServiceRequests.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TextConversion.h"
+#include "serviceclient/Talk2Svr.h"
+
+namespace {
+
+TEST(UtilityTest, ConvertsChineseBetweenAnsiUtf8AndWide) {
+  const std::string ansi = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+  EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi), L"中文");
+  EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi.c_str(), 2), L"中");
+  EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toANSI(utf8), ansi);
+  EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toUnicode(utf8), L"中文");
+  EXPECT_EQ(Talk2Svr::WideToUtf8String(L"中文"), utf8);
+  EXPECT_EQ(Talk2Svr::base_wstring2string(L"中文", 1), "\xD6\xD0");
+  EXPECT_EQ(Talk2Svr::AnsiToWideString(nullptr, 0), L"");
+}
+
+TEST(UtilityTest, FormatsTimeOfDayWithoutLeadingZeros) {
+  SYSTEMTIME time;
+  time.wHour = 9;
+  time.wMinute = 5;
+  time.wSecond = 7;
+  EXPECT_EQ(Talk2Svr::TimeOfDayText(time), "9:5:7");
+  time.wHour = 23;
+  time.wMinute = 59;
+  time.wSecond = 30;
+  EXPECT_EQ(Talk2Svr::TimeOfDayText(time), "23:59:30");
+}
+
+TEST(UtilityTest, FormatsIntoStringsOfAnyLength) {
+  EXPECT_EQ(Talk2Svr::FormatString("%s+%d", "a", 5), "a+5");
+  EXPECT_EQ(Talk2Svr::FormatString<>(nullptr), "");
+  EXPECT_EQ(Talk2Svr::FormatString("%s", std::string(5000, 'x').c_str()).size(), 5000u);
+  EXPECT_EQ(Talk2Svr::FormatWString(L"%ls/%d", L"中", 3), L"中/3");
+  EXPECT_EQ(Talk2Svr::FormatWString(L"%ls", std::wstring(3000, L'y').c_str()).size(), 3000u);
+}
+
+TEST(UtilityTest, FolderOfAPath) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* keepingSeparator;
+    const wchar_t* withoutSeparator;
+  };
+  const Case cases[] = {
+      {L"/opt/zrocr/libHelmclient.so", L"/opt/zrocr/", L"/opt/zrocr"},
+      {L"C:\\Programs\\X\\lib.dll", L"C:\\Programs\\X\\", L"C:\\Programs\\X"},
+      {L"/lib.so", L"", L""},
+      {L"lib.so", L"", L"lib.so"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Talk2Svr::FolderKeepingSeparator(c.path), c.keepingSeparator);
+    EXPECT_EQ(Talk2Svr::FolderWithoutSeparator(c.path), c.withoutSeparator);
+  }
+}
+
+TEST(UtilityTest, OwnFolderIsWhereTheLibraryLies) {
+  const std::wstring folder = Talk2Svr::GetOwnModuleFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), L'/');
+  EXPECT_TRUE(Talk2Svr::FileExists((folder + L"libHelmclient.so").c_str()));
+  EXPECT_TRUE(Talk2Svr::FileExists(folder.c_str()));
+  EXPECT_FALSE(Talk2Svr::FileExists((folder + L"no-such-file").c_str()));
+  EXPECT_FALSE(Talk2Svr::FileExists(nullptr));
+}
+
+TEST(UtilityTest, OnlyWebAddressesAreOpened) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://service.example/contact", true},
+      {"HTTP://service.example/", true},
+      {"http://", false},
+      {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},
+      {"tencent://message/?uin=1", false},
+      {"", false},
+  };
+  for (const auto& [address, web] : cases) EXPECT_EQ(Talk2Svr::IsWebAddress(address), web) << address;
+  EXPECT_FALSE(Talk2Svr::OpenWebAddress("/usr/bin/xterm"));
+}
+
+TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {
+  TempFolder temp;
+  const std::string path = temp.path() + "/log.ini";
+  std::ofstream(path) << std::string(2 * 1024 * 1024 - 1, ';');
+  Talk2Svr::PrepareDiagnosticsFile(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+
+  std::ofstream(path, std::ios::app) << ";";
+  Talk2Svr::PrepareDiagnosticsFile(path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  Talk2Svr::WriteDiagnosticsRecord("Some::Caller");
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("[g_strPayPlanList]"), 0u) << text;
+  EXPECT_NE(text.find("=Some::Caller"), std::string::npos) << text;
+  EXPECT_NE(text.find("--"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The stand-in OCR service: its wire format, the signatures it checks, the card fields it
+// reads by their printed labels, and its test modes.
+#include "OcrModuleEngines.h"
+#include "OcrModuleProtocol.h"
+#include "ScribonHarness.h"
+#include "TextPicture.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <omp.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace scribon_test;
+
+namespace {
+
+constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
+
+TEST(OcrProtocol, Base64AndFormFields) {
+  const std::pair<std::string, std::optional<std::string>> kBase64[] = {
+      {"", ""},        {"Zg==", "f"},   {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9", std::nullopt},
+      {"Zm=v", std::nullopt}, {"Z===", std::nullopt}, {"Zg==Zg==", std::nullopt}, {"Zm9*", std::nullopt},
+  };
+  for (const auto& [text, bytes] : kBase64) EXPECT_EQ(services::DecodeBase64(text), bytes) << text;
+
+  auto fields = services::ParseFormBody("a=1&b=%2B+x%3d&c&a=2&%E4%B8%AD=%e6%96%87");
+  EXPECT_EQ(fields["a"], "1");
+  EXPECT_EQ(fields["b"], "+ x=");
+  EXPECT_EQ(fields["c"], "");
+  EXPECT_EQ(fields["中"], "文");
+  EXPECT_EQ(services::JoinCjkSpacing("姓 名 张 三 Hello World 2026 年"), "姓名张三 Hello World 2026 年");
+}
+
+// OpenMP takes its limit before main runs; this test program holds the engines' code, so
+// the limit must be in force here as in the server.
+TEST(OcrEngines, OpenMpIsHeldToOneThreadFromTheStart) { EXPECT_EQ(omp_get_thread_limit(), 1); }
+
+std::string Form(const std::map<std::string, std::string>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += name + "=" + httplib::detail::encode_query_param(value);
+  }
+  return body;
+}
+
+Json::Value Post(const ServicesProcess& server, const std::string& path, const std::string& body) {
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(30, 0);
+  auto result = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+  Json::Value reply;
+  if (!result) return reply;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream stream(result->body);
+  Json::parseFromStream(builder, stream, &reply, &errors);
+  reply["__raw"] = result->body;
+  return reply;
+}
+
+TEST(OcrService, GeneralTextChecksItsSignature) {
+  ScratchFolder scratch;
+  zrocr_pictures::WriteTextPng({"Signed 42"}, 28, scratch / "p.png");
+  std::string picture = ReadFile(scratch / "p.png");
+  std::string goodSign = Md5Hex("zrocr" + Md5Hex(picture) + kSignKey);
+  struct SignCase {
+    const char* name;
+    std::map<std::string, std::string> fields;
+    int code;
+  };
+  const SignCase kCases[] = {
+      {"good", {{"image", Base64(picture)}, {"soft", "zrocr"}, {"sign", goodSign}}, 200},
+      {"wrong sign", {{"image", Base64(picture)}, {"soft", "zrocr"}, {"sign", Md5Hex("x")}}, 403},
+      {"upper-case sign", {{"image", Base64(picture)}, {"soft", "zrocr"}, {"sign", "38B5916AEFDBBBF0CCB807D34B8130BB"}}, 403},
+      {"no product word", {{"image", Base64(picture)}, {"sign", goodSign}}, 403},
+      {"no sign", {{"image", Base64(picture)}, {"soft", "zrocr"}}, 403},
+      {"no picture", {{"soft", "zrocr"}, {"sign", goodSign}}, 400},
+      {"picture not Base64", {{"image", "@@@@"}, {"soft", "zrocr"}, {"sign", goodSign}}, 400},
+  };
+  ServicesProcess server;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    Json::Value reply = Post(server, "/api/ocr/b/accurate", Form(row.fields));
+    EXPECT_EQ(reply["code"].asInt(), row.code);
+    if (row.code == 200) EXPECT_EQ(reply["data"]["words_result"][0]["words"].asString(), "Signed 42");
+    else EXPECT_TRUE(reply["data"]["errcode"].isInt());
+  }
+  // Another key refuses what the default key signed.
+  server.SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
+  EXPECT_EQ(Post(server, "/api/ocr/b/accurate", Form(kCases[0].fields))["code"].asInt(), 403);
+}
+
+TEST(OcrService, SecondTextEndpointSignsThePictureTextAndTime) {
+  ScratchFolder scratch;
+  zrocr_pictures::WriteTextPng({"Grouped"}, 28, scratch / "p.png");
+  std::string text = Base64(ReadFile(scratch / "p.png"));
+  ASSERT_GT(text.size(), 1024u);
+  std::string sign = Md5Hex(text.substr(0, 1024) + "1700000000" + kSignKey);
+  ServicesProcess server;
+  Json::Value good = Post(server, "/api/text/ocr", Form({{"image", text}, {"sign", sign}, {"time", "1700000000"}}));
+  EXPECT_EQ(good["code"].asInt(), 200);
+  EXPECT_EQ(good["data"]["result"][0]["content"].asString(), "Grouped");
+  EXPECT_EQ(good["data"]["result"][0]["frame"].size(), 4u);
+  Json::Value wholeSigned = Post(server, "/api/text/ocr",
+                                 Form({{"image", text}, {"sign", Md5Hex(text + "1700000000" + kSignKey)}, {"time", "1700000000"}}));
+  EXPECT_EQ(wholeSigned["code"].asInt(), 403);
+  Json::Value otherTime = Post(server, "/api/text/ocr", Form({{"image", text}, {"sign", sign}, {"time", "1700000001"}}));
+  EXPECT_EQ(otherTime["code"].asInt(), 403);
+}
+
+TEST(OcrService, CardFieldsAreReadByTheirPrintedLabels) {
+  ScratchFolder scratch;
+  auto card = zrocr_pictures::WriteTextPng({"姓名 张三", "性别 男   民族 汉", "住址 北京市海淀区"}, 36, scratch / "id.png");
+  auto bank = zrocr_pictures::WriteTextPng({"6222 0212 3456 7890 128", "借记卡"}, 36, scratch / "bank.png");
+  ServicesProcess server;
+
+  Json::Value id = Post(server, "/api/ocr/b/idcard", Form({{"image", Base64(ReadFile(scratch / "id.png"))}, {"idCardSide", "front"}}));
+  const Json::Value& fields = id["data"]["words_result"];
+  EXPECT_EQ(fields["姓名"]["words"].asString(), "张三");
+  EXPECT_EQ(fields["住址"]["words"].asString(), "北京市海淀区");
+  EXPECT_EQ(fields["公民身份号码"]["words"].asString(), "");
+  EXPECT_NEAR(fields["姓名"]["location"]["top"].asInt(), card.lines[0].top, 6);
+  // Replies carry the characters themselves, not escapes.
+  EXPECT_NE(id["__raw"].asString().find("张三"), std::string::npos);
+
+  Json::Value bankReply = Post(server, "/api/ocr/b/bankcard", Form({{"image", Base64(ReadFile(scratch / "bank.png"))}}));
+  EXPECT_EQ(bankReply["data"]["result"]["bank_card_number"].asString(), "6222 0212 3456 7890 128");
+  EXPECT_EQ(bankReply["data"]["result"]["bank_card_type"].asInt(), 1);
+
+  Json::Value noSide = Post(server, "/api/ocr/b/idcard", Form({{"image", Base64(ReadFile(scratch / "id.png"))}}));
+  EXPECT_EQ(noSide["code"].asInt(), 400);
+}
+
+TEST(OcrService, FixturesFromTheDataFolder) {
+  ScratchFolder data;
+  std::string picture = "not even a picture";
+  std::filesystem::create_directory(data / "ocr");
+  WriteFile(data / ("ocr/" + Md5Hex(picture) + ".json"), R"({"invoice_code":"144031900110","invoice_rate":"12.00"})");
+  ServicesProcess server(data.path());
+  Json::Value reply = Post(server, "/api/ocr/b/quotaInvoice", Form({{"image", Base64(picture)}}));
+  // A fixture that lacks a field sends the picture to recognition, which cannot read it.
+  EXPECT_EQ(reply["code"].asInt(), 400);
+  WriteFile(data / ("ocr/" + Md5Hex(picture) + ".json"),
+            R"({"invoice_code":"144031900110","invoice_number":"01234567","invoice_rate":"12.00"})");
+  reply = Post(server, "/api/ocr/b/quotaInvoice", Form({{"image", Base64(picture)}}));
+  EXPECT_EQ(reply["data"]["words_result"]["invoice_number"].asString(), "01234567");
+  EXPECT_EQ(reply["data"]["words_result"]["invoice_rate"].asString(), "12.00");
+}
+
+TEST(OcrService, TestModes) {
+  ServicesProcess server;
+  std::string body = Form({{"image", Base64("x")}});
+  server.SetMode("ocr.record", "1");
+  server.SetMode("ocr.reply", "canned");
+  server.SetMode("ocr.canned", R"({"乗":1})");
+  EXPECT_EQ(Post(server, "/api/ocr/b/bankcard", body)["__raw"].asString(), R"({"乗":1})");
+  server.SetMode("ocr.reply", "malformed");
+  EXPECT_TRUE(Post(server, "/api/ocr/b/bankcard", body)["code"].isNull());
+  server.SetMode("ocr.reply", "empty");
+  EXPECT_EQ(Post(server, "/api/ocr/b/bankcard", body)["__raw"].asString(), "");
+  server.SetMode("ocr.reply", "none");
+  server.SetMode("ocr.delay_ms", "50");
+  httplib::Client client("127.0.0.1", server.port());
+  EXPECT_FALSE(client.Post("/api/ocr/b/bankcard", body, "application/x-www-form-urlencoded"));
+
+  auto records = server.Records();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0]["body"].asString(), body);
+  EXPECT_EQ(records[0]["path"].asString(), "/api/ocr/b/bankcard");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Installing a ZIP package over a scratch install folder: verification, item names,
+// folders, and old files kept whole when a new one cannot be produced.
+#include <gtest/gtest.h>
+
+#include "LogHelper.h"
+#include "PackageInstaller.h"
+#include "TestSupport.h"
+#include "platform/codepage.h"
+
+namespace {
+
+using namespace updater_test;
+
+TEST(IsSafeItemName, RefusesNamesThatLeaveTheFolder) {
+  struct {
+    const char* name;
+    bool safe;
+  } const cases[] = {{"ZROCR", true},          {"dir/", true},          {"dir/sub/a.txt", true},
+                     {"a..b/c..", true},       {"..", false},           {"../escape.txt", false},
+                     {"dir/../../x", false},   {"dir\\..\\x", false},   {"/etc/passwd", false},
+                     {"\\windows\\x", false},  {"C:\\x", false},        {"c:x", false},
+                     {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsSafeItemName(c.name), c.safe) << c.name;
+}
+
+class InstallTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(install_);
+    fs::create_directories(download_);
+  }
+
+  InstallResult Install(const std::string& digest) {
+    PackageInstallJob job{Utf8ToWide(package_.string()), Utf8ToWide(download_.string() + "/"),
+                          Utf8ToWide(install_.string()), digest};
+    return InstallZipPackage(job);
+  }
+
+  std::vector<std::string> InstallFolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(install_))
+      names.push_back(fs::relative(entry.path(), install_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_;
+  fs::path install_ = folder_.path() / "install";
+  fs::path download_ = folder_.path() / "download";
+  fs::path package_ = download_ / "u.zip";
+};
+
+TEST_F(InstallTest, CopiesEveryItemAndReplacesOldFiles) {
+  WriteText(install_ / "ZROCR", "old program");
+  WriteText(install_ / "keep.txt", "untouched");
+  WriteZip(package_, {{"ZROCR", "new program"}, {"skins/", ""}, {"skins/main.xml", "<Window/>"},
+                      {"skins\\dark.xml", "backslash"}});
+  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
+  EXPECT_EQ(ReadText(install_ / "ZROCR"), "new program");
+  EXPECT_EQ(ReadText(install_ / "skins" / "main.xml"), "<Window/>");
+  EXPECT_EQ(ReadText(install_ / "skins" / "dark.xml"), "backslash");
+  EXPECT_EQ(ReadText(install_ / "keep.txt"), "untouched");
+  EXPECT_EQ(InstallFolderEntries(),
+            (std::vector<std::string>{"ZROCR", "keep.txt", "skins", "skins/dark.xml", "skins/main.xml"}));
+  // The unpacked copies are gone; only the package stays in the download folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(download_), fs::directory_iterator()), 1);
+}
+
+// An item whose folder is neither in the install folder nor made by an earlier folder
+// item fails alone; the items after it are still installed.
+TEST_F(InstallTest, ItemWithoutItsFolderFailsAlone) {
+  WriteZip(package_, {{"deep/a.txt", "no folder"}, {"b.txt", "fine"}});
+  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
+  EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"b.txt"});
+}
+
+// A package that is not the published one, or whose digest is not published, or that
+// is not an archive, or that holds a name leaving the install folder, writes nothing.
+TEST_F(InstallTest, RefusedPackagesWriteNothing) {
+  WriteText(install_ / "ZROCR", "old program");
+  struct {
+    std::vector<ZipItem> items;
+    const char* digest;  // "" none, "true" the package's own, else that text
+    InstallResult result;
+  } const cases[] = {
+      {{{"ZROCR", "new"}}, "", InstallResult::kDigestMismatch},
+      {{{"ZROCR", "new"}}, "0000000000000000000000000000000000000000000000000000000000000000",
+       InstallResult::kDigestMismatch},
+      {{{"ZROCR", "new"}, {"../escape.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
+      {{{"ZROCR", "new"}, {"/tmp/absolute.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
+      {{{"ZROCR", "new"}, {"a/..\\..\\escape.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
+  };
+  for (const auto& c : cases) {
+    WriteZip(package_, c.items);
+    std::string digest = std::string(c.digest) == "true" ? Sha256Hex(package_) : c.digest;
+    EXPECT_EQ(Install(digest), c.result);
+    EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"ZROCR"});
+    EXPECT_EQ(ReadText(install_ / "ZROCR"), "old program");
+    EXPECT_FALSE(fs::exists(folder_.path() / "escape.txt"));
+  }
+  WriteText(package_, "this is not a zip archive");
+  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kNotAnArchive);
+  EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"ZROCR"});
+}
+
+// An item that fails to unpack (its data do not match its checksum) leaves the old
+// file whole; the other items are still installed.
+TEST_F(InstallTest, DamagedItemKeepsTheOldFile) {
+  WriteText(install_ / "a.txt", "old a");
+  WriteText(install_ / "b.txt", "old b");
+  std::string contentA(4000, 'A'), contentB(4000, 'B');
+  WriteZip(package_, {{"a.txt", contentA}, {"b.txt", contentB}});
+  // Flip one byte inside the first item's compressed data.
+  std::string bytes = ReadText(package_);
+  bytes[30 + 5 + 10] ^= 0x01;
+  WriteText(package_, bytes);
+  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
+  EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
+  EXPECT_EQ(ReadText(install_ / "b.txt"), contentB);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// A private X server for one test process: Xvfb on a free display (-displayfd),
+// started before the first window so that the window system connects to it, and
+// helpers that run X tools with an argument vector.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace xvfb {
+
+// With quiet, the program's output goes nowhere: a tool that stays in the background
+// must not hold the test's output open.
+inline pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd = -1, bool quiet = false) {
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs a tool to its end; returns its exit code and, if asked, its output.
+inline int Run(const std::vector<std::string>& argv, std::string* output = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = Spawn(argv, fds[1]);
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a tool that may leave a background process behind (xclip -i) and waits for
+// the tool itself.
+inline int RunDetached(const std::vector<std::string>& argv) {
+  pid_t pid = Spawn(argv, -1, true);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The server outlives every window of the test process and ends right after it: a
+// watchdog process starts Xvfb and stops it when the test process's end closes the
+// pipe between them. Stopping it earlier would pull the display from under the
+// window system's event thread while the process exits.
+class Session {
+ public:
+  Session() {
+    int display[2], life[2];
+    if (pipe(display) != 0 || pipe(life) != 0) return;
+    pid_t watchdog = fork();
+    if (watchdog == 0) {
+      close(display[0]);
+      close(life[1]);
+      pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(display[1]), "-screen", "0",
+                            "1280x800x24", "-nolisten", "tcp", "-dpi", "96"},
+                           -1, true);
+      close(display[1]);
+      char c;
+      while (read(life[0], &c, 1) > 0) {
+      }
+      if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+      }
+      _exit(0);
+    }
+    close(display[1]);
+    close(life[0]);
+    fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
+    std::string number;
+    char c;
+    while (read(display[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(display[0]);
+    if (!number.empty()) {
+      display_ = ":" + number;
+      setenv("DISPLAY", display_.c_str(), 1);
+    }
+  }
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::string display_;
+};
+
+}  // namespace xvfb

@@ -1,0 +1,221 @@
+#include "GetCloudInfo.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "LogHelper.h"
+#include "platform/codepage.h"
+#include "UpdateInfoParser.h"
+
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+CurlHandle NewTransfer() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return CurlHandle(curl_easy_init());
+}
+
+// Options every request of the updater shares: certificates and host names are
+// verified, redirections are followed to https only, and an error status is a failure
+// (an error page must never be taken for a package or a description).
+bool SetCommonOptions(CURL* curl, const std::string& url, const TransferSettings& settings) {
+  bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectSeconds) == CURLE_OK;
+  if (ok && !settings.caFile.empty()) ok = curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str()) == CURLE_OK;
+  return ok;
+}
+
+std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* text) {
+  static_cast<std::string*>(text)->append(data, size * count);
+  return size * count;
+}
+
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+std::filesystem::path NativePath(const std::string& ansiPath) { return WideToUtf8(AnsiToWide(ansiPath)); }
+
+}  // namespace
+
+int ProgressPercent(double total, double done) {
+  if (total <= 0) return 0;
+  double percent = done * 100 / total;
+  if (percent <= 0) return 0;
+  return percent >= 100 ? 100 : static_cast<int>(percent);
+}
+
+double GetRemoteFileSize(const std::string& url, const TransferSettings& settings) {
+  CurlHandle curl = NewTransfer();
+  if (!curl) return -1.0;
+  bool ok = SetCommonOptions(curl.get(), url, settings);
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, Discard) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L) == CURLE_OK;
+  if (!ok || curl_easy_perform(curl.get()) != CURLE_OK) return -1.0;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1.0;
+  return length < 0 ? -1.0 : static_cast<double>(length);
+}
+
+std::int64_t GetLocalFileSize(const std::string& path) {
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(NativePath(path), error);
+  return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+GetCloudInfo::GetCloudInfo(std::string url, std::string filePath, int mode, TransferSettings settings,
+                           ProgressSink progress)
+    : url_(std::move(url)),
+      filePath_(std::move(filePath)),
+      mode_(mode),
+      settings_(std::move(settings)),
+      progress_(std::move(progress)) {
+  thread_ = std::thread(&GetCloudInfo::ThreadProc, this);
+}
+
+GetCloudInfo::~GetCloudInfo() {
+  Quit();
+  if (thread_.joinable()) thread_.join();
+}
+
+void GetCloudInfo::Start() {
+  busy_ = true;
+  std::lock_guard<std::mutex> lock(eventMutex_);
+  workEvent_ = true;
+  eventSignal_.notify_all();
+}
+
+void GetCloudInfo::Quit() {
+  std::lock_guard<std::mutex> lock(eventMutex_);
+  quitEvent_ = true;
+  eventSignal_.notify_all();
+}
+
+bool GetCloudInfo::QuitRequested() const {
+  std::lock_guard<std::mutex> lock(eventMutex_);
+  return quitEvent_;
+}
+
+UpInfoMap GetCloudInfo::GetEntries() const {
+  if (busy_) return {};
+  return entries_;
+}
+
+void GetCloudInfo::ThreadProc() {
+  for (;;) {
+    bool work = false;
+    {
+      std::unique_lock<std::mutex> lock(eventMutex_);
+      eventSignal_.wait(lock, [this] { return workEvent_ || quitEvent_; });
+      if (quitEvent_) break;
+      work = std::exchange(workEvent_, false);
+    }
+    if (!work) continue;
+    if (mode_ == kDownload) {
+      if (!Download()) {
+        failed_ = true;
+        Quit();
+      }
+    } else {
+      RequestInfo();
+      Quit();
+    }
+  }
+  busy_ = false;
+}
+
+int GetCloudInfo::RequestInfo() {
+  CurlHandle curl = NewTransfer();
+  if (!curl) {
+    std::fputs("curl init failed\n", stderr);
+    return -1;
+  }
+  curl_slist* headers = nullptr;
+  for (const char* header : {"Accept:application/json", "Content-Type:application/x-www-form-urlencoded", "charset:utf-8"})
+    headers = curl_slist_append(headers, header);
+  std::string body;
+  bool ok = SetCommonOptions(curl.get(), url_, settings_);
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 30000L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendToText) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body) == CURLE_OK;
+  long status = 0;
+  if (ok && curl_easy_perform(curl.get()) == CURLE_OK &&
+      curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && (status == 200 || status == 201)) {
+    UPDATER_LOG("getcloudinfo", INFO) << "curl success ";
+    if (ParseUpdateInfo(body, entries_)) UPDATER_LOG("getcloudinfo", INFO) << "parse cloud file success ";
+  }
+  curl_slist_free_all(headers);
+  return 0;
+}
+
+// Progress stays below 100 while bytes arrive: 100 tells the owner that the file is
+// complete and closed, which is only known once the transfer has ended well.
+int GetCloudInfo::CurlProgressCallback(void* data, std::int64_t total, std::int64_t done, std::int64_t, std::int64_t) {
+  auto* worker = static_cast<GetCloudInfo*>(data);
+  if (worker->QuitRequested()) return 1;
+  int percent = std::min(ProgressPercent(static_cast<double>(total), static_cast<double>(done)), 99);
+  if (percent != worker->lastPercent_ && worker->progress_) worker->progress_(percent);
+  worker->lastPercent_ = percent;
+  return 0;
+}
+
+bool GetCloudInfo::Download() {
+  CurlHandle curl = NewTransfer();
+  if (!curl) return false;
+  localSize_ = GetLocalFileSize(filePath_);
+  remoteSize_ = GetRemoteFileSize(url_, settings_);
+  if (remoteSize_ < 0 || localSize_ >= static_cast<std::int64_t>(remoteSize_)) {
+    UPDATER_LOG("getcloudinfo", ERROR) << "download size unknown or already present";
+    return false;
+  }
+  std::filesystem::path native = NativePath(filePath_);
+  std::FILE* file = std::fopen(native.c_str(), "ab+");
+  if (!file) return false;
+  // Large writes: the default stdio buffer costs a system call every few KiB.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+  bool ok = SetCommonOptions(curl.get(), url_, settings_);
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, settings_.stallSeconds) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, CurlProgressCallback) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this) == CURLE_OK;
+  ok = ok && curl_easy_perform(curl.get()) == CURLE_OK;
+  ok = std::fclose(file) == 0 && ok;
+  ok = ok && GetLocalFileSize(filePath_) == static_cast<std::int64_t>(remoteSize_) + std::max<std::int64_t>(localSize_, 0);
+  if (!ok) {
+    UPDATER_LOG("getcloudinfo", ERROR) << "download failed";
+    std::error_code ignored;
+    std::filesystem::remove(native, ignored);
+    return false;
+  }
+  if (progress_) progress_(100);
+  return true;
+}

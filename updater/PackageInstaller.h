@@ -1,0 +1,28 @@
+// Copies the items of a downloaded ZIP package over the install folder.
+#pragma once
+
+#include <string>
+
+struct PackageInstallJob {
+  std::wstring downloadPath;    // the package
+  std::wstring downloadFolder;  // where items are unpacked before they are copied
+  std::wstring installFolder;
+  std::string expectedSha256;   // as published beside the package's address
+};
+
+enum class InstallResult {
+  kInstalled,        // every item was processed; single items may have failed and are logged
+  kDigestMismatch,   // the package is not the one published; nothing was written
+  kNotAnArchive,     // nothing was written
+  kUnsafeItemName,   // an item would land outside the install folder; nothing was written
+  kNoUnpackFolder,   // no private folder to unpack into; nothing was written
+};
+
+// True for an item name that stays inside the folder it is unpacked into: relative,
+// without a drive, and without a ".." part (either separator counts).
+bool IsSafeItemName(const std::string& name);
+
+// Verifies the package, then unpacks and copies its items in the archive's order,
+// replacing each target only once its new content is complete. Each file item logs
+// "<target> copy ok" or "<target> copy fail <code>".
+InstallResult InstallZipPackage(const PackageInstallJob& job);
