@@ -36,6 +36,19 @@ FIBITMAP* LoadRawPreview(const std::string& path) {
   return rebuilt;
 }
 
+// A 32-bit BMP's fourth byte is usually padding, often 0, though FreeImage reads it as
+// alpha; laid on white, such a picture would vanish. In a BMP, all-zero alpha is no alpha.
+bool AlphaIsAllZero(FIBITMAP* bitmap) {
+  if (FreeImage_GetBPP(bitmap) != 32) return false;
+  unsigned width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* pixels = FreeImage_GetScanLine(bitmap, int(y));
+    for (unsigned x = 0; x < width; ++x)
+      if (pixels[4 * x + FI_RGBA_ALPHA] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FIBITMAP* LoadAnyImage(const wchar_t* path) {
@@ -56,6 +69,13 @@ FIBITMAP* LoadAnyImage(const wchar_t* path) {
       return LoadLastPage(format, utf8, 0);
     case FIF_RAW:
       return LoadRawPreview(utf8);
+    case FIF_BMP: {
+      FIBITMAP* bitmap = FreeImage_Load(format, utf8.c_str(), 0);
+      if (!bitmap || !AlphaIsAllZero(bitmap)) return bitmap;
+      FIBITMAP* colour = FreeImage_ConvertTo24Bits(bitmap);
+      FreeImage_Unload(bitmap);
+      return colour;
+    }
     default:
       // A JPEG that does not load is given up on: there is no second way to read it.
       return FreeImage_Load(format, utf8.c_str(), 0);

@@ -1,5 +1,7 @@
 #include "PicturePreparation.h"
 
+#include "PictureScaling.h"
+
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
@@ -33,7 +35,7 @@ Bitmap To24Bits(FIBITMAP* bitmap) {
     if (!standard) return nullptr;
     bitmap = standard.get();
   }
-  if (FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32) {
+  if (FreeImage_IsTransparent(bitmap)) {
     Bitmap rgba(FreeImage_ConvertTo32Bits(bitmap));
     if (!rgba) return nullptr;
     RGBQUAD white = {255, 255, 255, 0};
@@ -67,8 +69,11 @@ bool ResampleToJpeg(FIBITMAP* bitmap, int width, int height, const std::wstring&
   Bitmap colour = To24Bits(bitmap);
   if (!colour) return false;
   Bitmap scaled;
-  if (int(FreeImage_GetWidth(colour.get())) != width || int(FreeImage_GetHeight(colour.get())) != height) {
-    scaled.reset(FreeImage_Rescale(colour.get(), width, height, FILTER_BILINEAR));
+  int sourceWidth = int(FreeImage_GetWidth(colour.get())), sourceHeight = int(FreeImage_GetHeight(colour.get()));
+  if (sourceWidth != width || sourceHeight != height) {
+    bool shrinking = width <= sourceWidth && height <= sourceHeight;
+    scaled.reset(shrinking ? ShrinkByAreaAverage(colour.get(), width, height)
+                           : FreeImage_Rescale(colour.get(), width, height, FILTER_BILINEAR));
     if (!scaled) return false;
   }
   FIBITMAP* output = scaled ? scaled.get() : colour.get();

@@ -36,11 +36,6 @@ std::string Base64Text(const std::string& bytes) {
   return std::string(wide.begin(), wide.begin() + length);
 }
 
-std::string FileToBase64(const wchar_t* path) {
-  auto bytes = ReadWholeFile(path ? path : L"");
-  return bytes ? Base64Text(*bytes) : std::string();
-}
-
 void UrlEncode(const std::string& text, std::string& out) {
   static const char kHex[] = "0123456789ABCDEF";
   out.clear();

@@ -13,9 +13,6 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Standard Base64 of the bytes ("" for no bytes or more than the encoder takes).
 std::string Base64Text(const std::string& bytes);
 
-// Base64 of the whole file; "" when it cannot be read or is empty.
-std::string FileToBase64(const wchar_t* path);
-
 // Form encoding: letters, digits and "-_.~" stay, a space becomes "+", every other byte
 // "%XX" with upper-case digits.
 void UrlEncode(const std::string& text, std::string& out);

@@ -61,7 +61,7 @@ bool DelayDeleteFile(const std::wstring& path) {
   return true;
 }
 
-int ReplaceFileWhole(const std::wstring& source, const std::wstring& target) {
+int ReplaceFileWhole(const std::wstring& source, const std::wstring& target, bool* targetStuck) {
   fs::path native = NativePath(target);
   fs::path temporary = native;
   temporary += ".new-" + UniqueSuffix();
@@ -73,6 +73,8 @@ int ReplaceFileWhole(const std::wstring& source, const std::wstring& target) {
     if (error && ForceDeleteFile(target, true)) {
       error.clear();
       fs::rename(temporary, native, error);
+    } else if (error && targetStuck) {
+      *targetStuck = PathExists(target, false);
     }
   }
   if (!error) return 0;

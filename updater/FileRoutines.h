@@ -14,8 +14,9 @@ bool DelayDeleteFile(const std::wstring& path);
 bool PathExists(const std::wstring& path, bool directory);
 // Replaces target by a copy of source only once the copy is complete: the content is
 // written beside the target under a temporary name and then renamed over it, so a
-// failed copy leaves the old file as it was. Returns 0 or the error code of the failure.
-int ReplaceFileWhole(const std::wstring& source, const std::wstring& target);
+// failed copy leaves the old file as it was. Returns 0 or the error code of the failure;
+// targetStuck tells that the old file could neither be replaced nor moved aside.
+int ReplaceFileWhole(const std::wstring& source, const std::wstring& target, bool* targetStuck = nullptr);
 // Reads a file (path in the ANSI code page) whole, in binary.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Replaces every occurrence left to right without rescanning replaced text.

@@ -113,7 +113,9 @@ void InstallItem(unzFile archive, const ArchiveItem& item, const fs::path& unpac
     fs::remove(temporaryPath, ignored);
     return;
   }
-  int error = ReplaceFileWhole(Utf8ToWide(temporaryPath.string()), target);
+  bool targetStuck = false;
+  int error = ReplaceFileWhole(Utf8ToWide(temporaryPath.string()), target, &targetStuck);
+  if (targetStuck) LogLine(target + L" delfile fail " + std::to_wstring(error));
   if (error != 0) LogLine(target + L" copy fail " + std::to_wstring(error));
   else LogLine(target + L" copy ok");
   fs::remove(temporaryPath, ignored);

@@ -16,6 +16,7 @@
 #include "HideMessageWnd.h"
 #include "LogHelper.h"
 #include "UpdateDecision.h"
+#include "VersionInfo.h"
 #include "common/Settings.h"
 #include "common/TextConversion.h"
 #include "platform/win32.h"
@@ -93,8 +94,7 @@ int main(int argc, char** argv) {
   }
 
   const std::wstring productProgram = programFolder + AnsiToWide(options["e"]);
-  // The installed program carries no version resource here yet, so every newer entry applies.
-  UpdateDecision decision = DecideUpdate(entries, std::string());
+  UpdateDecision decision = DecideUpdate(entries, GetFileVersionStringA(productProgram));
   if (decision.downloadUrl.empty()) {
     UPDATER_LOG("zrupdate", INFO) << "up_url 0";
     return EndRun(0);

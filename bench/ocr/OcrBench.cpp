@@ -139,7 +139,7 @@ void CharacterErrorRates(const ScratchFolder& scratch, const ServicesProcess& se
     const std::vector<std::string>* lines;
     double fontPixels;
   };
-  // 12 pt is 50 pixels at 300 dpi and 16 at 96 dpi; 8 pt at 96 dpi is 10.7.
+  // 12 pt is 50 pixels at 300 dpi and 16 at 96 dpi; 8 pt and 7 pt at 96 dpi are 10.7 and 9.3.
   const PageCase kPages[] = {
       {"Chinese, 12 pt at 300 dpi", &kChinesePage, 50},
       {"English, 12 pt at 300 dpi", &kEnglishPage, 50},
@@ -147,6 +147,8 @@ void CharacterErrorRates(const ScratchFolder& scratch, const ServicesProcess& se
       {"English, 12 pt at 96 dpi", &kEnglishPage, 16},
       {"Chinese, 8 pt at 96 dpi", &kChinesePage, 10.7},
       {"English, 8 pt at 96 dpi", &kEnglishPage, 10.7},
+      {"Chinese, 7 pt at 96 dpi", &kChinesePage, 9.3},
+      {"English, 7 pt at 96 dpi", &kEnglishPage, 9.3},
   };
   for (const auto& page : kPages) {
     std::string path = scratch / (std::string("page") + std::to_string(&page - kPages) + ".png");

@@ -188,8 +188,21 @@ SectionRange AddSection(IniDocument& document, const std::wstring& section) {
   return SectionRange{document.lines.size() - 1, document.lines.size()};
 }
 
+// Text that would not read back as written: a line break starts a new line (and
+// could make up sections and keys), "]" ends a section name, "=" ends a key.
+bool CanBeWritten(const std::wstring& section, const std::wstring* key, const std::wstring* value) {
+  auto hasBreak = [](const std::wstring& text) { return text.find_first_of(L"\r\n") != std::wstring::npos; };
+  if (section.empty() || hasBreak(section) || section.find(L']') != std::wstring::npos) return false;
+  if (key && (Trim(*key).empty() || hasBreak(*key) || key->find(L'=') != std::wstring::npos)) return false;
+  return !value || !hasBreak(*value);
+}
+
 BOOL WriteString(const std::wstring& fileName, const std::wstring& section, const std::wstring* key,
                  const std::wstring* value) {
+  if (!CanBeWritten(section, key, value)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   return UpdateDocument(fileName, [&](IniDocument& document) {
     SectionRange range = FindSection(document, section);
     if (!key) {
@@ -218,6 +231,12 @@ BOOL WriteString(const std::wstring& fileName, const std::wstring& section, cons
 }
 
 BOOL WriteSection(const std::wstring& fileName, const std::wstring& section, const std::vector<std::wstring>& entries) {
+  bool writable = CanBeWritten(section, nullptr, nullptr);
+  for (const auto& entry : entries) writable = writable && CanBeWritten(section, nullptr, &entry);
+  if (!writable) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   return UpdateDocument(fileName, [&](IniDocument& document) {
     SectionRange range = FindSection(document, section);
     if (range.header == std::string::npos) range = AddSection(document, section);

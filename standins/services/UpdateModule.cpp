@@ -11,7 +11,7 @@
 //   redirect-https  a redirection to this same https server (followed)
 //   nolength   packages without Content-Length (chunked)
 //   cut        packages announced whole, the connection closed after half the body
-//   slow       packages announced whole, the first KiB sent, then nothing for 30 s
+//   slow       packages announced whole, the first byte sent, then nothing for 30 s
 //   baddigest  packages with their last byte changed; the document keeps the true digest
 //   dotdot     every package is a ZIP archive with the items "ok.txt" and "../escape.txt",
 //              and the document carries that archive's digest
@@ -182,11 +182,11 @@ class UpdateService {
         if (offset >= body->size() / 2) return false;
         chunk = std::min(chunk, body->size() / 2 - offset);
       }
-      if (mode == "slow" && offset >= 1024) {
+      if (mode == "slow" && offset >= 1) {
         for (int i = 0; i < 300 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return false;
       }
-      if (mode == "slow") chunk = std::min<std::size_t>(chunk, 1024 - offset);
+      if (mode == "slow") chunk = 1;
       return sink.write(body->data() + offset, chunk);
     });
   }

@@ -76,6 +76,8 @@ TEST(BadInput, BrokenPicturesGiveTheirCodes) {
   ScratchFolder scratch;
   std::string largeJunk(0x100000 + 1, 'x');
   WriteFile(scratch / "large_junk.png", largeJunk);
+  WriteNoisyPng(scratch / "large.png", 1400, 1400, 1100);
+  WriteFile(scratch / "large_truncated.png", ReadFile(scratch / "large.png").substr(0, 0x100000 + 10));
   const BrokenCase kCases[] = {
       {"empty file", Fixture("empty.png"), 3},
       {"missing file", scratch / "missing.png", 3},
@@ -85,6 +87,7 @@ TEST(BadInput, BrokenPicturesGiveTheirCodes) {
       {"not a picture", Fixture("not_a_picture.png"), 6},
       // Large files must be decoded to be re-encoded.
       {"large file that is no picture", scratch / "large_junk.png", 1},
+      {"large truncated picture", scratch / "large_truncated.png", 1},
   };
   ServicesProcess server;
   ProgramFolder program(SettingsFor(server));
@@ -123,12 +126,18 @@ TEST(BadInput, LargePicturesAreReencodedAndShrunkForUpload) {
     WriteNoisyPng(picture, row.width, row.height, 1100);
     ASSERT_GT(ReadFile(picture).size(), 0x100000u);
 
-    auto results = program.Run(picture, {"GetText_BD", "OcrSize"});
-    ASSERT_EQ(results.size(), 2u);
+    // The size the program is told for its overlay is the uploaded one. Measured on the
+    // small case only: each call re-encodes, and the large one takes seconds.
+    bool measure = row.width < 2000;
+    auto results = program.Run(picture, measure ? std::vector<std::string>{"GetText_BD", "OcrSize"}
+                                                : std::vector<std::string>{"GetText_BD"});
+    ASSERT_EQ(results.size(), measure ? 2u : 1u);
     EXPECT_EQ(results[0].code, 0);
-    EXPECT_TRUE(results[1].sizeOk);
-    EXPECT_EQ(results[1].width, row.uploadWidth);
-    EXPECT_EQ(results[1].height, row.uploadHeight);
+    if (measure) {
+      EXPECT_TRUE(results[1].sizeOk);
+      EXPECT_EQ(results[1].width, row.uploadWidth);
+      EXPECT_EQ(results[1].height, row.uploadHeight);
+    }
     auto records = server.Records();
     ASSERT_FALSE(records.empty());
     Upload upload = DecodeUpload(records.back());

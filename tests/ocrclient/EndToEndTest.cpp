@@ -48,4 +48,21 @@ TEST(EndToEnd, GeneralTextReturnsTheLinesWithBoxesInsideThePicture) {
   EXPECT_TRUE(program.TempFilesLeft().empty());
 }
 
+// The signature covers the bytes that are sent, so a picture whose name has no form in
+// the ANSI code page is signed as well as any other, and the service accepts it.
+TEST(EndToEnd, PictureNamesOutsideTheAnsiCodePage) {
+  ScratchFolder scratch;
+  ServicesProcess server;
+  ProgramFolder program(SettingsFor(server));
+  for (const char* name : {"图片 1.png", "Ärger-😀.png"}) {
+    SCOPED_TRACE(name);
+    std::string picture = scratch / name;
+    zrocr_pictures::WriteTextPng({"Named 7"}, 30, picture);
+    ProbeCall result = program.RunOne(picture, "GetText_BD");
+    EXPECT_EQ(result.code, 0);
+    ASSERT_EQ(result.blocks.size(), 1u);
+    EXPECT_EQ(result.blocks[0].text, "Named 7");
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Picture preparation on its own: the size rules, the upload limit, temporary names, the
 // picture routines of CPubData, and the encoding steps of a request.
 #include "PicturePreparation.h"
+#include "PictureScaling.h"
 #include "ReplyReading.h"
 #include "RequestEncoding.h"
 #include "ScribonHarness.h"
@@ -20,7 +21,15 @@ namespace {
 // Every test gets a temporary folder of its own, so leftovers can be counted.
 class PicturePreparation : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("TMPDIR", temp_.path().c_str(), 1); }
+  void SetUp() override {
+    const char* previous = std::getenv("TMPDIR");
+    previousTemp_ = previous ? previous : "";
+    setenv("TMPDIR", temp_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (previousTemp_.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", previousTemp_.c_str(), 1);
+  }
   std::vector<std::string> FilesLeft() const {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(temp_.path()))
@@ -37,6 +46,7 @@ class PicturePreparation : public ::testing::Test {
     if (!bitmap) return {};
     return {int(FreeImage_GetWidth(bitmap.get())), int(FreeImage_GetHeight(bitmap.get()))};
   }
+  std::string previousTemp_;
   ScratchFolder temp_;
   ScratchFolder pictures_;
 };
@@ -66,6 +76,33 @@ TEST(PictureSizes, UploadAndPreviewRules) {
     EXPECT_EQ(preview.width, row.previewWidth);
     EXPECT_EQ(preview.height, row.previewHeight);
   }
+}
+
+// Each new pixel is the mean of the source area it covers, fractions of pixels included.
+TEST(PictureScaling, AreaAverages) {
+  struct ShrinkCase {
+    std::vector<int> row;  // one grey row, drawn in all three channels
+    std::vector<int> shrunk;
+  };
+  const ShrinkCase kCases[] = {
+      {{0, 90, 180}, {30, 150}},      // 2/3 of the first pixel and 1/3 of the second, ...
+      {{10, 20, 30, 40}, {15, 35}},   // halves
+      {{0, 255, 0, 255, 0}, {102}},   // everything into one
+      {{7, 9}, {7, 9}},               // the same size
+  };
+  for (const auto& row : kCases) {
+    int width = int(row.row.size());
+    scribon::Bitmap source(FreeImage_Allocate(width, 2, 24));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) FreeImage_GetScanLine(source.get(), y)[3 * x + c] = BYTE(row.row[x]);
+    scribon::Bitmap shrunk(scribon::ShrinkByAreaAverage(source.get(), int(row.shrunk.size()), 1));
+    ASSERT_TRUE(shrunk);
+    for (size_t x = 0; x < row.shrunk.size(); ++x)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(FreeImage_GetScanLine(shrunk.get(), 0)[3 * x + c], row.shrunk[x]) << x;
+  }
+  scribon::Bitmap grey(FreeImage_Allocate(4, 4, 8));
+  EXPECT_EQ(scribon::ShrinkByAreaAverage(grey.get(), 2, 2), nullptr);
 }
 
 TEST(RequestEncoding, FormEncodingAndBase64) {
@@ -199,6 +236,43 @@ TEST_F(PicturePreparation, UnreadablePicturesGiveNothing) {
     EXPECT_EQ(data.LargePicToMin(path).empty(), !readable);
   }
   EXPECT_EQ(FilesLeft().size(), 1u);  // the one Bmp2Jpg copy, which the caller owns
+}
+
+// Transparent pixels become white; the fourth byte of a 32-bit BMP is no transparency.
+TEST_F(PicturePreparation, TransparencyIsLaidOnWhite) {
+  struct AlphaCase {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    BYTE alpha;
+    BYTE expectedRed;
+  };
+  const AlphaCase kCases[] = {
+      {"transparent.png", FIF_PNG, 0, 255},
+      {"opaque.png", FIF_PNG, 255, 200},
+      {"padded.bmp", FIF_BMP, 0, 200},
+  };
+  PubData::CPubData data;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    scribon::Bitmap bitmap(FreeImage_Allocate(16, 16, 32));
+    for (int y = 0; y < 16; ++y) {
+      BYTE* pixels = FreeImage_GetScanLine(bitmap.get(), y);
+      for (int x = 0; x < 16; ++x) {
+        pixels[4 * x + FI_RGBA_RED] = 200;
+        pixels[4 * x + FI_RGBA_GREEN] = 0;
+        pixels[4 * x + FI_RGBA_BLUE] = 0;
+        pixels[4 * x + FI_RGBA_ALPHA] = row.alpha;
+      }
+    }
+    std::string path = pictures_ / row.name;
+    ASSERT_TRUE(FreeImage_Save(row.format, bitmap.get(), path.c_str(), 0));
+    std::wstring widePath = Utf8ToWide(path);
+    scribon::Bitmap jpeg(scribon::LoadAnyImage(data.Bmp2Jpg(widePath).c_str()));
+    ASSERT_TRUE(jpeg);
+    RGBQUAD pixel;
+    FreeImage_GetPixelColor(jpeg.get(), 8, 8, &pixel);
+    EXPECT_NEAR(pixel.rgbRed, row.expectedRed, 6);
+  }
 }
 
 TEST_F(PicturePreparation, AnIconGivesItsLastImage) {

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "platform/codepage.h"
+#include "platform/lasterror.h"
 #include "platform/profile.h"
 
 namespace {
@@ -70,6 +71,14 @@ TEST_F(Profile, WritesCreateUpdateAndDelete) {
   EXPECT_TRUE(WritePrivateProfileStringW(L"Gone", L"Key", nullptr, file_.c_str())) << "deleting nothing succeeds";
 
   EXPECT_FALSE(WritePrivateProfileStringW(L"a", L"b", L"c", Path(L"no/such/folder.ini").c_str()));
+
+  // Text that cannot read back as written is refused, so it cannot make up keys.
+  const std::string before = ReadFileBytes(WideToUtf8(file_));
+  EXPECT_FALSE(WritePrivateProfileStringW(L"Rect", L"Path", L"/x\r\n[Evil]\r\nRun=1", file_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringW(L"Rect", L"a=b", L"1", file_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringW(L"Re]ct", L"a", L"1", file_.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(ReadFileBytes(WideToUtf8(file_)), before);
 }
 
 TEST_F(Profile, AnsiFormsUseTheAnsiCodePage) {

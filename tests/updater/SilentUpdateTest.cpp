@@ -117,6 +117,17 @@ TEST_F(SilentUpdate, SecondRunKeepsOneOlderLog) {
   EXPECT_NE(ReadText(program_ / "zrupdate_old.log").find("upinfo 0"), std::string::npos);
 }
 
+// A product already at the entry's version is left alone.
+TEST_F(SilentUpdate, InstalledVersionIsNotUpdatedAgain) {
+  fs::remove(program_ / "ZROCR");
+  fs::copy_file("/proc/self/exe", program_ / "ZROCR");
+  auto before = ProgramFiles();
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_NE(Log().find("up_url 0"), std::string::npos) << Log();
+  EXPECT_EQ(ProgramFiles(), before);
+  EXPECT_EQ(server_.RequestCount("/packages/"), 0);
+}
+
 // An installer is downloaded and verified on the silent road, and never run.
 TEST_F(SilentUpdate, InstallerIsVerifiedAndNeverRun) {
   fs::path marker = folder_.path() / "installer-ran";
