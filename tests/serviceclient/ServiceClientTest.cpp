@@ -189,6 +189,24 @@ TEST_F(ServiceClientTest, BrowserEmulationValueIsWrittenOnlyIntoAnExistingKey) {
   }
 }
 
+TEST_F(ServiceClientTest, GotoQQOpensOnlyAWebAddressFromTheService) {
+  struct Case {
+    const char* qqUrl;
+    const char* launch;  // "" when nothing may be started
+  };
+  const Case cases[] = {
+      {"https://service.example/contact", "open|xdg-open|https://service.example/contact"},
+      {"file:///etc/passwd", ""},
+      {"/usr/bin/xterm", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(services.SetMode("helm.qq_url", c.qqUrl));
+    Results results = Run({"gotoqq"});
+    EXPECT_EQ(results["launch"], c.launch) << c.qqUrl;
+  }
+}
+
 TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
   const std::regex form("[0-9A-F]{32}");
   const std::string first = Run({"machineid"})["mid"];
@@ -220,6 +238,7 @@ TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWai
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();
   EXPECT_EQ(results["init"], "done");
   EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["messagebox"], "webreq.dll|load dll error|1|host");
   EXPECT_EQ(results["wm_close"], "1");
   EXPECT_EQ(results["returned"], "");
   EXPECT_EQ(results["code"], "0");
