@@ -42,6 +42,10 @@ class ServiceClientTest : public ::testing::Test {
     return results;
   }
 
+  // A run that waits for the start-up thread's check recognises its end by the
+  // contact address it writes into main.ini, so each such run starts without one.
+  void ForgetLastCheck() { std::filesystem::remove(folder.path() + "/main.ini"); }
+
   // The host lets the start-up thread's own check finish before it measures.
   Results RunGetSetting(const std::string& channel, const std::string& version, bool preferAfterSales) {
     return Run({"getsetting", channel, version, preferAfterSales ? "1" : "0"});
@@ -93,6 +97,7 @@ TEST_F(ServiceClientTest, FailingRepliesLeaveTheRecordEmpty) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(services.SetMode("helm.update.reply", c.mode));
+    ForgetLastCheck();
     Results results = RunGetSetting("", "1005", false);
     EXPECT_EQ(results["code"], c.code) << c.mode;
     EXPECT_EQ(results["message"], c.message) << c.mode;
@@ -202,6 +207,7 @@ TEST_F(ServiceClientTest, GotoQQOpensOnlyAWebAddressFromTheService) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(services.SetMode("helm.qq_url", c.qqUrl));
+    ForgetLastCheck();
     Results results = Run({"gotoqq"});
     EXPECT_EQ(results["launch"], c.launch) << c.qqUrl;
   }
