@@ -3,13 +3,16 @@
 #include <vector>
 
 #include "CShellExt.h"
+#include "ShellExtModule.h"
+#include "platform/resource.h"
 
 HRESULT CShellExt::LoadMenuIcon(int width, int height, HICON* icon) {
   *icon = nullptr;
   if (hasCustomIcon_)
     *icon = static_cast<HICON>(LoadImageW(nullptr, customIcon_.c_str(), IMAGE_ICON, width, height, LR_LOADFROMFILE));
-  // The built-in icon travels inside the library, as a module's icon resource would.
-  if (!*icon) *icon = CreateIconFromIcoBytes(kBuiltInIconBytes, kBuiltInIconSize, width, height);
+  if (!*icon)
+    *icon = static_cast<HICON>(LoadImageW(ShellExtModuleHandle(), MAKEINTRESOURCEW(kBuiltInIconId), IMAGE_ICON,
+                                          width, height, LR_DEFAULTCOLOR));
   return *icon ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -2,14 +2,11 @@
 // so that icons without an alpha channel get one from their mask.
 #pragma once
 
-#include <cstddef>
-
 #include "platform/bufferedpaint.h"
 #include "platform/icon.h"
 
-// The built-in icon's .ico bytes, embedded in the library at build time.
-extern const unsigned char kBuiltInIconBytes[];
-extern const std::size_t kBuiltInIconSize;
+// The icon resource of the library that the item shows unless a custom icon is set.
+inline constexpr int kBuiltInIconId = 101;
 
 // Draws the icon into a new bottom-up 32-bit DIB section of the size; destroys the
 // icon either way. On success *bitmap is the caller's.

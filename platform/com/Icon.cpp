@@ -18,6 +18,7 @@
 #include "platform/icon.h"
 #include "platform/lasterror.h"
 #include "platform/paths.h"
+#include "platform/resource.h"
 
 namespace {
 
@@ -211,15 +212,19 @@ HICON CreateIconFromIcoBytes(const void* bytes, SIZE_T size, int width, int heig
   return RegisterIcon(Scaled(picture, width, height));
 }
 
-HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT flags) {
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags) {
   if (type != IMAGE_ICON || !name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (!(flags & LR_LOADFROMFILE)) {
-    // Modules carry no icon resources in this build.
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
+    HRSRC resource = FindResourceW(module, name, RT_GROUP_ICON);
+    const void* bytes = resource ? LockResource(LoadResource(module, resource)) : nullptr;
+    if (!bytes) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    return CreateIconFromIcoBytes(bytes, SizeofResource(module, resource), width, height);
   }
   bool found = false;
   std::string bytes = ReadFile(name, &found);
