@@ -92,7 +92,7 @@ cairo_surface_t* DecodeDib(const unsigned char* data, size_t size) {
   auto doubledHeight = static_cast<std::int32_t>(Read32(data + 8));
   int bitCount = static_cast<int>(Read16(data + 14));
   std::uint32_t compression = Read32(data + 16);
-  if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight <= 0 ||
+  if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight < 2 ||
       doubledHeight > 2048 || compression != 0 || (bitCount != 32 && bitCount != 24))
     return nullptr;
   int height = doubledHeight / 2;

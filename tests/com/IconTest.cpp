@@ -100,6 +100,8 @@ TEST_F(IconTest, UnreadableIconsFailWithTheirReason) {
   std::string imagePastEnd = good.substr(0, good.size() - 100);
   std::string lowDepth = good;
   lowDepth[22 + 14] = 8;  // an 8-bit palette image
+  std::string noRows = good;
+  noRows[22 + 8] = 1;  // colour and mask heights together: 1
   struct Case {
     const char* name;
     std::string bytes;
@@ -108,6 +110,7 @@ TEST_F(IconTest, UnreadableIconsFailWithTheirReason) {
       {"no images", good.substr(0, 4) + std::string("\0\0", 2)},
       {"image past the end", imagePastEnd},
       {"palette image", lowDepth},
+      {"image without rows", noRows},
   };
   for (const Case& c : cases) {
     std::wstring path = WriteFile(L"bad.ico", c.bytes);
