@@ -6,6 +6,7 @@
 
 #include "Arguments.h"
 #include "Base64.h"
+#include "TextCoding.h"
 
 namespace docwright {
 namespace {
@@ -20,16 +21,25 @@ bool AreCoordinates(const std::vector<std::string>& tokens, size_t from) {
   return true;
 }
 
+// Whether a token reads as a block text the caller made: Base64 of UTF-8.
+bool IsCallersText(const std::string& token) {
+  if (token.empty()) return true;
+  std::optional<std::string> bytes = DecodeBase64(token);
+  return bytes && DecodeUtf8(*bytes).find(U'\uFFFD') == std::u32string::npos;
+}
+
 // For every position, how long the item starting there is: 5 tokens (text and
 // box), 4 (a box whose empty text left no token) or 0 (no parse of the rest).
-// Full items are preferred, so a text that happens to be all digits is read as
-// a text wherever the rest of the line allows it.
-std::vector<size_t> ItemLengths(const std::vector<std::string>& tokens, size_t start) {
+// Full items are preferred. With `strict`, a text must be Base64 of UTF-8: that
+// tells "empty item, then a text of digits" from "a text, then a box" where
+// both would split the line.
+std::vector<size_t> ItemLengths(const std::vector<std::string>& tokens, size_t start, bool strict) {
   std::vector<size_t> length(tokens.size() + 1, 0);
   std::vector<bool> parses(tokens.size() + 1, false);
   parses[tokens.size()] = true;
   for (size_t at = tokens.size(); at-- > start;) {
-    if (at + 5 <= tokens.size() && parses[at + 5] && AreCoordinates(tokens, at + 1)) {
+    if (at + 5 <= tokens.size() && parses[at + 5] && AreCoordinates(tokens, at + 1) &&
+        (!strict || IsCallersText(tokens[at]))) {
       length[at] = 5;
     } else if (at + 4 <= tokens.size() && parses[at + 4] && AreCoordinates(tokens, at)) {
       length[at] = 4;
@@ -69,7 +79,8 @@ bool ParseTextCommand(const std::vector<std::string>& tokens, TextCommand& comma
   command.blocks.clear();
   if (tokens.size() == kHeadTokens) return true;
 
-  std::vector<size_t> length = ItemLengths(tokens, kHeadTokens);
+  std::vector<size_t> length = ItemLengths(tokens, kHeadTokens, true);
+  if (length[kHeadTokens] == 0) length = ItemLengths(tokens, kHeadTokens, false);
   if (length[kHeadTokens] == 0) {
     error = "the items do not form Base64 texts each followed by four coordinates";
     return false;

@@ -1,5 +1,9 @@
 // The PDF page renderer on PDFs made by the test.
 #include <gtest/gtest.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/spi/loggingevent.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +65,43 @@ class ProgressWindow {
  private:
   HWND handle_ = nullptr;
 };
+
+// Keeps what reaches the root logger, where the program's log configuration
+// would put its file appender.
+class RecordingAppender : public log4cplus::Appender {
+ public:
+  std::vector<std::string> messages;
+  ~RecordingAppender() override { destructorImpl(); }
+  void close() override {}
+
+ protected:
+  void append(const log4cplus::spi::InternalLoggingEvent& event) override { messages.push_back(event.getMessage()); }
+};
+
+TEST(MuPDFConvert, MuPdfMessagesGoToTheLogNotToStderr) {
+  TempFolder folder;
+  testing_support::WriteGarbagePdf(folder / "garbage.pdf");
+  auto* recorder = new RecordingAppender;
+  log4cplus::SharedAppenderPtr appender(recorder);
+  log4cplus::Logger::getRoot().addAppender(appender);
+
+  std::fflush(stderr);
+  int savedStderr = dup(2);
+  FILE* captured = std::fopen((folder / "stderr.txt").c_str(), "w");
+  dup2(fileno(captured), 2);
+  MuPDFConvert renderer;
+  int count = renderer.GetPageCount(WideFromUtf8(folder / "garbage.pdf").c_str());
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  std::fclose(captured);
+  log4cplus::Logger::getRoot().removeAppender(appender);
+
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(testing_support::ReadFileBytes(folder / "stderr.txt"), "");
+  ASSERT_FALSE(recorder->messages.empty());
+  EXPECT_EQ(recorder->messages.front().rfind("MuPDF: ", 0), 0u) << recorder->messages.front();
+}
 
 TEST(MuPDFConvert, PageCountAnswers) {
   TempFolder folder;
