@@ -74,11 +74,13 @@ std::wstring FindWritableIniFolder(const DriveProbeInputs& inputs) {
 
 DriveProbeInputs MachineDriveProbeInputs() {
   // There are no drive letters here: the file system has one root, which stands for
-  // the one fixed drive. APPDATA is the user's configuration folder.
+  // the one fixed drive.
   DriveProbeInputs inputs;
   inputs.driveRoots = {L"/"};
   inputs.isFixed = [](const std::wstring&) { return true; };
-  inputs.appData = GetConfigFolder();
+  wchar_t appData[MAX_PATH + 1] = {};
+  const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) inputs.appData = appData;
   return inputs;
 }
 

@@ -8,6 +8,7 @@
 //   helmclient_host startup VERSION
 //   helmclient_host tongji EVENTS VERSION [--keep-visible]
 //   helmclient_host machineid
+//   helmclient_host emulation [--create-key]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -71,6 +73,28 @@ void ReportHostWindow(HWND host) {
   Print("host_visible", IsWindowVisible(host) ? 1 : 0);
 }
 
+constexpr wchar_t kEmulationKey[] =
+    L"SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+void CreateEmulationKey() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kEmulationKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS)
+    RegCloseKey(key);
+}
+
+// "missing key", "missing value" or the value in decimal.
+std::string EmulationValue() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kEmulationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "missing key";
+  DWORD value = 0, type = 0, size = sizeof(value);
+  const LSTATUS status =
+      RegQueryValueExW(key, L"helmclient_host", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_DWORD) return "missing value";
+  return std::to_string(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +102,8 @@ int main(int argc, char** argv) {
   const std::string scenario = argv[1];
   const bool hold = HasFlag(argc, argv, "--hold");
   const HWND host = HasFlag(argc, argv, "--window") ? CreateHostWindow() : nullptr;
+
+  if (scenario == "emulation" && HasFlag(argc, argv, "--create-key")) CreateEmulationKey();
 
   Talk2Svr::CTalk2Svr client(host, false);
   std::string product = "zrocr";
@@ -118,6 +144,8 @@ int main(int argc, char** argv) {
     std::string events = argv[2];
     Print("returned", client.TongjiFunc(events, HasFlag(argc, argv, "--keep-visible")));
     Print("mid", client.GetMacCode());
+  } else if (scenario == "emulation") {
+    Print("emulation", EmulationValue());
   } else if (scenario == "machineid") {
     Print("mid", client.GetMacCode());
     Print("pos", client.GetPos());

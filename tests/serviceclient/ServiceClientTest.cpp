@@ -170,6 +170,25 @@ TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();
 }
 
+TEST_F(ServiceClientTest, BrowserEmulationValueIsWrittenOnlyIntoAnExistingKey) {
+  // The registry lives in the user's configuration folder; each run gets its own.
+  struct Case {
+    const char* flag;
+    const char* value;
+  };
+  const Case cases[] = {{"", "missing key"}, {"--create-key", "0"}};
+  for (const auto& c : cases) {
+    const std::string config = folder.path() + "/config" + c.flag;
+    std::filesystem::create_directory(config);
+    std::vector<std::string> arguments = {"emulation"};
+    if (*c.flag != '\0') arguments.push_back(c.flag);
+    HostProcess host(folder.path(), arguments, {{"XDG_CONFIG_HOME", config}});
+    Results results = host.Results();
+    EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+    EXPECT_EQ(results["emulation"], c.value) << c.flag;
+  }
+}
+
 TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
   const std::regex form("[0-9A-F]{32}");
   const std::string first = Run({"machineid"})["mid"];
