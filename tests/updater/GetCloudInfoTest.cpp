@@ -97,10 +97,23 @@ TEST_F(WorkerTest, FetchFailuresGiveNoEntries) {
   }
 }
 
-// Only the certificate authority of the settings makes the server trusted.
-TEST_F(WorkerTest, FetchRefusesAnUntrustedServer) {
-  settings_.caFile = "/nonexistent/ca.pem";
-  EXPECT_TRUE(Fetch().empty());
+// Only the certificate authority of the settings makes the server trusted, and only
+// for the name its certificate carries (127.0.0.1, not localhost).
+TEST_F(WorkerTest, FetchVerifiesTheCertificateAndTheHostName) {
+  std::string url = server_.base() + "/paypage/zrocr/zrocr_up.json";
+  std::string byName = "https://localhost:" + url.substr(url.rfind(':') + 1);
+  struct {
+    std::string url, caFile;
+  } const cases[] = {{url, ""}, {url, "/nonexistent/ca.pem"}, {byName, server_.caFile().string()}};
+  for (const auto& c : cases) {
+    TransferSettings settings = settings_;
+    settings.caFile = c.caFile;
+    GetCloudInfo worker(c.url, "", GetCloudInfo::kFetch, settings);
+    worker.Start();
+    WaitWhileBusy(worker);
+    EXPECT_TRUE(worker.GetEntries().empty()) << c.url << " " << c.caFile;
+  }
+  EXPECT_EQ(server_.RequestCount("/paypage/"), 0);
 }
 
 TEST_F(WorkerTest, DownloadWritesTheWholeFileAndThen100) {
