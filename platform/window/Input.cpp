@@ -20,6 +20,9 @@ std::array<BYTE, 256> messageKeyState{};
 POINT cursorPosition;
 HWND captureWindow = nullptr;
 HWND trackedLeaveWindow = nullptr;
+HWND trackedHoverWindow = nullptr;
+UINT hoverTimeMs = 400;
+constexpr UINT_PTR kHoverTimer = 0xFFFF0A01;  // reserved; callers use small ids
 HCURSOR currentCursor = nullptr;
 unsigned long pointerNative = 0;  // the native window the pointer is over
 
@@ -56,12 +59,40 @@ void TrackLeave(HWND target) {
   HWND leave = nullptr;
   {
     std::lock_guard<std::mutex> lock(inputMutex);
+    if (trackedHoverWindow && trackedHoverWindow != target) trackedHoverWindow = nullptr;
     if (trackedLeaveWindow && trackedLeaveWindow != target) {
       leave = trackedLeaveWindow;
       trackedLeaveWindow = nullptr;
     }
   }
   if (leave) PostMessageW(leave, WM_MOUSELEAVE, 0, 0);
+}
+
+WORD MouseKeyFlags();
+
+// WM_MOUSEHOVER once the pointer has rested on the tracked window for the hover
+// time; tracking then ends, as on Windows.
+void HoverElapsed(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  {
+    std::lock_guard<std::mutex> lock(inputMutex);
+    if (trackedHoverWindow != hwnd) return;
+    trackedHoverWindow = nullptr;
+  }
+  POINT point = CachedCursorPosition();
+  ScreenToClient(hwnd, &point);
+  PostMessageW(hwnd, WM_MOUSEHOVER, MouseKeyFlags(), PointParam(point.x, point.y));
+}
+
+void RestartHover(HWND target) {
+  HWND hover;
+  UINT time;
+  {
+    std::lock_guard<std::mutex> lock(inputMutex);
+    hover = trackedHoverWindow;
+    time = hoverTimeMs;
+  }
+  if (hover && hover == target) SetTimer(hover, kHoverTimer, time, HoverElapsed);
 }
 
 WORD MouseKeyFlags() {
@@ -176,6 +207,7 @@ void ForgetWindowInInputState(HWND hwnd) {
     std::lock_guard<std::mutex> lock(inputMutex);
     if (captureWindow == hwnd) captureWindow = nullptr;
     if (trackedLeaveWindow == hwnd) trackedLeaveWindow = nullptr;
+    if (trackedHoverWindow == hwnd) trackedHoverWindow = nullptr;
   }
   ForgetFocusOf(hwnd);
 }
@@ -206,7 +238,10 @@ void RouteMouse(HWND topLevel, POINT screen, UINT message, SHORT wheelDelta) {
     // Input to a disabled window (the owner of a modal dialog) is dropped.
     if (!IsWindowEnabled(target)) return;
   }
-  if (message == WM_MOUSEMOVE) TrackLeave(target);
+  if (message == WM_MOUSEMOVE) {
+    TrackLeave(target);
+    RestartHover(target);
+  }
   QueuedMessage entry;
   entry.msg.hwnd = target;
   entry.msg.message = message;
@@ -426,18 +461,33 @@ HWND GetCapture() { return CaptureWindow(); }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
   if (!track) return FALSE;
-  std::lock_guard<std::mutex> lock(inputMutex);
-  if (track->dwFlags & TME_QUERY) {
-    track->dwFlags = trackedLeaveWindow ? TME_LEAVE : 0;
-    track->hwndTrack = trackedLeaveWindow;
-    return TRUE;
+  bool startHover = false;
+  {
+    std::lock_guard<std::mutex> lock(inputMutex);
+    if (track->dwFlags & TME_QUERY) {
+      track->dwFlags = (trackedLeaveWindow ? TME_LEAVE : 0) | (trackedHoverWindow ? TME_HOVER : 0);
+      track->hwndTrack = trackedLeaveWindow ? trackedLeaveWindow : trackedHoverWindow;
+      track->dwHoverTime = hoverTimeMs;
+      return TRUE;
+    }
+    bool cancel = (track->dwFlags & TME_CANCEL) != 0;
+    if (track->dwFlags & TME_LEAVE) {
+      if (!cancel)
+        trackedLeaveWindow = track->hwndTrack;
+      else if (trackedLeaveWindow == track->hwndTrack)
+        trackedLeaveWindow = nullptr;
+    }
+    if (track->dwFlags & TME_HOVER) {
+      if (!cancel) {
+        trackedHoverWindow = track->hwndTrack;
+        hoverTimeMs = track->dwHoverTime == HOVER_DEFAULT || track->dwHoverTime == 0 ? 400 : track->dwHoverTime;
+        startHover = true;
+      } else if (trackedHoverWindow == track->hwndTrack) {
+        trackedHoverWindow = nullptr;
+      }
+    }
   }
-  if (!(track->dwFlags & TME_LEAVE)) return TRUE;
-  if (track->dwFlags & TME_CANCEL) {
-    if (trackedLeaveWindow == track->hwndTrack) trackedLeaveWindow = nullptr;
-  } else {
-    trackedLeaveWindow = track->hwndTrack;
-  }
+  if (startHover) RestartHover(track->hwndTrack);
   return TRUE;
 }
 

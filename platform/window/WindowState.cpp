@@ -64,10 +64,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
                   command == SW_SHOWMINNOACTIVE || command == SW_FORCEMINIMIZE;
   RECT target;
   bool resize = false;
+  bool wasMinimized = false;
   {
     // A minimised window remembers whether it was maximised; restoring returns to that.
     std::lock_guard<std::mutex> lock(WindowsMutex());
     target = window->rect;
+    wasMinimized = window->minimized;
     if (minimize) {
       window->minimized = true;
     } else if (command == SW_SHOWMAXIMIZED) {
@@ -96,6 +98,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (!resize) flags |= SWP_NOMOVE | SWP_NOSIZE;
   flags |= show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
   SetWindowPos(hwnd, nullptr, target.left, target.top, Width(target), Height(target), flags);
+  // Minimised windows leave the screen (the window manager may show them in its
+  // task list); restoring brings them back.
+  if (window->native && minimize) Backend().ShowNative(window->native, false, false);
+  if (window->native && wasMinimized && !minimize && show) Backend().ShowNative(window->native, true, activate);
   if (minimize) {
     SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
     if (GetActiveWindow() == hwnd) FocusLostToOtherClient();

@@ -205,6 +205,30 @@ TEST(Input, ClientClicksDoubleClicksAndAltKeysArriveAsWindowsMessages) {
   DestroyWindow(hwnd);
 }
 
+TEST(Input, TrackedWindowsGetHoverAfterTheRestAndLeaveWhenThePointerGoes) {
+  std::vector<std::pair<UINT, LPARAM>> seen;
+  Handler tracked = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_MOUSEHOVER || m == WM_MOUSELEAVE) seen.emplace_back(m, l);
+    return std::nullopt;
+  };
+  Handler other;
+  HWND a = CreateTestWindow(&tracked, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{0, 600, 100, 700});
+  HWND b = CreateTestWindow(&other, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{100, 600, 200, 700});
+  InjectMouseEvent(POINT{10, 610}, 0, false);
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_HOVER | TME_LEAVE;
+  track.hwndTrack = a;
+  track.dwHoverTime = 50;
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }, 1000));
+  EXPECT_EQ(seen[0], std::make_pair(static_cast<UINT>(WM_MOUSEHOVER), MAKELPARAM(10, 10)));
+  InjectMouseEvent(POINT{150, 650}, 0, false);
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }, 1000));
+  EXPECT_EQ(seen[1].first, static_cast<UINT>(WM_MOUSELEAVE));
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
 TEST(Dpi, AnInjectedChangeReachesEveryTopLevelWindowWithASuggestedRectangle) {
   WPARAM dpiSeen = 0;
   RECT suggested{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestWindows.h"
+#include "platform/dropfiles.h"
 
 using namespace test_windows;
 
@@ -205,6 +206,29 @@ TEST(WindowData, TextUserDataAndStylesRoundTrip) {
             reinterpret_cast<LONG_PTR>(&none));
   EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&other));
   DestroyWindow(hwnd);
+}
+
+TEST(AnsiForms, TitlesAndFileNamesCrossInCodePage936) {
+  Handler none;
+  const char* title = "\xCA\xB6\xB1\xF0 A";  // 识别 A in GBK
+  TestClass();  // registers the class
+  HWND hwnd = CreateWindowExA(0, "ZrTestWindow", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, &none);
+  ASSERT_TRUE(hwnd);
+  EXPECT_EQ(FindWindowA("ZrTestWindow", title), hwnd);
+  wchar_t wide[16];
+  GetWindowTextW(hwnd, wide, 16);
+  EXPECT_EQ(std::wstring(wide), L"识别 A");
+  char small[4];
+  EXPECT_EQ(GetWindowTextA(hwnd, small, 4), 3);  // never more than the buffer holds
+  EXPECT_EQ(std::string(small), "\xCA\xB6\xB1");
+  DestroyWindow(hwnd);
+
+  HDROP drop = CreateDropFiles({"/tmp/识别.png"}, POINT{});
+  char name[MAX_PATH];
+  EXPECT_EQ(DragQueryFileA(drop, 0, name, MAX_PATH), 13u);
+  EXPECT_EQ(std::string(name), "/tmp/\xCA\xB6\xB1\xF0.png");
+  DragFinish(drop);
 }
 
 }  // namespace

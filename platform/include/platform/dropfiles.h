@@ -23,6 +23,7 @@ UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
 inline UINT DragQueryFile(HDROP drop, UINT index, LPWSTR buffer, UINT size) {
   return DragQueryFileW(drop, index, buffer, size);
 }
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, LPPOINT point);
 void DragFinish(HDROP drop);
 

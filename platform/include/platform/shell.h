@@ -47,6 +47,8 @@ inline HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR pa
                               LPCWSTR directory, int show) {
   return ShellExecuteW(owner, verb, file, parameters, directory, show);
 }
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, int show);
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 inline BOOL ShellExecuteEx(LPSHELLEXECUTEINFOW info) { return ShellExecuteExW(info); }
 

@@ -200,6 +200,20 @@ struct WNDCLASSW {
   LPCWSTR lpszMenuName = nullptr;
   LPCWSTR lpszClassName = nullptr;
 };
+struct WNDCLASSEXA {
+  UINT cbSize = sizeof(WNDCLASSEXA);
+  UINT style = 0;
+  WNDPROC lpfnWndProc = nullptr;
+  int cbClsExtra = 0;
+  int cbWndExtra = 0;
+  HINSTANCE hInstance = nullptr;
+  HICON hIcon = nullptr;
+  HCURSOR hCursor = nullptr;
+  HBRUSH hbrBackground = nullptr;
+  LPCSTR lpszMenuName = nullptr;
+  LPCSTR lpszClassName = nullptr;
+  HICON hIconSm = nullptr;
+};
 using WNDCLASSEX = WNDCLASSEXW;
 using WNDCLASS = WNDCLASSW;
 
@@ -385,6 +399,18 @@ inline HWND ChildWindowFromPoint(HWND parent, POINT point) {
 HWND WindowFromPoint(POINT point);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
+
+// ---- ANSI forms (code page 936) ---------------------------------------------------
+ATOM RegisterClassExA(const WNDCLASSEXA* wc);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
+inline HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  return FindWindowExA(nullptr, nullptr, className, windowName);
+}
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 
 // ---- screen, monitors and DPI ---------------------------------------------------
 // Without a display the screen is 1920 x 1080 at 96 DPI.
