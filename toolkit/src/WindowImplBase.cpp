@@ -130,6 +130,17 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHand
 }
 
 LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+  // A skin with round corners cuts the window to them, except when maximised.
+  SIZE round = m_pm.GetRoundCorner();
+  if ((round.cx > 0 || round.cy > 0) && !::IsIconic(m_hWnd)) {
+    RECT rc;
+    ::GetWindowRect(m_hWnd, &rc);
+    HRGN region = ::IsZoomed(m_hWnd) ? ::CreateRectRgn(0, 0, rc.right - rc.left, rc.bottom - rc.top)
+                                     : ::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1,
+                                                            round.cx, round.cy);
+    // The window owns the region from here on.
+    if (region) ::SetWindowRgn(m_hWnd, region, TRUE);
+  }
   bHandled = FALSE;
   return 0;
 }
