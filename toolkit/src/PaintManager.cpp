@@ -160,6 +160,9 @@ void CPaintManagerUI::Init(HWND hWnd, const wchar_t* name) {
   m_hWndPaint = hWnd;
   m_sName = name;
   m_shadow.Create(this);
+  // Timers set before the window existed start now.
+  if (m_hWndPaint)
+    for (auto& timer : m_timers) ::SetTimer(m_hWndPaint, timer.windowId, timer.elapse, nullptr);
 }
 
 SIZE CPaintManagerUI::GetClientSize() const {
