@@ -3,6 +3,7 @@
 // program run from a program folder whose settings.ini names the services.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <json/json.h>
 
 #include <filesystem>
@@ -41,6 +42,10 @@ class ServiceClientTest : public ::testing::Test {
     EXPECT_EQ(results["init"], "done") << host.Output();
     return results;
   }
+
+  // A run that waits for the start-up thread's check recognises its end by the
+  // contact address it writes into main.ini, so each such run starts without one.
+  void ForgetLastCheck() { std::filesystem::remove(folder.path() + "/main.ini"); }
 
   // The host lets the start-up thread's own check finish before it measures.
   Results RunGetSetting(const std::string& channel, const std::string& version, bool preferAfterSales) {
@@ -93,6 +98,7 @@ TEST_F(ServiceClientTest, FailingRepliesLeaveTheRecordEmpty) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(services.SetMode("helm.update.reply", c.mode));
+    ForgetLastCheck();
     Results results = RunGetSetting("", "1005", false);
     EXPECT_EQ(results["code"], c.code) << c.mode;
     EXPECT_EQ(results["message"], c.message) << c.mode;
@@ -189,6 +195,25 @@ TEST_F(ServiceClientTest, BrowserEmulationValueIsWrittenOnlyIntoAnExistingKey) {
   }
 }
 
+TEST_F(ServiceClientTest, GotoQQOpensOnlyAWebAddressFromTheService) {
+  struct Case {
+    const char* qqUrl;
+    const char* launch;  // "" when nothing may be started
+  };
+  const Case cases[] = {
+      {"https://service.example/contact", "open|xdg-open|https://service.example/contact"},
+      {"file:///etc/passwd", ""},
+      {"/usr/bin/xterm", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(services.SetMode("helm.qq_url", c.qqUrl));
+    ForgetLastCheck();
+    Results results = Run({"gotoqq"});
+    EXPECT_EQ(results["launch"], c.launch) << c.qqUrl;
+  }
+}
+
 TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
   const std::regex form("[0-9A-F]{32}");
   const std::string first = Run({"machineid"})["mid"];
@@ -220,11 +245,36 @@ TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWai
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();
   EXPECT_EQ(results["init"], "done");
   EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["messagebox"], "webreq.dll|load dll error|1|host");
   EXPECT_EQ(results["wm_close"], "1");
   EXPECT_EQ(results["returned"], "");
   EXPECT_EQ(results["code"], "0");
   EXPECT_GE(std::stoi(results["elapsed_ms"]), 2900);
   EXPECT_TRUE(services.Records().empty());
+}
+
+TEST_F(ServiceClientTest, FeedbackAndReportAreRecorded) {
+  httplib::Client client("127.0.0.1", services.Port());
+  ASSERT_TRUE(client.Get("/api/soft/feedback?soft=zrocr&content=%E5%A5%BD&email=a%40b.c&phoneNo=&uid=zrocr"));
+  ASSERT_TRUE(client.Get("/api/soft/report?soft=zrocr&content=x&email=&phoneNo=13800000000&mid=M&uid=zrocr"));
+  const httplib::MultipartFormDataItems parts = {{"image1", "\x89PNG", "a.png", "image/png"}};
+  const auto upload = client.Post("/api/soft/feedback?soft=zrocr&content=c", parts);
+  ASSERT_TRUE(upload);
+  EXPECT_EQ(ParseJson(upload->body)["code"].asInt(), 200);
+
+  const auto records = services.Records();
+  ASSERT_EQ(records.size(), 3u);
+  const Json::Value feedback = ParseJson(records[0]);
+  EXPECT_EQ(feedback["path"].asString(), "/api/soft/feedback");
+  EXPECT_EQ(feedback["params"]["content"].asString(), "好");
+  EXPECT_EQ(feedback["params"]["email"].asString(), "a@b.c");
+  const Json::Value report = ParseJson(records[1]);
+  EXPECT_EQ(report["path"].asString(), "/api/soft/report");
+  EXPECT_EQ(report["params"]["mid"].asString(), "M");
+  EXPECT_EQ(report["params"]["phoneNo"].asString(), "13800000000");
+  const Json::Value uploaded = ParseJson(records[2]);
+  EXPECT_EQ(uploaded["method"].asString(), "POST");
+  EXPECT_EQ(uploaded["params"]["file:image1"].asString(), "a.png");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostNotifications.h"
 #include "ModuleFolders.h"
@@ -11,6 +12,9 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TextConversion.h"
+#include "platform/message.h"
+#include "platform/shell.h"
+#include "platform/window.h"
 #include "serviceclient/Talk2Svr.h"
 
 namespace {
@@ -87,6 +91,43 @@ TEST(UtilityTest, OnlyWebAddressesAreOpened) {
   };
   for (const auto& [address, web] : cases) EXPECT_EQ(Talk2Svr::IsWebAddress(address), web) << address;
   EXPECT_FALSE(Talk2Svr::OpenWebAddress("/usr/bin/xterm"));
+}
+
+TEST(UtilityTest, ElevatedStartRunsOnlyAnExistingProgram) {
+  std::vector<ShellLaunch> launches;
+  SetShellLauncher([&launches](const ShellLaunch& launch) {
+    launches.push_back(launch);
+    return true;
+  });
+  TempFolder temp;
+  const std::string installer = temp.path() + "/setup.run";
+  std::ofstream(installer) << "#!/bin/sh\n";
+  std::filesystem::permissions(installer, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  EXPECT_FALSE(Talk2Svr::RunProgramElevated(Wide(temp.path() + "/missing.run").c_str(), L"/S"));
+  EXPECT_FALSE(Talk2Svr::RunProgramElevated(nullptr, L"/S"));
+  EXPECT_TRUE(launches.empty());
+  EXPECT_TRUE(Talk2Svr::RunProgramElevated(Wide(installer).c_str(), L"/S /D=x"));
+  SetShellLauncher({});
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].verb, "runas");
+  EXPECT_EQ(launches[0].argv, (std::vector<std::string>{installer, "/S", "/D=x"}));
+}
+
+TEST(UtilityTest, AnOpenWindowIsShownRestoredInsteadOfOpenedTwice) {
+  unsetenv("DISPLAY");  // headless windows: the test never uses the caller's display
+  WNDCLASSW windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = L"HelmclientMessageWindow";
+  RegisterClassW(&windowClass);
+  const HWND window = CreateWindowExW(0, L"HelmclientMessageWindow", L"about", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0,
+                                      100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Talk2Svr::IsWindowOpen(L"HelmclientMessageWindow", L"exit"));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(Talk2Svr::IsWindowOpen(L"HelmclientMessageWindow", L"about"));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_FALSE(IsIconic(window));
+  DestroyWindow(window);
 }
 
 TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {

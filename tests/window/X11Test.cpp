@@ -16,6 +16,7 @@
 #include "platform/dropfiles.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 
 using namespace test_windows;
 using namespace std::chrono_literals;
@@ -70,6 +71,7 @@ struct Seen {
   std::vector<SHORT> wheel;
   std::vector<std::wstring> dropped;
   UINT dpi = 0;
+  int focusLost = 0;
   bool closed = false;
   bool destroyed = false;
   template <typename F>
@@ -110,6 +112,7 @@ Handler RedWindowWithCaption(Seen& seen) {
         DragFinish(drop);
         return 0;
       }
+      case WM_KILLFOCUS: seen.With([&] { ++seen.focusLost; }); return std::nullopt;
       case WM_CLOSE: seen.With([&] { seen.closed = true; }); return std::nullopt;
       case WM_DESTROY: seen.With([&] { seen.destroyed = true; }); return std::nullopt;
       default: return std::nullopt;
@@ -279,6 +282,76 @@ TEST(X11Drops, FilesDraggedFromAnotherClientArriveAsWmDropFiles) {
   kill(source, SIGTERM);
   waitpid(source, nullptr, 0);
   std::filesystem::remove_all(folder);
+}
+
+TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
+  ASSERT_TRUE(started);
+  Seen seen;
+  ShownWindow window(seen, L"ZR focus", RECT{300, 300, 500, 450});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR focus"}), 0);
+  pid_t other = xvfb::Spawn({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/drag_source.py", "20", "20",
+                             "zr other client"},
+                            -1, true);
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "zr other client"}), 0);
+  Xdotool({"mousemove", "400", "400", "click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == window.hwnd(); }));
+  std::this_thread::sleep_for(100ms);
+  // The other client may have taken the focus once when it appeared.
+  int before = seen.With([&] { return seen.focusLost; });
+  Xdotool({"search", "--onlyvisible", "--name", "zr other client", "windowfocus"});
+  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.focusLost == before + 1; }); }));
+  EXPECT_EQ(GetFocus(), nullptr);
+  kill(other, SIGTERM);
+  waitpid(other, nullptr, 0);
+}
+
+TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
+  ASSERT_TRUE(started);
+  constexpr UINT kOpenMenu = WM_USER + 50;
+  std::mutex mutex;
+  std::vector<WPARAM> commands;
+  std::vector<BOOL> returned;
+  Handler handler = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_DESTROY) PostQuitMessage(0);
+    if (m == WM_COMMAND) {
+      std::lock_guard<std::mutex> lock(mutex);
+      commands.push_back(w);
+    }
+    if (m == kOpenMenu) {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, 200, L"全选");
+      AppendMenuW(menu, MF_STRING, 201, L"复制");
+      BOOL result = TrackPopupMenu(menu, 0, 600, 100, 0, h, nullptr);
+      DestroyMenu(menu);
+      std::lock_guard<std::mutex> lock(mutex);
+      returned.push_back(result);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  std::atomic<HWND> owner{nullptr};
+  std::thread ui([&] {
+    owner = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR menu owner", RECT{100, 100, 400, 300});
+    RunLoop();
+  });
+  ASSERT_TRUE(WaitFor([&] { return owner.load() != nullptr; }));
+  auto count = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return returned.size();
+  };
+  // The second row starts 28 pixels down at 96 DPI.
+  PostMessageW(owner, kOpenMenu, 0, 0);
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"mousemove", "620", "140", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return count() == 1; }));
+  PostMessageW(owner, kOpenMenu, 0, 0);
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"mousemove", "900", "600", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }));
+  PostMessageW(owner, WM_CLOSE, 0, 0);
+  ui.join();
+  EXPECT_EQ(commands, std::vector<WPARAM>{201});
+  EXPECT_EQ(returned, (std::vector<BOOL>{TRUE, FALSE}));
 }
 
 TEST(X11Dpi, AChangedXftDpiReachesTheWindowsAsWmDpiChanged) {
