@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZROCR_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 for benchmark in "$build"/bench/*; do
-  [ -x "$benchmark" ] || continue
+  [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
   echo "== $(basename "$benchmark")"
   "$benchmark"
 done

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "TextConversion.h"
 #include "platform/win32.h"
 
 namespace Talk2Svr {
@@ -18,10 +19,8 @@ bool IsWebAddress(const std::string& address) {
   return false;
 }
 
-// The message box and the shell join when the window system offers them; until
-// then the message goes to standard error and web addresses are not opened.
 void ReportMissingWebreq(HWND host) {
-  std::fprintf(stderr, "webreq.dll: load dll error\n");
+  MessageBoxW(host, L"load dll error", L"webreq.dll", MB_OKCANCEL);
   PostMessageW(host, WM_CLOSE, 0, 0);
 }
 
@@ -34,7 +33,8 @@ bool OpenWebAddress(const std::string& address) {
     std::fprintf(stderr, "contact address is not a web address; not opened\n");
     return false;
   }
-  return false;
+  const std::wstring wide = Utf8ToWideString(address);
+  return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 }  // namespace Talk2Svr

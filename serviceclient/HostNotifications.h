@@ -13,8 +13,9 @@ namespace Talk2Svr {
 void ReportMissingWebreq(HWND host);
 void HideHostWindow(HWND host);
 
-// Opens an http(s) address (ANSI text) in the browser; anything else is refused, so
-// that a service can never make the client open a file or start a program.
+// Opens an http(s) address (UTF-8, as the service sends it) in the browser; anything
+// else is refused, so that a service can never make the client open a file or start
+// a program.
 bool OpenWebAddress(const std::string& address);
 bool IsWebAddress(const std::string& address);
 

@@ -43,6 +43,13 @@ bool FileExists(const wchar_t* path) {
 
 bool IsWindowsXP() { return false; }
 
+bool RunProgramElevated(const wchar_t* file, const wchar_t* parameters) {
+  if (file == nullptr || !FileExists(file)) return false;
+  const HINSTANCE started =
+      ShellExecuteW(nullptr, IsWindowsXP() ? L"open" : L"runas", file, parameters, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(started) > 32;
+}
+
 bool IsWindowOpen(const std::wstring& className, const std::wstring& windowName) {
   const HWND window = FindWindowW(className.c_str(), windowName.c_str());
   if (window == nullptr) return false;

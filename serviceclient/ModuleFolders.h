@@ -1,6 +1,6 @@
 // Folders, files, programs and windows as the service client sees them: the folder
-// of this library and of the host program, the existence test and the test whether a
-// window is already open.
+// of this library and of the host program, the existence test, the elevated start of
+// an installer and the test whether a window is already open.
 #pragma once
 
 #include <string>
@@ -26,6 +26,10 @@ bool FileExists(const wchar_t* path);
 
 // There is no Windows XP here, and no system version to read: always false.
 bool IsWindowsXP();
+
+// Starts the program through the shell ("runas", or "open" on Windows XP) without
+// waiting for it; false for a missing file or a start that failed.
+bool RunProgramElevated(const wchar_t* file, const wchar_t* parameters);
 
 // Shows a top-level window of that class and name restored, if one is open.
 bool IsWindowOpen(const std::wstring& className, const std::wstring& windowName);

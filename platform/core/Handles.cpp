@@ -113,14 +113,18 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
       bool all = true;
       for (auto& object : objects) all = all && object->IsSignaled();
       if (all) {
-        for (auto& object : objects) object->Acquire();
-        return WAIT_OBJECT_0;
+        bool abandoned = false;
+        for (auto& object : objects) {
+          object->Acquire();
+          abandoned = object->TakeAbandoned() || abandoned;
+        }
+        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
       }
     } else {
       for (DWORD i = 0; i < count; ++i) {
         if (objects[i]->IsSignaled()) {
           objects[i]->Acquire();
-          return WAIT_OBJECT_0 + i;
+          return (objects[i]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
         }
       }
     }

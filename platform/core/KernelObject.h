@@ -24,6 +24,8 @@ class KernelObject {
   // Called once a wait has been satisfied by this object (auto-reset events reset,
   // mutexes take their new owner).
   virtual void Acquire() {}
+  // True once after Acquire took over a mutex whose owner ended without releasing it.
+  virtual bool TakeAbandoned() { return false; }
   // Waits that must poll something outside the process (a lock held by another
   // process) report it, so that the wait loop wakes up now and then.
   virtual bool NeedsPolling() const { return false; }

@@ -90,6 +90,11 @@ class SemaphoreObject : public KernelObject {
   LONG maximum_;
 };
 
+bool ThreadIsAlive(DWORD threadId) {
+  struct stat info {};
+  return stat(("/proc/self/task/" + std::to_string(threadId)).c_str(), &info) == 0;
+}
+
 std::string EscapeName(const std::wstring& name) {
   std::string utf8 = WideToUtf8(name), escaped;
   static const char kHex[] = "0123456789ABCDEF";
@@ -140,16 +145,29 @@ class MutexObject : public KernelObject {
   MutexObject(LockFile existence, LockFile owner) : existence_(std::move(existence)), owner_(std::move(owner)) {}
 
   bool IsWaitable() const override { return true; }
-  bool NeedsPolling() const override { return owner_.IsOpen(); }
+  // Polled: another process may release the lock file, and an owner thread may
+  // end without releasing.
+  bool NeedsPolling() const override { return true; }
   bool IsSignaled() const override {
-    if (count_ > 0) return ownerThread_ == GetCurrentThreadId();
+    if (count_ > 0) return ownerThread_ == GetCurrentThreadId() || !ThreadIsAlive(ownerThread_);
     if (!owner_.IsOpen() || fileLocked_) return true;
     fileLocked_ = const_cast<LockFile&>(owner_).Lock(LOCK_EX | LOCK_NB);
     return fileLocked_;
   }
   void Acquire() override {
+    if (count_ > 0 && ownerThread_ != GetCurrentThreadId()) {
+      // The owner ended while holding the mutex: the waiter takes it over and is
+      // told so with WAIT_ABANDONED, as on Windows.
+      count_ = 0;
+      abandoned_ = true;
+    }
     ownerThread_ = GetCurrentThreadId();
     ++count_;
+  }
+  bool TakeAbandoned() override {
+    bool abandoned = abandoned_;
+    abandoned_ = false;
+    return abandoned;
   }
   bool Release() {
     {
@@ -169,6 +187,7 @@ class MutexObject : public KernelObject {
   LockFile owner_;
   DWORD ownerThread_ = 0;
   unsigned count_ = 0;
+  bool abandoned_ = false;
   mutable bool fileLocked_ = false;
 };
 

@@ -25,6 +25,7 @@ UINT hoverTimeMs = 400;
 constexpr UINT_PTR kHoverTimer = 0xFFFF0A01;  // reserved; callers use small ids
 HCURSOR currentCursor = nullptr;
 unsigned long pointerNative = 0;  // the native window the pointer is over
+unsigned long shapedNative = 0;   // the native window the current shape was set on
 
 constexpr DWORD kDoubleClickMs = 500;
 
@@ -412,13 +413,17 @@ int CursorShapeId(HCURSOR cursor) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old;
   unsigned long native;
+  bool apply;
   {
     std::lock_guard<std::mutex> lock(inputMutex);
     old = currentCursor;
     currentCursor = cursor;
     native = pointerNative;
+    // X keeps a shape per window: a window the pointer newly entered needs it too.
+    apply = native && (old != cursor || shapedNative != native);
+    if (apply) shapedNative = native;
   }
-  if (old != cursor && native) Backend().SetCursorShape(native, CursorShapeId(cursor));
+  if (apply) Backend().SetCursorShape(native, CursorShapeId(cursor));
   return old;
 }
 

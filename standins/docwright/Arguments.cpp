@@ -36,8 +36,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 std::vector<std::string> ArgumentsFromProcess(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]).find(' ') != std::string_view::npos) {
     std::vector<std::string> tokens = SplitCommandLine(argv[1]);
-    // A single argument that is only a quoted path ("TextPB_ini" cannot be
-    // alone) is not a whole line; the command word never holds a space.
+    // The command word holds no space, so a single argument whose first token
+    // does is not a whole line.
     if (!tokens.empty() && tokens.front().find(' ') == std::string::npos) return tokens;
   }
   std::vector<std::string> tokens;

@@ -5,8 +5,10 @@
 #include <log4cplus/spi/loggingevent.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "PdfFixtures.h"
 #include "pdf/MuPDFConvert.h"
@@ -153,6 +155,29 @@ TEST(MuPDFConvert, RendersARangeToNumberedPicturesOfThePageWidth) {
     for (LPARAM value : range.progress) expected.emplace_back(7, value);
     EXPECT_EQ(window.Take(), expected) << range.first << "-" << range.last;
   }
+}
+
+TEST(MuPDFConvert, RecordsOnSeveralThreadsRenderAtTheSameTime) {
+  TempFolder folder;
+  std::string pdf = folder / "three.pdf";
+  testing_support::WriteTextPdf(pdf, 3);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::string prefix = folder / ("t" + std::to_string(t) + "_");
+      for (int round = 0; round < 3; ++round) {
+        int first = 0, last = -1;
+        MuPDFConvert counter, renderer;
+        if (counter.GetPageCount(WideFromUtf8(pdf).c_str()) != 3 ||
+            !renderer.ConvertToPng(WideFromUtf8(pdf).c_str(), prefix.c_str(), &first, &last, nullptr, 0, nullptr))
+          ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(SizeOfPng(folder / "t3_003.png").width, 794u);
 }
 
 TEST(MuPDFConvert, EncryptedDocumentRendersOnlyWithItsPassword) {

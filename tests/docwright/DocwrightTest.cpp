@@ -179,6 +179,18 @@ TEST(Docwright, JoinWaitsForALatePageAndKeepsPageOrder) {
   EXPECT_EQ(docx.frames.size(), 3u);
 }
 
+TEST(Docwright, AWordProcessingLibraryReadsTheJoinedDocument) {
+  TempFolder folder;
+  std::string prefix = folder / "w_";
+  for (int page = 1; page <= 3; ++page) WritePage("TextPB", prefix, page, ".docx");
+  std::string output = folder / "joined.docx";
+  ASSERT_EQ(RunDocwright("AddWordPB " + output + " " + prefix + " 0 3 .docx").exitCode, 0);
+  auto read = testing_support::RunProgram(
+      {"/usr/bin/python3", std::string(ZROCR_SOURCE_DIR) + "/tests/docwright/read_docx.py", output});
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(read.output, "page 1\npage 2\npage 3\nsections 3\n");
+}
+
 TEST(Docwright, JoinSkipsAMissingPageAfterItsWaitAndSaysSo) {
   TempFolder folder;
   std::string prefix = folder / "x_";

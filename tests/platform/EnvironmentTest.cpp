@@ -2,16 +2,19 @@
 
 #include <cstdlib>
 
+#include "TestSupport.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 
 namespace {
 
 TEST(Environment, WindowsFolderNamesStandForTheirLinuxPlaces) {
-  setenv("TMPDIR", "/var/tmp/x", 1);
-  unsetenv("TEMP");
-  setenv("XDG_CONFIG_HOME", "/home/u/.config", 1);
-  unsetenv("APPDATA");
+  ScopedEnvironment environment;
+  environment.Set("TMPDIR", "/var/tmp/x");
+  environment.Unset("TEMP");
+  environment.Set("XDG_CONFIG_HOME", "/home/u/.config");
+  environment.Unset("APPDATA");
+  environment.Unset("ZROCR_NAME");
   ASSERT_TRUE(SetEnvironmentVariableW(L"ZROCR_NAME", L"\u4E2D"));
 
   wchar_t buffer[128];

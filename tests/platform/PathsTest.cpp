@@ -98,16 +98,17 @@ TEST_F(FileSystem, AnsiNamesAreUtf8OnDisk) {
 }
 
 TEST_F(FileSystem, FoldersComeFromTheEnvironment) {
-  setenv("TMPDIR", (WideToUtf8(folder_) + "/").c_str(), 1);
+  ScopedEnvironment environment;
+  environment.Set("TMPDIR", WideToUtf8(folder_) + "/");
   wchar_t buffer[MAX_PATH];
   DWORD length = GetTempPathW(MAX_PATH, buffer);
   EXPECT_EQ(std::wstring(buffer), folder_ + L"/");
   EXPECT_EQ(length, folder_.size() + 1);
   EXPECT_EQ(GetTempPathW(3, buffer), length + 1) << "a short buffer gets the size needed";
 
-  setenv("XDG_CONFIG_HOME", NarrowPath(L"config").c_str(), 1);
+  environment.Set("XDG_CONFIG_HOME", NarrowPath(L"config"));
   EXPECT_EQ(GetConfigFolder(), Path(L"config"));
-  setenv("HOME", NarrowPath(L"home").c_str(), 1);
+  environment.Set("HOME", NarrowPath(L"home"));
   EXPECT_EQ(GetDesktopFolder(), Path(L"home/Desktop"));
   std::filesystem::create_directories(NarrowPath(L"config"));
   WriteFileBytes(NarrowPath(L"config/user-dirs.dirs"), "# comment\nXDG_DESKTOP_DIR=\"$HOME/\xE6\xA1\x8C\xE9\x9D\xA2\"\n");
@@ -115,7 +116,8 @@ TEST_F(FileSystem, FoldersComeFromTheEnvironment) {
 }
 
 TEST_F(FileSystem, PrivateTempFolderIsClosedToOthersAndNeverSquatted) {
-  setenv("TMPDIR", WideToUtf8(folder_).c_str(), 1);
+  ScopedEnvironment environment;
+  environment.Set("TMPDIR", WideToUtf8(folder_));
   // Someone else prepared the usual name with open permissions.
   std::string usual = NarrowPath(L"zrocr-" + std::to_wstring(geteuid()));
   ASSERT_EQ(mkdir(usual.c_str(), 0777), 0);
@@ -139,12 +141,14 @@ TEST_F(FileSystem, PrivateTempFolderIsClosedToOthersAndNeverSquatted) {
 }
 
 TEST_F(FileSystem, CurrentDirectoryFollowsSetCurrentDirectory) {
+  const auto previous = std::filesystem::current_path();
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
   wchar_t buffer[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, buffer), 0u);
   EXPECT_EQ(std::filesystem::canonical(WideToUtf8(buffer)), std::filesystem::canonical(WideToUtf8(folder_)));
   EXPECT_FALSE(SetCurrentDirectoryW(Path(L"missing").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

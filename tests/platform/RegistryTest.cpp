@@ -14,12 +14,13 @@ class Registry : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    setenv("XDG_CONFIG_HOME", WideToUtf8(folder_).c_str(), 1);
+    environment_.Set("XDG_CONFIG_HOME", WideToUtf8(folder_));
   }
   void TearDown() override {
     SetRegistryFaultHookForTesting({});
     TempFolderTest::TearDown();
   }
+  ScopedEnvironment environment_;
   HKEY Create(HKEY root, const wchar_t* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, disposition),

@@ -62,6 +62,13 @@ TEST(Sync, MutexIsRecursiveAndOwnedByOneThread) {
   EXPECT_FALSE(ReleaseMutex(mutex));
   std::thread([&] { otherWait = WaitForSingleObject(mutex, 1000); ReleaseMutex(mutex); }).join();
   EXPECT_EQ(otherWait, WAIT_OBJECT_0);
+
+  // A thread that ends holding the mutex leaves it abandoned, not locked forever.
+  std::thread([&] { WaitForSingleObject(mutex, 0); }).join();
+  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex)) << "the waiter owns it now";
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  ReleaseMutex(mutex);
   CloseHandle(mutex);
 
   CRITICAL_SECTION section;

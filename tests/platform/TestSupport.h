@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 class TempFolderTest : public ::testing::Test {
@@ -17,3 +19,19 @@ class TempFolderTest : public ::testing::Test {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Sets environment variables for one test and puts the old values back after it,
+// so that tests stay independent when they share a process.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+  void Set(const char* name, const std::string& value);
+  void Unset(const char* name);
+
+ private:
+  void Remember(const char* name);
+  std::map<std::string, std::optional<std::string>> saved_;
+};

@@ -9,6 +9,8 @@
 //   helmclient_host tongji EVENTS VERSION [--keep-visible]
 //   helmclient_host machineid
 //   helmclient_host emulation [--create-key]
+//   helmclient_host gotoqq
+// Message boxes and shell starts are answered and recorded, never shown or run.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,8 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -95,6 +99,33 @@ std::string EmulationValue() {
   return std::to_string(value);
 }
 
+void WaitForStartupCheck(Talk2Svr::CTalk2Svr& client) {
+  // The start-up thread's check ends by writing "qq", empty or not.
+  char qq[16] = {};
+  for (int i = 0; i < 300; ++i) {
+    GetPrivateProfileStringA("uinfo", "qq", "\x01", qq, sizeof(qq), client.IniPath().c_str());
+    if (std::strcmp(qq, "\x01") != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+void RecordDialogsAndLaunches(HWND host) {
+  SetDialogResponder([host](const DialogRequest& request) {
+    DialogAnswer answer;
+    if (request.kind != DialogRequest::Kind::MessageBox) return answer;
+    Print("messagebox", WideToUtf8(request.title) + "|" + WideToUtf8(request.text) + "|" +
+                            std::to_string(request.flags) + "|" + (request.owner == host ? "host" : "other"));
+    answer.result = IDOK;
+    return answer;
+  });
+  SetShellLauncher([](const ShellLaunch& launch) {
+    std::string line = launch.verb;
+    for (const std::string& argument : launch.argv) line += "|" + argument;
+    Print("launch", line);
+    return true;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +135,7 @@ int main(int argc, char** argv) {
   const HWND host = HasFlag(argc, argv, "--window") ? CreateHostWindow() : nullptr;
 
   if (scenario == "emulation" && HasFlag(argc, argv, "--create-key")) CreateEmulationKey();
+  RecordDialogsAndLaunches(host);
 
   Talk2Svr::CTalk2Svr client(host, false);
   std::string product = "zrocr";
@@ -113,14 +145,9 @@ int main(int argc, char** argv) {
   Print("program", client.GetCurrentPathW());
 
   if (scenario == "getsetting" && argc >= 5) {
-    // Let the start-up thread's own check finish first (it ends by writing "qq",
-    // empty or not), so that the measured request does not queue behind it.
-    char qq[16] = {};
-    for (int i = 0; i < 300; ++i) {
-      GetPrivateProfileStringA("uinfo", "qq", "\x01", qq, sizeof(qq), client.IniPath().c_str());
-      if (std::strcmp(qq, "\x01") != 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    // Let the start-up thread's own check finish first, so that the measured request
+    // does not queue behind it.
+    WaitForStartupCheck(client);
     Talk2Svr::tag_Check_Update_Info info;
     const auto start = std::chrono::steady_clock::now();
     const std::string contact =
@@ -144,6 +171,9 @@ int main(int argc, char** argv) {
     std::string events = argv[2];
     Print("returned", client.TongjiFunc(events, HasFlag(argc, argv, "--keep-visible")));
     Print("mid", client.GetMacCode());
+  } else if (scenario == "gotoqq") {
+    WaitForStartupCheck(client);
+    client.GotoQQ();
   } else if (scenario == "emulation") {
     Print("emulation", EmulationValue());
   } else if (scenario == "machineid") {

@@ -42,6 +42,10 @@ class ServiceClientTest : public ::testing::Test {
     return results;
   }
 
+  // A run that waits for the start-up thread's check recognises its end by the
+  // contact address it writes into main.ini, so each such run starts without one.
+  void ForgetLastCheck() { std::filesystem::remove(folder.path() + "/main.ini"); }
+
   // The host lets the start-up thread's own check finish before it measures.
   Results RunGetSetting(const std::string& channel, const std::string& version, bool preferAfterSales) {
     return Run({"getsetting", channel, version, preferAfterSales ? "1" : "0"});
@@ -93,6 +97,7 @@ TEST_F(ServiceClientTest, FailingRepliesLeaveTheRecordEmpty) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(services.SetMode("helm.update.reply", c.mode));
+    ForgetLastCheck();
     Results results = RunGetSetting("", "1005", false);
     EXPECT_EQ(results["code"], c.code) << c.mode;
     EXPECT_EQ(results["message"], c.message) << c.mode;
@@ -189,6 +194,25 @@ TEST_F(ServiceClientTest, BrowserEmulationValueIsWrittenOnlyIntoAnExistingKey) {
   }
 }
 
+TEST_F(ServiceClientTest, GotoQQOpensOnlyAWebAddressFromTheService) {
+  struct Case {
+    const char* qqUrl;
+    const char* launch;  // "" when nothing may be started
+  };
+  const Case cases[] = {
+      {"https://service.example/contact", "open|xdg-open|https://service.example/contact"},
+      {"file:///etc/passwd", ""},
+      {"/usr/bin/xterm", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(services.SetMode("helm.qq_url", c.qqUrl));
+    ForgetLastCheck();
+    Results results = Run({"gotoqq"});
+    EXPECT_EQ(results["launch"], c.launch) << c.qqUrl;
+  }
+}
+
 TEST_F(ServiceClientTest, MachineIdIsKeptInMainIniAndMadeAnewWhenItIsGone) {
   const std::regex form("[0-9A-F]{32}");
   const std::string first = Run({"machineid"})["mid"];
@@ -220,6 +244,7 @@ TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWai
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();
   EXPECT_EQ(results["init"], "done");
   EXPECT_NE(host.Output().find("LoadLibraryA error: "), std::string::npos) << host.Output();
+  EXPECT_EQ(results["messagebox"], "webreq.dll|load dll error|1|host");
   EXPECT_EQ(results["wm_close"], "1");
   EXPECT_EQ(results["returned"], "");
   EXPECT_EQ(results["code"], "0");

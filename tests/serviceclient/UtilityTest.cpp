@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostNotifications.h"
 #include "ModuleFolders.h"
@@ -11,6 +12,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TextConversion.h"
+#include "platform/shell.h"
 #include "serviceclient/Talk2Svr.h"
 
 namespace {
@@ -87,6 +89,26 @@ TEST(UtilityTest, OnlyWebAddressesAreOpened) {
   };
   for (const auto& [address, web] : cases) EXPECT_EQ(Talk2Svr::IsWebAddress(address), web) << address;
   EXPECT_FALSE(Talk2Svr::OpenWebAddress("/usr/bin/xterm"));
+}
+
+TEST(UtilityTest, ElevatedStartRunsOnlyAnExistingProgram) {
+  std::vector<ShellLaunch> launches;
+  SetShellLauncher([&launches](const ShellLaunch& launch) {
+    launches.push_back(launch);
+    return true;
+  });
+  TempFolder temp;
+  const std::string installer = temp.path() + "/setup.run";
+  std::ofstream(installer) << "#!/bin/sh\n";
+  std::filesystem::permissions(installer, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  EXPECT_FALSE(Talk2Svr::RunProgramElevated(Wide(temp.path() + "/missing.run").c_str(), L"/S"));
+  EXPECT_FALSE(Talk2Svr::RunProgramElevated(nullptr, L"/S"));
+  EXPECT_TRUE(launches.empty());
+  EXPECT_TRUE(Talk2Svr::RunProgramElevated(Wide(installer).c_str(), L"/S /D=x"));
+  SetShellLauncher({});
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].verb, "runas");
+  EXPECT_EQ(launches[0].argv, (std::vector<std::string>{installer, "/S", "/D=x"}));
 }
 
 TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {

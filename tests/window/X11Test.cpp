@@ -70,6 +70,7 @@ struct Seen {
   std::vector<SHORT> wheel;
   std::vector<std::wstring> dropped;
   UINT dpi = 0;
+  int focusLost = 0;
   bool closed = false;
   bool destroyed = false;
   template <typename F>
@@ -110,6 +111,7 @@ Handler RedWindowWithCaption(Seen& seen) {
         DragFinish(drop);
         return 0;
       }
+      case WM_KILLFOCUS: seen.With([&] { ++seen.focusLost; }); return std::nullopt;
       case WM_CLOSE: seen.With([&] { seen.closed = true; }); return std::nullopt;
       case WM_DESTROY: seen.With([&] { seen.destroyed = true; }); return std::nullopt;
       default: return std::nullopt;
@@ -279,6 +281,27 @@ TEST(X11Drops, FilesDraggedFromAnotherClientArriveAsWmDropFiles) {
   kill(source, SIGTERM);
   waitpid(source, nullptr, 0);
   std::filesystem::remove_all(folder);
+}
+
+TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
+  ASSERT_TRUE(started);
+  Seen seen;
+  ShownWindow window(seen, L"ZR focus", RECT{300, 300, 500, 450});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR focus"}), 0);
+  pid_t other = xvfb::Spawn({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/drag_source.py", "20", "20",
+                             "zr other client"},
+                            -1, true);
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "zr other client"}), 0);
+  Xdotool({"mousemove", "400", "400", "click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == window.hwnd(); }));
+  std::this_thread::sleep_for(100ms);
+  // The other client may have taken the focus once when it appeared.
+  int before = seen.With([&] { return seen.focusLost; });
+  Xdotool({"search", "--onlyvisible", "--name", "zr other client", "windowfocus"});
+  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.focusLost == before + 1; }); }));
+  EXPECT_EQ(GetFocus(), nullptr);
+  kill(other, SIGTERM);
+  waitpid(other, nullptr, 0);
 }
 
 TEST(X11Dpi, AChangedXftDpiReachesTheWindowsAsWmDpiChanged) {

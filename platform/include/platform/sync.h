@@ -3,7 +3,9 @@
 // semaphores are shared within the process. Named mutexes span processes: a lock
 // file in the user's runtime folder, held with flock, so a mutex is released by the
 // system when its holder dies; a second CreateMutex of the same name, in this or
-// another process, succeeds with ERROR_ALREADY_EXISTS.
+// another process, succeeds with ERROR_ALREADY_EXISTS. A mutex whose owner thread
+// ends without releasing it is abandoned: the next wait takes it over and returns
+// WAIT_ABANDONED.
 #pragma once
 
 #include <string>

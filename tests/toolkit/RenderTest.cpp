@@ -1,0 +1,118 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DuiLib/UIlib.h"
+#include "GallerySkin.h"
+
+using namespace DuiLib;
+
+namespace {
+
+// A canvas with known pixels to draw on and read back.
+class Canvas {
+ public:
+  Canvas(int width, int height)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), cr(cairo_create(surface)) {}
+  ~Canvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  uint32_t At(int x, int y) {
+    cairo_surface_flush(surface);
+    auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<uint32_t*>(row)[x];
+  }
+  cairo_surface_t* surface;
+  cairo_t* cr;
+};
+
+TImageInfo* Solid(int width, int height, uint32_t bgra) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width * height), bgra);
+  return CRenderEngine::LoadImageFromPixels(reinterpret_cast<unsigned char*>(pixels.data()), width, height, true);
+}
+
+}  // namespace
+
+TEST(Render, NineGridWithHoleLeavesTheMiddleUndrawn) {
+  Canvas canvas(100, 80);
+  std::unique_ptr<TImageInfo> mask(Solid(100, 80, 0x4F000000));
+  RECT all{0, 0, 100, 80};
+  // The selection is 20..70 across and 10..50 down: insets 20,10,30,30.
+  CRenderEngine::DrawImage(canvas.cr, mask.get(), all, all, all, RECT{20, 10, 30, 30}, 255, true, false, false);
+  EXPECT_EQ(canvas.At(5, 5) >> 24, 0x4Fu);     // corner cell
+  EXPECT_EQ(canvas.At(50, 5) >> 24, 0x4Fu);    // top edge
+  EXPECT_EQ(canvas.At(95, 60) >> 24, 0x4Fu);   // bottom-right
+  EXPECT_EQ(canvas.At(19, 30) >> 24, 0x4Fu);   // just left of the hole
+  EXPECT_EQ(canvas.At(20, 10), 0u);            // hole's first pixel
+  EXPECT_EQ(canvas.At(69, 49), 0u);            // hole's last pixel
+  EXPECT_EQ(canvas.At(70, 30) >> 24, 0x4Fu);   // just right of the hole
+}
+
+TEST(Render, StretchFadeAndClipToThePaintArea) {
+  Canvas canvas(40, 40);
+  std::unique_ptr<TImageInfo> red(Solid(2, 2, 0xFFFF0000));
+  RECT dest{10, 10, 30, 30}, paint{0, 0, 20, 40};
+  CRenderEngine::DrawImage(canvas.cr, red.get(), dest, paint, RECT{0, 0, 2, 2}, RECT{}, 255, false, false, false);
+  EXPECT_EQ(canvas.At(15, 15), 0xFFFF0000u);
+  EXPECT_EQ(canvas.At(25, 15), 0u);  // outside the paint area
+  EXPECT_EQ(canvas.At(5, 5), 0u);    // outside the destination
+  Canvas faded(4, 4);
+  RECT all{0, 0, 4, 4};
+  CRenderEngine::DrawImage(faded.cr, red.get(), all, all, RECT{0, 0, 2, 2}, RECT{}, 128, false, false, false);
+  EXPECT_NEAR(static_cast<int>(faded.At(1, 1) >> 24), 128, 1);
+}
+
+TEST(Render, ColoursBlendByTheirAlphaAndDecodedPicturesKeepTheirSize) {
+  Canvas canvas(10, 10);
+  CRenderEngine::DrawColor(canvas.cr, RECT{0, 0, 10, 10}, 0xFF0000FF);
+  CRenderEngine::DrawColor(canvas.cr, RECT{0, 0, 5, 10}, 0x80FF0000);
+  EXPECT_EQ(canvas.At(7, 5), 0xFF0000FFu);
+  uint32_t blended = canvas.At(2, 5);
+  EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(static_cast<int>(blended & 0xFF), 127, 2);
+  CRenderEngine::DrawColor(canvas.cr, RECT{0, 0, 10, 10}, 0x00FFFFFF);  // fully transparent: nothing
+  EXPECT_EQ(canvas.At(7, 5), 0xFF0000FFu);
+
+  const unsigned char notAPicture[] = "GIF89a but not really";
+  EXPECT_EQ(CRenderEngine::LoadImageFromMemory(notAPicture, sizeof notAPicture), nullptr);
+  EXPECT_EQ(CRenderEngine::LoadImageFromMemory(nullptr, 0), nullptr);
+}
+
+TEST(Render, TextMeasuresWiderForMoreCharactersAndTheCalcRectFlagMeasures) {
+  CPaintManagerUI manager;
+  manager.AddFont(0, L"微软雅黑", 14, false, false, false, true);
+  Canvas canvas(200, 60);
+  SIZE one = CRenderEngine::GetTextSize(canvas.cr, &manager, L"中", 0, DT_SINGLELINE);
+  SIZE four = CRenderEngine::GetTextSize(canvas.cr, &manager, L"中文字体", 0, DT_SINGLELINE);
+  EXPECT_GT(one.cx, 8);
+  EXPECT_GE(four.cx, one.cx * 4 - 2);
+  manager.SetDPI(192);
+  SIZE doubled = CRenderEngine::GetTextSize(canvas.cr, &manager, L"中文字体", 0, DT_SINGLELINE);
+  EXPECT_NEAR(doubled.cx, four.cx * 2, 4);
+  RECT rc{0, 0, 60, 0};
+  CRenderEngine::DrawText(canvas.cr, &manager, rc, L"中文字体中文字体中文字体", 0xFF000000, 0, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GT(rc.bottom, doubled.cy);  // wrapped onto several lines
+  EXPECT_LE(rc.right, 60);
+}
+
+TEST(Render, AnimatedGifComesApartIntoTimedFrames) {
+  gallery::UseGalleryArchive();
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(CPaintManagerUI::GetResourceFile(L"busy.gif", bytes));
+  std::vector<int> times;
+  auto frames = CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), times);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(times, (std::vector<int>{50, 50, 50}));
+  auto pixel = [](const TImageInfo* image) {
+    cairo_surface_flush(image->surface);
+    return *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image->surface));
+  };
+  EXPECT_EQ(pixel(frames[0].get()), 0xFF347AEAu);
+  EXPECT_EQ(pixel(frames[1].get()), 0xFFE8453Cu);
+  EXPECT_EQ(pixel(frames[2].get()), 0xFF2EB85Cu);
+  // A still picture is no animation.
+  ASSERT_TRUE(CPaintManagerUI::GetResourceFile(L"panel.png", bytes));
+  EXPECT_TRUE(CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), times).empty());
+}

@@ -1,0 +1,92 @@
+// Skin windows without a display: the platform runs them in memory, so the
+// window logic (creation from the skin, notifications, modal loops, keys,
+// hit tests) is checked without X.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "DuiLib/UIlib.h"
+#include "GallerySkin.h"
+#include "platform/win32.h"
+
+using namespace DuiLib;
+
+namespace {
+
+class Dialog : public WindowImplBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"ToolkitHeadlessDialog"; }
+  CDuiString GetSkinFile() override { return skin; }
+  void InitWindow() override { initialised = m_pm.FindControl(L"dlg_title") != nullptr; }
+  CPaintManagerUI& Manager() { return m_pm; }
+  LRESULT HitTest(int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(m_hWnd, &pt);
+    return SendMessageW(m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  }
+  const wchar_t* skin = L"dialog.xml";
+  bool initialised = false;
+};
+
+class Headless : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Never the caller's display: these windows live in memory.
+    unsetenv("DISPLAY");
+    gallery::UseGalleryArchive();
+  }
+};
+
+}  // namespace
+
+TEST_F(Headless, ModalWindowOnAWorkerThreadEndsWithItsResultOnEsc) {
+  UINT result = 0;
+  bool initialised = false;
+  std::thread worker([&] {
+    Dialog dialog;
+    dialog.Create(nullptr, L"dialog", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+    initialised = dialog.initialised;
+    // The key arrives while the modal loop runs.
+    PostMessageW(dialog.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    result = dialog.ShowModal();
+  });
+  worker.join();
+  EXPECT_TRUE(initialised);
+  EXPECT_EQ(result, static_cast<UINT>(IDOK));
+}
+
+TEST_F(Headless, SkinSizeCaptionAndResizeBorderShapeTheWindow) {
+  Dialog dialog;
+  ASSERT_NE(dialog.Create(nullptr, L"dialog", WS_POPUP, 0), nullptr);
+  RECT rc;
+  GetWindowRect(dialog.GetHWND(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 300);
+  EXPECT_EQ(rc.bottom - rc.top, 160);
+  EXPECT_EQ(dialog.HitTest(150, 10), HTCAPTION);   // the caption band over a label
+  EXPECT_EQ(dialog.HitTest(150, 100), HTCLIENT);   // below the band
+  DestroyWindow(dialog.GetHWND());
+}
+
+TEST_F(Headless, AWindowWhoseSkinIsBrokenStaysUpWithoutControlsAndSaysWhy) {
+  Dialog dialog;
+  dialog.skin = L"fault_unknown_tag.xml";
+  ASSERT_NE(dialog.Create(nullptr, L"broken", WS_POPUP, 0), nullptr);
+  EXPECT_FALSE(dialog.initialised);
+  EXPECT_EQ(dialog.Manager().GetRoot(), nullptr);
+  EXPECT_GE(dialog.GetSkinError().Find(L"Blinker"), 0);
+  DestroyWindow(dialog.GetHWND());
+}
+
+TEST_F(Headless, ADpiChangeScalesTheWindowWithItsContent) {
+  Dialog dialog;
+  ASSERT_NE(dialog.Create(nullptr, L"dialog", WS_POPUP, 0), nullptr);
+  dialog.Manager().SetDPI(144);
+  RECT rc;
+  GetWindowRect(dialog.GetHWND(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 450);
+  EXPECT_EQ(rc.bottom - rc.top, 240);
+  EXPECT_EQ(dialog.HitTest(150, 40), HTCAPTION);  // the caption band scaled to 45
+  EXPECT_EQ(dialog.HitTest(150, 50), HTCLIENT);
+  DestroyWindow(dialog.GetHWND());
+}

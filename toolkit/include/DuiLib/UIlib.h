@@ -1,0 +1,21 @@
+// The window toolkit in one include.
+#pragma once
+
+#include "DuiLib/DuiString.h"
+#include "DuiLib/UIDefine.h"
+#include "DuiLib/Render.h"
+#include "DuiLib/DPI.h"
+#include "DuiLib/Shadow.h"
+#include "DuiLib/Control.h"
+#include "DuiLib/Container.h"
+#include "DuiLib/ScrollBar.h"
+#include "DuiLib/Label.h"
+#include "DuiLib/Button.h"
+#include "DuiLib/Edit.h"
+#include "DuiLib/Progress.h"
+#include "DuiLib/List.h"
+#include "DuiLib/Countdown.h"
+#include "DuiLib/PaintManager.h"
+#include "DuiLib/DialogBuilder.h"
+#include "DuiLib/WindowWnd.h"
+#include "DuiLib/WindowImplBase.h"

@@ -1,0 +1,63 @@
+#include "DuiLib/DPI.h"
+
+#include <cmath>
+
+namespace DuiLib {
+
+void CDPI::SetDPI(int dpi) {
+  if (dpi <= 0) dpi = 96;
+  m_nDPI = dpi;
+  m_nScale = static_cast<int>(std::lround(dpi * 100.0 / 96.0));
+}
+
+void CDPI::SetScale(int percent) {
+  if (percent <= 0) percent = 100;
+  m_nScale = percent;
+  m_nDPI = static_cast<int>(std::lround(percent * 96.0 / 100.0));
+}
+
+int CDPI::Scale(int value) const {
+  if (m_nScale == 100) return value;
+  return static_cast<int>(value * static_cast<long long>(m_nScale) / 100);
+}
+
+void CDPI::Scale(RECT* rc) const {
+  if (!rc) return;
+  rc->left = Scale(rc->left);
+  rc->top = Scale(rc->top);
+  rc->right = Scale(rc->right);
+  rc->bottom = Scale(rc->bottom);
+}
+
+void CDPI::Scale(SIZE* size) const {
+  if (!size) return;
+  size->cx = Scale(size->cx);
+  size->cy = Scale(size->cy);
+}
+
+void CDPI::Scale(POINT* point) const {
+  if (!point) return;
+  point->x = Scale(point->x);
+  point->y = Scale(point->y);
+}
+
+int CDPI::ScaleBack(int value) const {
+  if (m_nScale == 100) return value;
+  return static_cast<int>(value * 100LL / m_nScale);
+}
+
+void CDPI::ScaleBack(RECT* rc) const {
+  if (!rc) return;
+  rc->left = ScaleBack(rc->left);
+  rc->top = ScaleBack(rc->top);
+  rc->right = ScaleBack(rc->right);
+  rc->bottom = ScaleBack(rc->bottom);
+}
+
+void CDPI::ScaleBack(SIZE* size) const {
+  if (!size) return;
+  size->cx = ScaleBack(size->cx);
+  size->cy = ScaleBack(size->cy);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,63 @@
+// The editing core shared by the edit and the rich edit: the text, the caret
+// and the selection, the input rules, and the Pango layout that places them.
+#pragma once
+
+#include <string>
+
+#include "DuiLib/Render.h"
+
+namespace DuiLib {
+
+class CPaintManagerUI;
+
+class TextEditor {
+ public:
+  std::wstring text;
+  int caret = 0;
+  int anchor = 0;
+  bool multiline = false;
+  bool numberOnly = false;
+  int maxChars = 0;  // 0: no limit
+  wchar_t passwordChar = 0;  // 0: the text is shown as it is
+
+  int SelectionStart() const { return caret < anchor ? caret : anchor; }
+  int SelectionEnd() const { return caret < anchor ? anchor : caret; }
+  bool HasSelection() const { return caret != anchor; }
+  std::wstring SelectedText() const;
+  void SetText(const std::wstring& value);
+  void Select(int start, int end);
+  // Replaces the selection with what the rules let in; true when the text changed.
+  bool Insert(const std::wstring& input);
+  bool Backspace();
+  bool Delete();
+  void MoveTo(int position, bool extend);
+  // The text as it is drawn (masked for passwords).
+  std::wstring DisplayText() const;
+
+  // Layout over a Cairo context: width is the wrap width (0 for one line).
+  struct Metrics {
+    int width = 0;
+    int height = 0;
+    int lineHeight = 0;
+  };
+  Metrics Measure(cairo_t* cr, CPaintManagerUI* manager, int font, int width) const;
+  RECT CaretRect(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int position) const;
+  int HitTest(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int x, int y) const;
+  // Draws text, selection and caret with the text's top-left at (x, y), clipped to clip.
+  void Draw(cairo_t* cr, CPaintManagerUI* manager, int font, int width, double x, double y, const RECT& clip,
+            DWORD textColor, DWORD selectionColor, bool showCaret) const;
+};
+
+// A context for measuring when no window is painting.
+class ScratchContext {
+ public:
+  ScratchContext();
+  ~ScratchContext();
+  cairo_t* get() const { return m_context; }
+
+ private:
+  cairo_surface_t* m_surface;
+  cairo_t* m_context;
+};
+
+}  // namespace DuiLib
