@@ -181,9 +181,7 @@ void CTalk2Svr::Init(std::string& productCode) {
   GetPos();
 
   const std::string webreqPath = WideToUtf8String(ownFolder) + kWebreqFileName;
-  if (!LoadWebreqLibrary(webreqPath)) {
-    ReportMissingWebreq(host_);
-  }
+  if (!LoadWebreqLibrary(webreqPath)) ReportMissingWebreq(host_);
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
   std::thread([state = updateState_, iniPath = iniPath_, channel = channelCode_] {
@@ -191,7 +189,6 @@ void CTalk2Svr::Init(std::string& productCode) {
     RunUpdateCheck(*state, iniPath, channel);
   }).detach();
 }
-
 
 void CTalk2Svr::SetLogPath(std::wstring& folder) { logFolder_ = folder; }
 

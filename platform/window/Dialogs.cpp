@@ -1,6 +1,7 @@
-// The common dialogs and the seam that shows them. Without a responder they are
-// shown with zenity (when installed); the calling thread keeps answering messages
-// sent to it while a dialog is up, as a modal loop would.
+// The common dialogs and the seam that shows them. Without a responder, file and
+// folder dialogs and message boxes are shown with zenity (when installed; the
+// calling thread keeps answering messages sent to it meanwhile, as a modal loop
+// would) and popup menus are drawn here.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -92,8 +93,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+}  // namespace
+
+namespace window_system {
+int RunPopupMenu(const DialogRequest& request);
+}
+
+namespace {
+
 DialogAnswer AskZenity(const DialogRequest& request) {
   DialogAnswer answer;
+  if (request.kind == DialogRequest::Kind::PopupMenu) {
+    // Menus are drawn here; zenity has nothing that looks like one.
+    if (Backend().IsReal()) answer.result = RunPopupMenu(request);
+    return answer;
+  }
   std::string zenity = FindInPath("zenity");
   if (zenity.empty() || !Backend().IsReal()) {
     // Nobody can be asked: a message box takes its safe answer, the rest cancel.
@@ -130,22 +144,10 @@ DialogAnswer AskZenity(const DialogRequest& request) {
       else answer.result = code == 0 ? IDOK : IDCANCEL;
       return answer;
     }
-    case DialogRequest::Kind::PopupMenu:
-      argv.insert(argv.end(), {"--list", "--hide-header", "--column=id", "--column=item", "--hide-column=1"});
-      for (auto& item : request.menuItems) {
-        if (item.separator || !item.enabled) continue;
-        argv.push_back(std::to_string(item.id));
-        argv.push_back(WideToUtf8(item.text));
-      }
-      break;
+    case DialogRequest::Kind::PopupMenu: return answer;
   }
   if (RunAndRead(argv, &output) != 0) return answer;
-  auto lines = Lines(output);
-  if (request.kind == DialogRequest::Kind::PopupMenu) {
-    if (!lines.empty()) answer.result = std::atoi(lines.front().c_str());
-    return answer;
-  }
-  for (auto& line : lines) answer.paths.push_back(Utf8ToWide(line));
+  for (auto& line : Lines(output)) answer.paths.push_back(Utf8ToWide(line));
   return answer;
 }
 

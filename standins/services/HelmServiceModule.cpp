@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,7 +91,8 @@ void HandleUpdateCheck(ServerState& state, const httplib::Request& request, http
   state.Record(request);
   const std::string mode = state.Mode("helm.update.reply", "normal");
   if (mode == "silent") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(state.Mode("helm.silent_ms", "5000"))));
+    const long delay = std::strtol(state.Mode("helm.silent_ms", "5000").c_str(), nullptr, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay > 0 ? delay : 5000));
   }
   if (mode == "notjson") {
     response.set_content("<html><body>service unavailable</body></html>", "text/html");

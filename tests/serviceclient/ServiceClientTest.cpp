@@ -3,6 +3,7 @@
 // program run from a program folder whose settings.ini names the services.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <json/json.h>
 
 #include <filesystem>
@@ -250,6 +251,30 @@ TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWai
   EXPECT_EQ(results["code"], "0");
   EXPECT_GE(std::stoi(results["elapsed_ms"]), 2900);
   EXPECT_TRUE(services.Records().empty());
+}
+
+TEST_F(ServiceClientTest, FeedbackAndReportAreRecorded) {
+  httplib::Client client("127.0.0.1", services.Port());
+  ASSERT_TRUE(client.Get("/api/soft/feedback?soft=zrocr&content=%E5%A5%BD&email=a%40b.c&phoneNo=&uid=zrocr"));
+  ASSERT_TRUE(client.Get("/api/soft/report?soft=zrocr&content=x&email=&phoneNo=13800000000&mid=M&uid=zrocr"));
+  const httplib::MultipartFormDataItems parts = {{"image1", "\x89PNG", "a.png", "image/png"}};
+  const auto upload = client.Post("/api/soft/feedback?soft=zrocr&content=c", parts);
+  ASSERT_TRUE(upload);
+  EXPECT_EQ(ParseJson(upload->body)["code"].asInt(), 200);
+
+  const auto records = services.Records();
+  ASSERT_EQ(records.size(), 3u);
+  const Json::Value feedback = ParseJson(records[0]);
+  EXPECT_EQ(feedback["path"].asString(), "/api/soft/feedback");
+  EXPECT_EQ(feedback["params"]["content"].asString(), "好");
+  EXPECT_EQ(feedback["params"]["email"].asString(), "a@b.c");
+  const Json::Value report = ParseJson(records[1]);
+  EXPECT_EQ(report["path"].asString(), "/api/soft/report");
+  EXPECT_EQ(report["params"]["mid"].asString(), "M");
+  EXPECT_EQ(report["params"]["phoneNo"].asString(), "13800000000");
+  const Json::Value uploaded = ParseJson(records[2]);
+  EXPECT_EQ(uploaded["method"].asString(), "POST");
+  EXPECT_EQ(uploaded["params"]["file:image1"].asString(), "a.png");
 }
 
 }  // namespace

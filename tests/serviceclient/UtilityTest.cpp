@@ -12,7 +12,9 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TextConversion.h"
+#include "platform/message.h"
 #include "platform/shell.h"
+#include "platform/window.h"
 #include "serviceclient/Talk2Svr.h"
 
 namespace {
@@ -109,6 +111,23 @@ TEST(UtilityTest, ElevatedStartRunsOnlyAnExistingProgram) {
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].verb, "runas");
   EXPECT_EQ(launches[0].argv, (std::vector<std::string>{installer, "/S", "/D=x"}));
+}
+
+TEST(UtilityTest, AnOpenWindowIsShownRestoredInsteadOfOpenedTwice) {
+  unsetenv("DISPLAY");  // headless windows: the test never uses the caller's display
+  WNDCLASSW windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = L"HelmclientMessageWindow";
+  RegisterClassW(&windowClass);
+  const HWND window = CreateWindowExW(0, L"HelmclientMessageWindow", L"about", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0,
+                                      100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Talk2Svr::IsWindowOpen(L"HelmclientMessageWindow", L"exit"));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(Talk2Svr::IsWindowOpen(L"HelmclientMessageWindow", L"about"));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_FALSE(IsIconic(window));
+  DestroyWindow(window);
 }
 
 TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {

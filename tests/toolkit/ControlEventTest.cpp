@@ -90,6 +90,21 @@ TEST(ControlEvents, ButtonClicksOnReleaseInsideOnlyAndByKey) {
   EXPECT_EQ(panel.Count(L"click", L"ok"), 3);
 }
 
+TEST(ControlEvents, TabMovesTheFocusAmongControlsThatTakeIt) {
+  Panel panel(L"<VerticalLayout><Edit name='first' height='30'/><Label name='label' height='30'/>"
+              L"<Button name='hidden' height='30' visible='false'/><Button name='off' height='30' enabled='false'/>"
+              L"<RichEdit name='last' height='30'/></VerticalLayout>");
+  auto focusName = [&] { return panel.manager.GetFocus() ? panel.manager.GetFocus()->GetName().str() : L""; };
+  panel.manager.SetNextTabControl();
+  EXPECT_EQ(focusName(), L"first");
+  panel.manager.DispatchKey(UIEVENT_KEYDOWN, 0x09);
+  EXPECT_EQ(focusName(), L"last");
+  panel.manager.DispatchKey(UIEVENT_KEYDOWN, 0x09);
+  EXPECT_EQ(focusName(), L"first");
+  panel.manager.SetNextTabControl(false);
+  EXPECT_EQ(focusName(), L"last");
+}
+
 TEST(ControlEvents, OptionGroupKeepsOneSelectedAndClickSeesTheOldState) {
   Panel panel(L"<HorizontalLayout><Option name='a' group='g' selected='true'/><Option name='b' group='g'/>"
               L"<Option name='solo'/></HorizontalLayout>");

@@ -16,6 +16,7 @@
 #include "platform/dropfiles.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 
 using namespace test_windows;
 using namespace std::chrono_literals;
@@ -302,6 +303,55 @@ TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
   kill(other, SIGTERM);
   waitpid(other, nullptr, 0);
+}
+
+TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
+  ASSERT_TRUE(started);
+  constexpr UINT kOpenMenu = WM_USER + 50;
+  std::mutex mutex;
+  std::vector<WPARAM> commands;
+  std::vector<BOOL> returned;
+  Handler handler = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_DESTROY) PostQuitMessage(0);
+    if (m == WM_COMMAND) {
+      std::lock_guard<std::mutex> lock(mutex);
+      commands.push_back(w);
+    }
+    if (m == kOpenMenu) {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, 200, L"全选");
+      AppendMenuW(menu, MF_STRING, 201, L"复制");
+      BOOL result = TrackPopupMenu(menu, 0, 600, 100, 0, h, nullptr);
+      DestroyMenu(menu);
+      std::lock_guard<std::mutex> lock(mutex);
+      returned.push_back(result);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  std::atomic<HWND> owner{nullptr};
+  std::thread ui([&] {
+    owner = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR menu owner", RECT{100, 100, 400, 300});
+    RunLoop();
+  });
+  ASSERT_TRUE(WaitFor([&] { return owner.load() != nullptr; }));
+  auto count = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return returned.size();
+  };
+  // The second row starts 28 pixels down at 96 DPI.
+  PostMessageW(owner, kOpenMenu, 0, 0);
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"mousemove", "620", "140", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return count() == 1; }));
+  PostMessageW(owner, kOpenMenu, 0, 0);
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"mousemove", "900", "600", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return count() == 2; }));
+  PostMessageW(owner, WM_CLOSE, 0, 0);
+  ui.join();
+  EXPECT_EQ(commands, std::vector<WPARAM>{201});
+  EXPECT_EQ(returned, (std::vector<BOOL>{TRUE, FALSE}));
 }
 
 TEST(X11Dpi, AChangedXftDpiReachesTheWindowsAsWmDpiChanged) {

@@ -130,8 +130,35 @@ void CPaintManagerUI::DispatchMouse(int type, POINT pt, WPARAM wParam, LPARAM lP
   }
 }
 
+bool CPaintManagerUI::SetNextTabControl(bool forward) {
+  if (!m_pRoot) return false;
+  std::vector<CControlUI*> stops;
+  m_pRoot->FindControl(
+      [](CControlUI* c, void* data) -> CControlUI* {
+        if ((c->GetControlFlags() & UIFLAG_TABSTOP) && c->IsEnabled() && c->IsKeyboardEnabled())
+          static_cast<std::vector<CControlUI*>*>(data)->push_back(c);
+        return nullptr;
+      },
+      &stops, UIFIND_VISIBLE | UIFIND_ENABLED);
+  if (stops.empty()) return false;
+  auto current = std::find(stops.begin(), stops.end(), m_pFocus);
+  size_t index = 0;
+  if (current != stops.end()) {
+    size_t position = static_cast<size_t>(current - stops.begin());
+    index = forward ? (position + 1) % stops.size() : (position + stops.size() - 1) % stops.size();
+  } else if (!forward) {
+    index = stops.size() - 1;
+  }
+  SetFocus(stops[index]);
+  return true;
+}
+
 void CPaintManagerUI::DispatchKey(int type, wchar_t key, WPARAM wParam, LPARAM lParam) {
   EventDepth depth(this);
+  if (type == UIEVENT_KEYDOWN && key == VK_TAB) {
+    SetNextTabControl(GetKeyState(VK_SHIFT) >= 0);
+    return;
+  }
   CControlUI* target = m_pFocus;
   if (!target) return;
   TEventUI event;

@@ -1,7 +1,7 @@
 // The file-open dialog, the folder dialog and the message box, and the one seam that
-// shows them and popup menus. By default they are shown with zenity when it is
-// installed (and are cancelled otherwise); tests install a responder that answers
-// each request without a screen.
+// shows them and popup menus. By default the dialogs are shown with zenity (cancelled
+// when it is missing or there is no display) and popup menus are drawn by the window
+// system; tests install a responder that answers each request without a screen.
 #pragma once
 
 #include <functional>

@@ -128,6 +128,9 @@ class CPaintManagerUI {
   // Focus, capture, timers.
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
+  // Moves the focus to the next (or previous) visible, enabled control that
+  // takes the Tab key, in layout order, wrapping at the ends.
+  bool SetNextTabControl(bool forward = true);
   void SetCapture();
   void ReleaseCapture();
   bool IsCaptured() const { return m_bMouseCapture; }
