@@ -453,6 +453,13 @@ LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  if (msg->message == kServerGeometryMessage) {
+    applyingServerGeometry = true;
+    SetWindowPos(msg->hwnd, nullptr, GET_X_LPARAM(msg->wParam), GET_Y_LPARAM(msg->wParam),
+                 LOWORD(msg->lParam), HIWORD(msg->lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+    applyingServerGeometry = false;
+    return 0;
+  }
   if (window->threadId != CurrentThreadId())
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   LRESULT result = CallProc(window, msg->message, msg->wParam, msg->lParam);

@@ -190,6 +190,11 @@ void PointerLeftWindows();
 // Set while the backend applies a position the server reports, so that it is not
 // sent back to the server.
 extern thread_local bool applyingServerGeometry;
+// Posted by the event thread when the server moved or sized a window: the owner
+// thread applies it (wParam: x and y, lParam: width and height, 16 bits each), so
+// that the event thread never waits for a busy owner. A number in the range
+// Windows keeps for itself, so no program's own message can match it.
+constexpr UINT kServerGeometryMessage = 0x03F0;
 
 // ---- clipboard, for the display backend ---------------------------------------------
 // The text this process has put on the clipboard, as UTF-8; false when it has none.

@@ -194,12 +194,10 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
       rect.bottom - rect.top == event.height)
     return;
   // Zero-sized windows exist as 1 x 1 on the server; that is not a change.
-  bool tiny = rect.right - rect.left == 0 || rect.bottom - rect.top == 0;
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  if (tiny) flags |= SWP_NOSIZE;
-  applyingServerGeometry = true;
-  SetWindowPos(hwnd, nullptr, x, y, event.width, event.height, flags);
-  applyingServerGeometry = false;
+  LONG width = rect.right - rect.left == 0 ? 0 : event.width;
+  LONG height = rect.bottom - rect.top == 0 ? 0 : event.height;
+  PostMessageW(hwnd, kServerGeometryMessage, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(x, y))),
+               MAKELPARAM(width, height));
 }
 
 void X11Backend::HandleExpose(const XExposeEvent& event) {

@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
   Talk2Svr::CTalk2Svr client(host, false);
   std::string product = "zrocr";
   client.Init(product);
+  // As a host does, the version follows Init at once.
+  std::wstring version = Utf8ToWide(scenario == "startup" && argc >= 3  ? argv[2]
+                                    : scenario == "tongji" && argc >= 4 ? argv[3]
+                                                                        : "1.0.0.5");
+  client.SetVersionInfo(version);
   Print("init", "done");
   Print("ini", client.IniPath());
   Print("program", client.GetCurrentPathW());
@@ -157,8 +162,6 @@ int main(int argc, char** argv) {
     Print("returned", contact);
     PrintInfo(info);
   } else if (scenario == "startup" && argc >= 3) {
-    std::wstring version = Utf8ToWide(argv[2]);
-    client.SetVersionInfo(version);
     // The start-up thread's check ends by writing the contact address into main.ini.
     for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -166,8 +169,6 @@ int main(int argc, char** argv) {
     Print("object_contact", client.ContactAddress());
     PrintInfo(client.UpdateInfo());
   } else if (scenario == "tongji" && argc >= 4) {
-    std::wstring version = Utf8ToWide(argv[3]);
-    client.SetVersionInfo(version);
     std::string events = argv[2];
     Print("returned", client.TongjiFunc(events, HasFlag(argc, argv, "--keep-visible")));
     Print("mid", client.GetMacCode());

@@ -5,6 +5,8 @@
 
 #include "DuiLib/UIlib.h"
 #include "GallerySkin.h"
+#include "platform/cairo_dc.h"
+#include "platform/win32.h"
 
 using namespace DuiLib;
 
@@ -115,4 +117,34 @@ TEST(Render, AnimatedGifComesApartIntoTimedFrames) {
   // A still picture is no animation.
   ASSERT_TRUE(CPaintManagerUI::GetResourceFile(L"panel.png", bytes));
   EXPECT_TRUE(CRenderEngine::LoadGifFrames(bytes.data(), bytes.size(), times).empty());
+}
+
+TEST(Render, ABitmapRegisteredUnderItsScaledNameDrawsUnscaledWithAHole) {
+  // A dimming mask as big as the window, registered under its 150-percent name
+  // and drawn with corner insets in window pixels.
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 100, 80);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  CRenderEngine::DrawColor(memory, RECT{0, 0, 100, 80}, 0x4F000000);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  CPaintManagerUI manager;
+  manager.SetDPI(144);
+  ASSERT_NE(manager.AddImage(L"dim@150.png", bitmap, 100, 80, true), nullptr);
+  DeleteObject(bitmap);  // the manager keeps its own copy
+
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(L"<Control name='mask'/>", nullptr, nullptr, &manager);
+  ASSERT_NE(root, nullptr);
+  manager.AttachDialog(root);
+  manager.LayoutRoot(RECT{0, 0, 100, 80});
+  root->SetBkImage(L"file='dim.png' corner='20,10,30,30' hole='true'");
+  Canvas canvas(100, 80);
+  HDC dc = CreateDcForCairo(canvas.cr);
+  manager.Paint(dc, RECT{0, 0, 100, 80});
+  DeleteDC(dc);
+  EXPECT_EQ(canvas.At(5, 5) >> 24, 0x4Fu);
+  EXPECT_EQ(canvas.At(20, 10), 0u);
+  EXPECT_EQ(canvas.At(69, 49), 0u);
+  EXPECT_EQ(canvas.At(70, 49) >> 24, 0x4Fu);
 }
