@@ -8,7 +8,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "ButtonExtUI.h"
 #include "FileVersion.h"
+#include "MainAboutPic.h"
+#include "MessageBoxWnd.h"
+#include "MwssageWndOver.h"
+#include "VerticalLayoutExUI.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
@@ -43,11 +48,9 @@ CDiviruWords::~CDiviruWords() = default;
 UINT CDiviruWords::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
 
 DuiLib::CControlUI* CDiviruWords::CreateControl(const wchar_t* pstrClass) {
-  // The animated tiles and the underlined option column draw as their plain
-  // toolkit kinds until the animated controls join the program.
   const std::wstring kind = pstrClass;
-  if (kind == L"ButtonEx") return new CButtonUI;
-  if (kind == L"VerticalLayoutEx") return new CVerticalLayoutUI;
+  if (kind == L"ButtonEx") return new CButtonExtUI;
+  if (kind == L"VerticalLayoutEx") return new CVerticalLayoutExUI;
   return nullptr;
 }
 
@@ -82,10 +85,16 @@ bool CDiviruWords::CreateServiceClient() {
 
 bool CDiviruWords::ConfirmExit() { return true; }
 
-int CDiviruWords::ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring&,
-                                    const std::wstring&, const std::wstring& cancelCaption) {
-  const int answer = MessageBoxW(m_hWnd, text.c_str(), title.c_str(), cancelCaption.empty() ? MB_OK : MB_OKCANCEL);
-  return answer == IDOK ? 1 : 2;
+UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle) {
+  window->Create(m_hWnd, L"", style, exStyle, 0, 0, 350, 300);
+  window->CenterWindow();
+  return window->ShowModal();
+}
+
+int CDiviruWords::ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
+                                    const std::wstring& okCaption, const std::wstring& cancelCaption) {
+  CMessageBoxWnd box(title, text, editText, okCaption, cancelCaption);
+  return static_cast<int>(ShowModalWnd(&box, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW));
 }
 
 void CDiviruWords::InitWindow() {
@@ -342,7 +351,8 @@ LRESULT CDiviruWords::OnShowOcrResult(WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CDiviruWords::OnListFull(WPARAM, LPARAM, bool&) {
-  ShowMessageBoxWnd(L"温馨提示!", L"最多只能添加50个文件", L"", L"知道了", L"");
+  CMwssageWndOver notice;
+  ShowModalWnd(&notice, 0x96C80000, WS_EX_WINDOWEDGE);
   return 0;
 }
 

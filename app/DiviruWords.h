@@ -82,6 +82,8 @@ class CDiviruWords : public DuiLib::WindowImplBase {
   virtual int ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
                                 const std::wstring& okCaption, const std::wstring& cancelCaption);
   virtual bool CreateServiceClient();
+  // Creates the window as a child of the main window, centres it and runs it modally.
+  virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle);
   virtual bool ConfirmExit();
 
   // Runs the work on the UI thread and waits for it; on the UI thread itself it runs at once.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "DiviruWords.h"
+#include "MainAboutPic.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
 
@@ -267,7 +268,8 @@ bool CDiviruWords::IsModeIdle(int mode) const { return mode < 0 || mode > 4 || m
 
 bool CDiviruWords::TipsWnd() {
   if (IsModeIdle(m_ocrMode)) return true;
-  ShowMessageBoxWnd(L"温馨提示", L"文件正在转换，不能执行该操作", L"", L"知道了", L"");
+  CMainAboutPic tip;
+  ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
   return false;
 }
 

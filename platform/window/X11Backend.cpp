@@ -88,9 +88,8 @@ HWND X11Backend::HwndOf(::Window native) {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD style, DWORD exStyle,
+unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD, DWORD exStyle,
                                        const std::wstring& title) {
-  Atom protocols = Intern("WM_PROTOCOLS");
   Atom deleteWindow = Intern("WM_DELETE_WINDOW");
   Atom dndAware = Intern("XdndAware");
   Atom motifHints = Intern("_MOTIF_WM_HINTS");
@@ -113,7 +112,6 @@ unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD style,
                            CopyFromParent, InputOutput, CopyFromParent,
                            CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
     XSetWMProtocols(display_, native, &deleteWindow, 1);
-    (void)protocols;
     // Our windows draw their own frame and caption.
     long hints[5] = {2 /* decorations flag */, 0, 0, 0, 0};
     XChangeProperty(display_, native, motifHints, motifHints, 32, PropModeReplace,
@@ -136,7 +134,6 @@ unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD style,
     XClassHint classHint{const_cast<char*>("zrocr"), const_cast<char*>("ZROCR")};
     XSetClassHint(display_, native, &classHint);
   }
-  (void)style;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_[native] = hwnd;
@@ -422,6 +419,12 @@ bool X11Backend::QueryPointer(POINT* point) {
   if (!XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask)) return false;
   *point = POINT{rootX, rootY};
   return true;
+}
+
+void X11Backend::WarpPointer(POINT point) {
+  DisplayLock lock(display_);
+  XWarpPointer(display_, None, root_, 0, 0, 0, 0, point.x, point.y);
+  XFlush(display_);
 }
 
 void X11Backend::GrabPointer(unsigned long native, bool grab) {

@@ -158,9 +158,9 @@ TEST_F(MainWindow, BatchDropStopsAtFiftyAndSaysSo) {
   for (int i = 0; i < 60; ++i) sixty.push_back("/nowhere/p" + std::to_string(i) + ".png");
   Drop(sixty);
   EXPECT_EQ(window->pages()->GetCurSel(), 7);
-  EXPECT_EQ(window->boxes.size(), 1u);
+  EXPECT_EQ(window->modalWindows, std::vector<std::wstring>{L"messageover_wnd"});
   Drop({"/nowhere/one.jpg"});
-  EXPECT_EQ(window->boxes.size(), 2u);  // the list is full already
+  EXPECT_EQ(window->modalWindows.size(), 2u);  // the list is full already
 }
 
 TEST_F(MainWindow, WorkersReachTheUiThreadThroughSentWork) {

@@ -59,6 +59,13 @@ class TestWindow : public CDiviruWords {
     return answer;
   }
   bool CreateServiceClient() override { return true; }
+  UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD, DWORD) override {
+    modalWindows.push_back(window->GetWindowClassName());
+    return 1;
+  }
+
+ public:
+  std::vector<std::wstring> modalWindows;
 };
 
 // Hands the build's skin archive to the toolkit, once per process.

@@ -103,6 +103,10 @@ int HostProcess::ExitCode() {
   return exitCode_;
 }
 
-void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl) {
-  std::ofstream(programFolder + "/settings.ini") << "[service]\r\nurl=" << serviceUrl << "\r\n";
+void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl,
+                          const std::string& cipherKey, const std::string& signText) {
+  std::ofstream settings(programFolder + "/settings.ini");
+  settings << "[service]\r\nurl=" << serviceUrl << "\r\n";
+  if (!cipherKey.empty()) settings << "cipher_key=" << cipherKey << "\r\n";
+  if (!signText.empty()) settings << "sign_text=" << signText << "\r\n";
 }

@@ -33,5 +33,7 @@ class HostProcess {
   int exitCode_ = -1;
 };
 
-// Writes settings.ini into the folder with the service address.
-void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl);
+// Writes settings.ini into the folder with the service address and, when given, the
+// statistics cipher key and signing text.
+void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl,
+                          const std::string& cipherKey = "", const std::string& signText = "");

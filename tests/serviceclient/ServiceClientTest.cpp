@@ -166,6 +166,36 @@ TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder
   EXPECT_EQ(uinfo["time"].asString(), envelope["time"].asString());
 }
 
+TEST_F(ServiceClientTest, CipherKeyAndSigningTextComeFromTheSettings) {
+  struct Case {
+    const char* serviceKey;
+    const char* serviceSignText;
+    const char* decrypted;
+    const char* signature;
+  };
+  const Case cases[] = {
+      {"Another16ByteKey", "other-sign-text17", "1", "valid"},
+      {"Another16ByteKey", "zrocr-stats#2026!", "1", "invalid"},
+      {"Hx3RkP8wZq2LbN6t", "other-sign-text17", "0", "invalid"},
+  };
+  WriteServiceSettings(folder.path(), services.BaseAddress(), "Another16ByteKey", "other-sign-text17");
+  for (const auto& c : cases) {
+    ASSERT_TRUE(services.SetMode("helm.cipher_key", c.serviceKey));
+    ASSERT_TRUE(services.SetMode("helm.sign_text", c.serviceSignText));
+    HostProcess host(folder.path(), {"tongji", "FSola|2,", "1.0.0.5", "--hold"});
+    host.Results();
+    const auto records = services.WaitForRecords("/api/count/push", 5000);
+    EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+    ASSERT_EQ(records.size(), 1u) << c.serviceKey << " " << c.serviceSignText << "\n" << host.Output();
+    const Json::Value params = ParseJson(records.front())["params"];
+    EXPECT_EQ(params["decrypted"].asString(), c.decrypted) << c.serviceKey << " " << c.serviceSignText;
+    EXPECT_EQ(params["signature"].asString(), c.signature) << c.serviceKey << " " << c.serviceSignText;
+    EXPECT_EQ(host.Output().find("Another16ByteKey"), std::string::npos);
+    EXPECT_EQ(host.Output().find("other-sign-text17"), std::string::npos);
+    httplib::Client("127.0.0.1", services.Port()).Get("/__control/clear");
+  }
+}
+
 TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {
   HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--window", "--keep-visible", "--hold"},
                    {{"DISPLAY", ""}});

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <httplib.h>
@@ -146,7 +147,9 @@ int UpdateServer::RequestCount(const std::string& prefix) {
 int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                int timeoutSeconds, std::string* output) {
   std::vector<std::string> environment = extraEnvironment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  // The updater needs no display: it never sees the caller's.
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
   std::vector<char*> envp, argv;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

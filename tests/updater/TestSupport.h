@@ -54,7 +54,7 @@ class UpdateServer {
   int port_ = 0;
 };
 
-// Runs a program with arguments and an environment addition; returns its exit status
+// Runs a program with arguments and an environment addition, without DISPLAY; returns its exit status
 // (-1 when it did not end within timeoutSeconds; it is then killed).
 int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                int timeoutSeconds, std::string* output = nullptr);
