@@ -26,12 +26,13 @@ int GetHeight_Row(const std::vector<int>& heights) {
 
 int ScaleCoordinate(int c, double s) { return static_cast<int>(c * s + 0.5); }
 
-int DocwrightLineLimit() {
+int GetSysVersion() {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
-  if (GetVersionExW(&version) && version.dwMajorVersion < 6) return 1024;
-  return 30720;
+  return GetVersionExW(&version) ? static_cast<int>(version.dwMajorVersion) : 0;
 }
+
+int DocwrightLineLimit() { return GetSysVersion() < 6 ? 1024 : 30720; }
 
 std::wstring EncodeBlockText(const std::string& ansiText) {
   std::wstring text;

@@ -23,6 +23,8 @@ double GetWidth_Multiple(int w);
 int GetHeight_Row(const std::vector<int>& heights);
 // The int part of c × s + 0.5.
 int ScaleCoordinate(int c, double s);
+// The major version number the running system reports.
+int GetSysVersion();
 // 1024 below major version 6 of the running system, else 30720.
 int DocwrightLineLimit();
 
