@@ -48,6 +48,13 @@ class SilentUpdate : public testing::Test {
 
   std::string Log() const { return ReadText(program_ / "zrupdate.log"); }
 
+  // Downloads go to "zrupdate" in this user's private folder inside the temp folder.
+  fs::path DownloadFolder() const {
+    for (const auto& entry : fs::directory_iterator(temp_))
+      if (entry.is_directory() && entry.path().filename().string().starts_with("zrocr-")) return entry.path() / "zrupdate";
+    return temp_ / "no-private-folder";
+  }
+
   // The program folder's files apart from the log, with their contents.
   std::map<std::string, std::string> ProgramFiles() const {
     std::map<std::string, std::string> files;
@@ -99,8 +106,8 @@ TEST_F(SilentUpdate, InstallsThePackageOverTheProgramFolder) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("fail"), std::string::npos) << log;
   // The package stays in the download folder; nothing unpacked is left beside it.
-  EXPECT_EQ(ReadText(temp_ / "zrupdate" / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp_ / "zrupdate"), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadText(DownloadFolder() / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(DownloadFolder()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SilentUpdate, DescriptionWith201IsAccepted) {
@@ -138,14 +145,14 @@ TEST_F(SilentUpdate, InstallerIsVerifiedAndNeverRun) {
   auto before = ProgramFiles();
   EXPECT_EQ(Run(), 1) << output_;
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_EQ(ReadText(temp_ / "zrupdate" / "setup.run"), ReadText(server_.dataDir() / "packages" / "setup.run"));
+  EXPECT_EQ(ReadText(DownloadFolder() / "setup.run"), ReadText(server_.dataDir() / "packages" / "setup.run"));
   EXPECT_EQ(ProgramFiles(), before);
   EXPECT_EQ(Log().find("silent update failed"), std::string::npos);
 
   server_.SetMode("baddigest");
   EXPECT_EQ(Run(), 1) << output_;
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_FALSE(fs::exists(temp_ / "zrupdate" / "setup.run")) << "an installer that fails its check is removed";
+  EXPECT_FALSE(fs::exists(DownloadFolder() / "setup.run")) << "an installer that fails its check is removed";
   EXPECT_NE(Log().find("silent update failed"), std::string::npos);
 }
 
