@@ -172,6 +172,10 @@ void TipWnd::OnRebootClicked() {
   if (setup_.extension != L"zip") {
     // Checked again right before the run: the file may have changed since the download.
     if (VerifyPackageDigest(setup_.downloadPath, setup_.expectedSha256)) {
+      // A download carries no execute permission; the checked file gets it for its owner only.
+      std::error_code ignored;
+      std::filesystem::permissions(WideToUtf8(setup_.downloadPath), std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add, ignored);
       ShellExecuteW(m_hWnd, L"runas", setup_.downloadPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     } else {
       UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, not run";
