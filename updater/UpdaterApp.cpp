@@ -92,9 +92,9 @@ bool RunWindowRoad(TipWndSetup setup) {
 }
 
 // The end of a run once the log is up.
-int EndRun(int exitValue, bool comInitialised) {
+int EndRun(int exitValue) {
   LogHelper::Shutdown();
-  if (comInitialised) CoUninitialize();
+  CoUninitialize();
   return exitValue;
 }
 
@@ -128,8 +128,10 @@ int RunUpdater(const std::wstring& commandLine) {
   }
   const std::wstring product = parser.GetValue(L"o");
   // The key names a mutex, a URL path and a file beside the program.
-  if (!IsPlainWord(product)) return EndRun(0, true);
-  if (!TakeProductInstance(product)) return EndRun(0, true);
+  if (!IsPlainWord(product) || !TakeProductInstance(product)) {
+    CoUninitialize();
+    return 0;
+  }
 
   DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   std::wstring programFolder = DuiLib::CPaintManagerUI::GetInstancePath().GetData();
@@ -145,7 +147,7 @@ int RunUpdater(const std::wstring& commandLine) {
   }
   if (entries.empty()) {
     UPDATER_LOG("zrupdate", INFO) << "upinfo 0";
-    return EndRun(0, true);
+    return EndRun(0);
   }
 
   const bool userAsked = parser.GetValue(L"m") == L"1";
@@ -153,20 +155,20 @@ int RunUpdater(const std::wstring& commandLine) {
   // The program is one file beside the updater; it is restarted after an update.
   if (!IsBareFileName(programName)) {
     UPDATER_LOG("zrupdate", ERROR) << "product program is not a bare file name";
-    return EndRun(0, true);
+    return EndRun(0);
   }
   const std::wstring productProgram = programFolder + programName;
   const std::string currentVersion = GetFileVersionStringA(productProgram);
   UpdateDecision decision = DecideUpdate(entries, currentVersion);
   if (decision.downloadUrl.empty()) {
     UPDATER_LOG("zrupdate", INFO) << "up_url 0";
-    return EndRun(0, true);
+    return EndRun(0);
   }
 
   const DownloadTarget target = MakeDownloadTarget(AnsiToWide(decision.downloadUrl), PrepareDownloadFolder());
   if (!IsBareFileName(target.fileName)) {
     UPDATER_LOG("zrupdate", ERROR) << "download address names no file";
-    return EndRun(0, true);
+    return EndRun(0);
   }
   ForceDeleteFile(target.path, true);
   const std::wstring installFolder = GetFolderFromPath(productProgram);
@@ -174,7 +176,7 @@ int RunUpdater(const std::wstring& commandLine) {
   switch (ChooseRoad(decision, userAsked)) {
     case UpdateRoad::kManualOnlyStop:
       UPDATER_LOG("zrupdate", INFO) << "only_manual but 0";
-      return EndRun(0, true);
+      return EndRun(0);
     case UpdateRoad::kSilent:
       RunSilentRoad(decision, target, installFolder, settings);
       break;
@@ -182,10 +184,10 @@ int RunUpdater(const std::wstring& commandLine) {
       TipWndSetup setup{decision.downloadUrl, decision.expectedSha256, target.path, target.folder, installFolder,
                         target.extension, productProgram, decision.notes, product, AnsiToWide(currentVersion),
                         AnsiToWide(decision.newVersion), settings};
-      if (!RunWindowRoad(std::move(setup))) return EndRun(0, true);
+      if (!RunWindowRoad(std::move(setup))) return EndRun(0);
       break;
     }
   }
   UPDATER_LOG("zrupdate", INFO) << "APP Exit!";
-  return EndRun(1, true);
+  return EndRun(1);
 }

@@ -19,14 +19,8 @@ constexpr char kZipDocument[] =
 class SilentUpdate : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(program_);
+    CopyUpdaterInto(program_);
     fs::create_directories(temp_);
-    // A program folder of its own: zrupdate reads its settings and writes its log there.
-    for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
-      std::string name = entry.path().filename().string();
-      if (name == "zrupdate" || (name.starts_with("lib") && name.find(".so") != std::string::npos))
-        fs::copy_file(entry.path(), program_ / name);
-    }
     WriteText(program_ / "settings.ini", "[update]\nurl=" + server_.base() + "\nca_file=" + server_.caFile().string() +
                                              "\nstall_seconds=2\n");
     WriteText(program_ / "ZROCR", oldProgram_);
@@ -108,6 +102,7 @@ TEST_F(SilentUpdate, InstallsThePackageOverTheProgramFolder) {
   // The package stays in the download folder; nothing unpacked is left beside it.
   EXPECT_EQ(ReadText(DownloadFolder() / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
   EXPECT_EQ(std::distance(fs::directory_iterator(DownloadFolder()), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(DownloadFolder()).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(SilentUpdate, DescriptionWith201IsAccepted) {
