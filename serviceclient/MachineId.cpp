@@ -9,19 +9,17 @@
 
 #include "TextConversion.h"
 #include "common/Md5.h"
+#include "platform/com.h"
 #include "platform/win32.h"
 
 namespace Talk2Svr {
 
 std::string MakeGuidText() {
-  // A random (version 4) GUID, as the system's GUID maker gives.
-  std::random_device random;
+  const HRESULT initialised = CoInitialize(nullptr);
   GUID guid;
-  guid.Data1 = random();
-  guid.Data2 = static_cast<std::uint16_t>(random());
-  guid.Data3 = static_cast<std::uint16_t>((random() & 0x0FFF) | 0x4000);
-  for (auto& byte : guid.Data4) byte = static_cast<std::uint8_t>(random());
-  guid.Data4[0] = static_cast<std::uint8_t>((guid.Data4[0] & 0x3F) | 0x80);
+  const bool made = SUCCEEDED(CoCreateGuid(&guid));
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  if (!made) return {};
   return FormatString("{%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2, guid.Data3,
                       guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
                       guid.Data4[6], guid.Data4[7]);

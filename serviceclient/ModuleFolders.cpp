@@ -1,5 +1,6 @@
 #include "ModuleFolders.h"
 
+#include "platform/com.h"
 #include "platform/win32.h"
 
 namespace Talk2Svr {
@@ -45,8 +46,10 @@ bool IsWindowsXP() { return false; }
 
 bool RunProgramElevated(const wchar_t* file, const wchar_t* parameters) {
   if (file == nullptr || !FileExists(file)) return false;
+  const HRESULT initialised = CoInitialize(nullptr);
   const HINSTANCE started =
       ShellExecuteW(nullptr, IsWindowsXP() ? L"open" : L"runas", file, parameters, nullptr, SW_SHOWNORMAL);
+  if (SUCCEEDED(initialised)) CoUninitialize();
   return reinterpret_cast<INT_PTR>(started) > 32;
 }
 

@@ -7,6 +7,12 @@ set(ZROCR_EMBED_TEMPLATE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 # NAME of type TYPE in TARGET. A FILE produced by a custom command of another
 # folder needs add_dependencies(TARGET that-command's-target).
 function(zrocr_embed_resource target type name file)
+  # An archive member that nothing references is left out by the linker, and the
+  # resource with it: only programs and shared libraries can carry resources.
+  get_target_property(kind ${target} TYPE)
+  if(NOT kind MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    message(FATAL_ERROR "zrocr_embed_resource: ${target} is a ${kind}; embed into the program or shared library")
+  endif()
   get_filename_component(file "${file}" ABSOLUTE)
   string(MAKE_C_IDENTIFIER "zrocr_resource_${target}_${type}_${name}" symbol)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/zrocr_resources/${symbol}.cpp)

@@ -51,6 +51,7 @@ class DisplayBackend {
   // Pointer.
   virtual void SetCursorShape(unsigned long native, int cursorId) = 0;
   virtual bool QueryPointer(POINT* point) = 0;
+  virtual void WarpPointer(POINT point) = 0;
   virtual void GrabPointer(unsigned long native, bool grab) = 0;
 
   // Clipboard: take ownership of the CLIPBOARD selection / read another owner's text.

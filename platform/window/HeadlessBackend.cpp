@@ -29,6 +29,7 @@ class HeadlessBackend : public DisplayBackend {
   std::vector<ForeignWindow> StackedWindows() override { return {}; }
   void SetCursorShape(unsigned long, int) override {}
   bool QueryPointer(POINT*) override { return false; }
+  void WarpPointer(POINT) override {}
   void GrabPointer(unsigned long, bool) override {}
   void ClaimClipboard() override {}
   bool ReadClipboardText(std::string*) override { return false; }

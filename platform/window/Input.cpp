@@ -397,6 +397,7 @@ BOOL GetCursorPos(LPPOINT point) {
 
 BOOL SetCursorPos(int x, int y) {
   SetCursorPosition(POINT{x, y});
+  if (Backend().IsReal()) Backend().WarpPointer(POINT{x, y});
   return TRUE;
 }
 

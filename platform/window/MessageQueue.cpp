@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "DisplayBackend.h"
@@ -506,7 +507,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   UINT interval = std::max<UINT>(elapseMs, 10);
   std::lock_guard<std::mutex> lock(queue->mutex);
   if (!hwnd) {
-    static UINT_PTR nextId = 0x7000;
+    // Ids of window-less timers are unique in the process, as on Windows.
+    static std::atomic<UINT_PTR> nextId{0x7000};
     id = ++nextId;
   }
   auto it = std::find_if(queue->timers.begin(), queue->timers.end(),

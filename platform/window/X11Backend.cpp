@@ -421,6 +421,12 @@ bool X11Backend::QueryPointer(POINT* point) {
   return true;
 }
 
+void X11Backend::WarpPointer(POINT point) {
+  DisplayLock lock(display_);
+  XWarpPointer(display_, None, root_, 0, 0, 0, 0, point.x, point.y);
+  XFlush(display_);
+}
+
 void X11Backend::GrabPointer(unsigned long native, bool grab) {
   DisplayLock lock(display_);
   if (grab)

@@ -42,6 +42,7 @@ class X11Backend : public DisplayBackend {
   std::vector<ForeignWindow> StackedWindows() override;
   void SetCursorShape(unsigned long native, int cursorId) override;
   bool QueryPointer(POINT* point) override;
+  void WarpPointer(POINT point) override;
   void GrabPointer(unsigned long native, bool grab) override;
   void ClaimClipboard() override;
   bool ReadClipboardText(std::string* utf8) override;

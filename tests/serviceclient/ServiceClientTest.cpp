@@ -185,8 +185,8 @@ TEST_F(ServiceClientTest, CipherKeyAndSigningTextComeFromTheSettings) {
     HostProcess host(folder.path(), {"tongji", "FSola|2,", "1.0.0.5", "--hold"});
     host.Results();
     const auto records = services.WaitForRecords("/api/count/push", 5000);
-    EXPECT_EQ(host.ExitCode(), 0);
-    ASSERT_EQ(records.size(), 1u) << c.serviceKey << " " << c.serviceSignText;
+    EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+    ASSERT_EQ(records.size(), 1u) << c.serviceKey << " " << c.serviceSignText << "\n" << host.Output();
     const Json::Value params = ParseJson(records.front())["params"];
     EXPECT_EQ(params["decrypted"].asString(), c.decrypted) << c.serviceKey << " " << c.serviceSignText;
     EXPECT_EQ(params["signature"].asString(), c.signature) << c.serviceKey << " " << c.serviceSignText;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestWindows.h"
+#include "platform/lasterror.h"
 #include "platform/timer.h"
 
 using namespace test_windows;
@@ -71,6 +72,29 @@ TEST(SendMessageAcrossThreads, ASendToAThreadThatEndsReturnsInsteadOfHanging) {
   ASSERT_EQ(sender.wait_for(3s), std::future_status::ready);
   EXPECT_EQ(sender.get(), 0);
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST(SendMessageAcrossThreads, ATimeOutGivesUpOnABusyOwnerAndReportsIt) {
+  std::promise<void> release, busy;
+  auto released = release.get_future().share();
+  WindowThread ui([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == kAskBack) {
+      busy.set_value();
+      released.wait();  // busy until told
+    }
+    if (m == kAsk) return 9;
+    return std::nullopt;
+  });
+  PostMessageW(ui.hwnd(), kAskBack, 0, 0);
+  busy.get_future().wait();
+  DWORD_PTR result = 123;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendMessageTimeoutW(ui.hwnd(), kAsk, 0, 0, SMTO_NORMAL, 100, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+  EXPECT_EQ(result, 123u);
+  release.set_value();
+  EXPECT_EQ(SendMessageW(ui.hwnd(), kAsk, 0, 0), 9);
 }
 
 TEST(PostMessage, KeepsOrderFromEachSenderAndSentMessagesComeFirst) {

@@ -354,6 +354,19 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
   EXPECT_EQ(returned, (std::vector<BOOL>{TRUE, FALSE}));
 }
 
+TEST(X11Pointer, TheCursorPositionIsTheServersAndCanBeMoved) {
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(SetCursorPos(321, 123));
+  POINT at;
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 321);
+  EXPECT_EQ(at.y, 123);
+  Xdotool({"mousemove", "40", "50"});
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 40);
+  EXPECT_EQ(at.y, 50);
+}
+
 TEST(X11Dpi, AChangedXftDpiReachesTheWindowsAsWmDpiChanged) {
   ASSERT_TRUE(started);
   Seen seen;
