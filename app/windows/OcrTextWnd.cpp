@@ -256,8 +256,10 @@ void COcrTextWnd::OnMouseMove() {
   if (m_picture->selected) Colour(RowEdit(m_picture->selectedNumber - 1), kRed);
 }
 
-void COcrTextWnd::OnWheel(WPARAM wParam) {
-  POINT pt{m_pm.GetMousePos()};
+void COcrTextWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
+  // The wheel's position comes in screen coordinates.
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ScreenToClient(m_hWnd, &pt);
   if (!m_picture || m_pm.FindControl(pt) != m_picture) return;
   ApplyZoomStep(GET_WHEEL_DELTA_WPARAM(wParam) < 0 ? m_zoomStep - 1 : m_zoomStep + 1);
   // The percent comes from the step, so 0.3 x 100 cannot truncate to 29.
@@ -326,7 +328,7 @@ LRESULT COcrTextWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       OnMouseMove();
       return result;
     }
-    case WM_MOUSEWHEEL: OnWheel(wParam); break;
+    case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_SYSKEYUP:
       if (wParam == VK_MENU) m_altHeld = false;
       break;

@@ -61,7 +61,7 @@ class COcrTextWnd : public CZrocrWindow {
   void ApplyZoomStep(int step);
   void FillList();
   void OnMouseMove();
-  void OnWheel(WPARAM wParam);
+  void OnWheel(WPARAM wParam, LPARAM lParam);
   DuiLib::CControlUI* RowEdit(int index);
   void Colour(DuiLib::CControlUI* edit, DWORD colour);
 

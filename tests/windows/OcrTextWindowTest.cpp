@@ -199,6 +199,33 @@ TEST_F(ResultWindow, ClickingABlockColoursItsRowAndClickingItAgainClearsAll) {
   EXPECT_FALSE(Picture()->selected);
 }
 
+TEST_F(ResultWindow, PointingAtARowMarksItsBlockAndTheWheelZoomsThePicture) {
+  window.LoadPicture();
+  host.blocks = {Block(100, 100, 700, 140, L"one"), Block(100, 250, 700, 290, L"two")};
+  window.ShowResult();
+  CPaintManagerUI* manager = window.GetPaintManager();
+  manager->EnsureLayout();
+  auto moveTo = [&](POINT pt) { SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y)); };
+  const RECT& row = RowEdit(1)->GetPos();
+  moveTo(POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+  EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFFFF0000u);
+  EXPECT_EQ(Picture()->label, L"2");
+  EXPECT_EQ(Picture()->hoveredBox.top, 125);
+  moveTo(POINT{2, 2});
+  EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFF000000u);
+
+  const RECT& picture = Picture()->GetPos();
+  POINT screen{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
+  ClientToScreen(window.GetHWND(), &screen);
+  SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(window.GetZoomStep(), 4);
+  EXPECT_EQ(host.shownPercent, 60);
+  SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(window.GetZoomStep(), 2);
+  EXPECT_EQ(host.shownPercent, 40);
+}
+
 TEST(ResultWindowSkin, WithoutItsPictureControlTheWindowQuits) {
   unsetenv("DISPLAY");
   windows_test::UseZrocrSkin();
