@@ -14,6 +14,8 @@
 #include "MessageBoxWnd.h"
 #include "MwssageWndOver.h"
 #include "VerticalLayoutExUI.h"
+#include "workflow/DocwrightLauncher.h"
+#include "workflow/TempPlaces.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
@@ -41,7 +43,10 @@ const std::vector<std::vector<const wchar_t*>> kRequiredControls = {
 
 }  // namespace
 
-CDiviruWords::CDiviruWords(std::wstring logPath) : m_logPath(std::move(logPath)) {}
+CDiviruWords::CDiviruWords(std::wstring logPath)
+    : m_logPath(std::move(logPath)),
+      m_history(MainIniPath(GetProgramFolder())),
+      m_wordWriter(GetDiviruWordPath(GetProgramFolder())) {}
 
 CDiviruWords::~CDiviruWords() = default;
 
@@ -239,8 +244,8 @@ LRESULT CDiviruWords::OnCommandMessage(WPARAM wParam, LPARAM lParam, bool&) {
 
 LRESULT CDiviruWords::OnMenuCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
   bHandled = TRUE;
-  CControlUI* view = m_ocrMode == BatchOcr ? m_batchOcrtext
-                     : (m_ocrMode == InvoiceOcr || m_ocrMode == PdfOcr) ? m_invoiceOcrtext
+  CControlUI* view = m_ocrMode == kBatchOcr ? m_batchOcrtext
+                     : (m_ocrMode == kInvoiceOcr || m_ocrMode == kPdfOcr) ? m_invoiceOcrtext
                                                                         : m_ocrtext;
   auto* edit = view ? static_cast<CRichEditUI*>(view->GetInterface(L"RichEdit")) : nullptr;
   if (!edit) return 0;
@@ -345,8 +350,8 @@ LRESULT CDiviruWords::OnAddFile(WPARAM wParam, LPARAM, bool&) {
 }
 
 LRESULT CDiviruWords::OnShowOcrResult(WPARAM, LPARAM, bool&) {
-  if (m_ocrMode == SolaOcr) m_singleImageResultShown = true;
-  else if (m_ocrMode == CaptureOcr) m_captureResultShown = true;
+  if (m_ocrMode == kSolaOcr) m_singleImageResultShown = true;
+  else if (m_ocrMode == kCaptureOcr) m_captureResultShown = true;
   return 0;
 }
 
@@ -396,20 +401,22 @@ void CDiviruWords::RunOnUiThread(const std::function<void()>& work) {
   ::SendMessageW(m_hWnd, WM_RUN_ON_UI_THREAD, 0, reinterpret_cast<LPARAM>(&work));
 }
 
-void CDiviruWords::RaiseUsage(const std::string& key) {
-  std::lock_guard<std::mutex> hold(m_usageLock);
-  ++m_usageCounts[key];
-}
-
-int CDiviruWords::UsageCount(const std::string& key) const {
-  std::lock_guard<std::mutex> hold(m_usageLock);
-  auto found = m_usageCounts.find(key);
-  return found == m_usageCounts.end() ? 0 : found->second;
+void CDiviruWords::ExitProgram() {
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  WriteIniFile(MainIniPath(GetProgramFolder()), window);
+  CloseWnd_TongJi(
+      m_usage,
+      [this](std::string& usageList) {
+        if (m_serviceClient) m_serviceClient->TongjiFunc(usageList, false);
+      },
+      GetMD5_SaveFilePath(GetProgramFolder()));
+  PostQuitMessage(0);
 }
 
 LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
   HDROP drop = reinterpret_cast<HDROP>(wParam);
-  if (m_ocrMode < 0 || m_ocrMode == CaptureOcr || !m_mainwnd || m_mainwnd->IsVisible() ||
+  if (m_ocrMode < 0 || m_ocrMode == kCaptureOcr || !m_mainwnd || m_mainwnd->IsVisible() ||
       m_leftLayout->GetCurSel() == 3)
     return 0;
   if (!TipsWnd()) {
@@ -435,12 +442,12 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
   auto switchToPdf = [this](const std::wstring& file) {
     if (ShowMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消") == 2)
       return false;
-    SelectOption(PdfOcr);
-    ShowGifPic(!m_idle[PdfOcr]);
+    SelectOption(kPdfOcr);
+    ShowGifPic(!m_idle[kPdfOcr]);
     AddChosenFile(file);
     return true;
   };
-  if (m_ocrMode == SolaOcr) {
+  if (m_ocrMode == kSolaOcr) {
     if (files.empty()) return 0;
     const std::wstring extension = LowerExtension(files[0]);
     if (isPicture(extension) || extension == L".nef") {
@@ -450,8 +457,8 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
     } else if (!extension.empty()) {
       unsupported();
     }
-  } else if (m_ocrMode == BatchOcr || m_ocrMode == InvoiceOcr) {
-    auto& list = m_ocrMode == BatchOcr ? m_batchFiles : m_cardFiles;
+  } else if (m_ocrMode == kBatchOcr || m_ocrMode == kInvoiceOcr) {
+    auto& list = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
     bool full = files.size() >= 50;
     for (std::size_t i = 0; i < std::min<std::size_t>(files.size(), 50); ++i) {
       const std::wstring extension = LowerExtension(files[i]);
@@ -470,7 +477,7 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
       }
     }
     if (full) ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
-  } else if (m_ocrMode == PdfOcr) {
+  } else if (m_ocrMode == kPdfOcr) {
     for (const std::wstring& file : files) {
       if (LowerExtension(file) == L".pdf") AddChosenFile(file);
     }

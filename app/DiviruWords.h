@@ -15,12 +15,14 @@
 #include "MainWindowMessages.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
+#include "workflow/UsageCounts.h"
+#include "workflow/WordWriter.h"
 
 namespace Talk2Svr {
 class CTalk2Svr;
 }
 
-class CDiviruWords : public DuiLib::WindowImplBase {
+class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
  public:
   explicit CDiviruWords(std::wstring logPath);
   ~CDiviruWords() override;
@@ -67,7 +69,7 @@ class CDiviruWords : public DuiLib::WindowImplBase {
   // ---- What the rest of the program reads ----
   static std::wstring GetExeFilePath();
   int ocrMode() const { return m_ocrMode; }
-  int UsageCount(const std::string& key) const;
+  int UsageCount(const std::string& key) const { return m_usage.Count(key); }
   const std::wstring& singleImageResultText() const { return m_singleImageResultText; }
   bool singleImageResultShown() const { return m_singleImageResultShown; }
   DuiLib::CControlUI* Find(const wchar_t* name) const;
@@ -96,7 +98,12 @@ class CDiviruWords : public DuiLib::WindowImplBase {
   bool FindControls();
   void StartUpdater(bool onRequest);
   void StartWorker(int mode);
-  void RaiseUsage(const std::string& key);
+  void RaiseUsage(const std::string& key) { m_usage.Raise(key); }
+  void ExitProgram();
+  // The Word writer's view of the recognition.
+  int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
+  bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
+  void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) override;
   unsigned RunPictureWorker(int mode, const char* usageKey);
 
   // Window messages.
@@ -160,8 +167,9 @@ class CDiviruWords : public DuiLib::WindowImplBase {
   bool m_singleImageResultShown = false, m_captureResultShown = false;
   Talk2Svr::CTalk2Svr* m_serviceClient = nullptr;
   std::wstring m_logPath;
-  mutable std::mutex m_usageLock;
-  std::map<std::string, int> m_usageCounts;
+  CUsageCounts m_usage;
+  CHistoryRecords m_history;
+  CWordWriter m_wordWriter;
   WebreqApi m_webreq;
   DWORD m_uiThread = 0;
 

@@ -94,8 +94,7 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
 }
 
 void CDiviruWords::OnCloseButton(TNotifyUI&) {
-  if (!ConfirmExit()) return;
-  PostQuitMessage(0);
+  if (ConfirmExit()) ExitProgram();
 }
 
 void CDiviruWords::OnWindowButton(TNotifyUI& msg) {
@@ -114,9 +113,9 @@ void CDiviruWords::OnModeOption(TNotifyUI& msg) { ShowModeBody(IndexOf(kModeOpti
 
 void CDiviruWords::OnBackToHome(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
-  if (m_ocrMode == InvoiceOcr && (page == 8 || page == 6)) {
+  if (m_ocrMode == kInvoiceOcr && (page == 8 || page == 6)) {
     m_leftLayout->SelectItem(3);
-    SelectOption(InvoiceOcr);
+    SelectOption(kInvoiceOcr);
     return;
   }
   m_ctnClient->SetVisible(false);
@@ -128,9 +127,9 @@ void CDiviruWords::ShowModeBody(int mode) {
   SelectOption(mode);
   ShowGifPic(!m_idle[mode]);
   switch (mode) {
-    case SolaOcr:
-    case CaptureOcr: {
-      const std::wstring& path = mode == SolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
+    case kSolaOcr:
+    case kCaptureOcr: {
+      const std::wstring& path = mode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
       if (path.empty()) {
         m_leftLayout->SelectItem(mode);
       } else {
@@ -140,7 +139,7 @@ void CDiviruWords::ShowModeBody(int mode) {
       }
       break;
     }
-    case BatchOcr:
+    case kBatchOcr:
       if (!m_batchFiles.empty()) {
         m_leftLayout->SelectItem(7);
       } else {
@@ -148,7 +147,7 @@ void CDiviruWords::ShowModeBody(int mode) {
         m_leftLayout->SelectItem(1);
       }
       break;
-    case InvoiceOcr:
+    case kInvoiceOcr:
       if (!m_cardFiles.empty()) {
         m_leftLayout->SelectItem(8);
         SetVisible_ToolBar();
@@ -157,7 +156,7 @@ void CDiviruWords::ShowModeBody(int mode) {
         m_leftLayout->SelectItem(3);
       }
       break;
-    case PdfOcr:
+    case kPdfOcr:
       m_leftLayout->SelectItem(m_pdfFiles.empty() ? 4 : 9);
       break;
   }
@@ -170,16 +169,16 @@ void CDiviruWords::SelectOption(int mode) {
   static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
                                                L"btn_captureocr_showselect", nullptr, L"btn_pdf_showselect"};
   if (kShowSelect[mode]) SetVisible(Find(kShowSelect[mode]), true);
-  m_btnAddpath->SetVisible(mode == BatchOcr || mode == InvoiceOcr || mode == PdfOcr);
-  if (mode == InvoiceOcr) {
+  m_btnAddpath->SetVisible(mode == kBatchOcr || mode == kInvoiceOcr || mode == kPdfOcr);
+  if (mode == kInvoiceOcr) {
     m_toolbar->SetVisible(false);
   } else {
     m_toolbar->SetVisible(true);
     SetSliderVisible(false);
     SetVisible(Find(L"opt_docx"), true);
-    SetVisible(Find(L"HorOut1"), mode == BatchOcr);
-    SetVisible(Find(L"HorOut2"), mode != BatchOcr);
-    SetVisible(Find(L"HorOut3"), mode != BatchOcr);
+    SetVisible(Find(L"HorOut1"), mode == kBatchOcr);
+    SetVisible(Find(L"HorOut2"), mode != kBatchOcr);
+    SetVisible(Find(L"HorOut3"), mode != kBatchOcr);
   }
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
@@ -237,12 +236,12 @@ void CDiviruWords::SetRichEditText() {
   LOG4CPLUS_INFO(Log(), ">>IN SetRichEditText...");
   std::wstring text;
   for (const tagScShape& block : m_workingBlocks) text += AnsiToWide(block.text) + L"\r\n";
-  if (m_resultTextTarget == BatchOcr) {
+  if (m_resultTextTarget == kBatchOcr) {
     SetResultBusy(m_batchOcrtext, true);
     m_batchText = text;
     ShowResultText(m_batchOcrtext, text);
-  } else if (m_resultTextTarget == SolaOcr || m_resultTextTarget == CaptureOcr) {
-    (m_resultTextTarget == SolaOcr ? m_singleImageResultText : m_captureResultText) = text;
+  } else if (m_resultTextTarget == kSolaOcr || m_resultTextTarget == kCaptureOcr) {
+    (m_resultTextTarget == kSolaOcr ? m_singleImageResultText : m_captureResultText) = text;
     if (m_ocrMode == m_resultTextTarget) {
       SetResultBusy(m_ocrtext, true);
       ShowResultText(m_ocrtext, text);
@@ -305,9 +304,9 @@ void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
 void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   LOG4CPLUS_INFO(Log(), ">>IN SetShowPicPos...");
   SetSliderVisible(true);
-  if (m_ocrMode == SolaOcr || m_ocrMode == CaptureOcr) {
-    std::wstring& shownPath = m_ocrMode == SolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
-    std::wstring& resultText = m_ocrMode == SolaOcr ? m_singleImageResultText : m_captureResultText;
+  if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) {
+    std::wstring& shownPath = m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
+    std::wstring& resultText = m_ocrMode == kSolaOcr ? m_singleImageResultText : m_captureResultText;
     if (path == shownPath && !resultText.empty()) {
       SetResultBusy(m_ocrtext, true);
       ShowResultText(m_ocrtext, resultText);
@@ -337,31 +336,31 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
       heightHolder->SetAttribute(L"height", std::to_wstring(std::lround(height * factor)).c_str());
     widthHolder->SetAttribute(L"width", std::to_wstring(std::lround(width * factor)).c_str());
   }
-  if (m_ocrMode == SolaOcr) m_singleImagePicturePath = path;
-  if (m_ocrMode == CaptureOcr) m_capturePicturePath = path;
+  if (m_ocrMode == kSolaOcr) m_singleImagePicturePath = path;
+  if (m_ocrMode == kCaptureOcr) m_capturePicturePath = path;
   LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
 }
 
 void CDiviruWords::AddChosenFile(const std::wstring& path) {
   switch (m_ocrMode) {
-    case SolaOcr:
-    case CaptureOcr:
+    case kSolaOcr:
+    case kCaptureOcr:
       ShowPicture(path);
       m_leftLayout->SelectItem(5);
       SetShowPicPos(path);
       break;
-    case BatchOcr:
-    case InvoiceOcr: {
-      auto& files = m_ocrMode == BatchOcr ? m_batchFiles : m_cardFiles;
+    case kBatchOcr:
+    case kInvoiceOcr: {
+      auto& files = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
       if (files.size() >= 50) {
         ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
         return;
       }
       files.push_back(path);
-      m_leftLayout->SelectItem(m_ocrMode == BatchOcr ? 7 : 8);
+      m_leftLayout->SelectItem(m_ocrMode == kBatchOcr ? 7 : 8);
       break;
     }
-    case PdfOcr:
+    case kPdfOcr:
       m_pdfFiles.push_back(path);
       m_leftLayout->SelectItem(9);
       break;
@@ -374,7 +373,7 @@ void CDiviruWords::OnAddFiles(TNotifyUI&) {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = m_hWnd;
-  dialog.lpstrFilter = m_ocrMode == PdfOcr ? L"所有文件\0*.pdf\0\0" : L"所有文件\0*.bmp;*.png;*.jpg;*.jpeg\0\0";
+  dialog.lpstrFilter = m_ocrMode == kPdfOcr ? L"所有文件\0*.pdf\0\0" : L"所有文件\0*.bmp;*.png;*.jpg;*.jpeg\0\0";
   dialog.nFilterIndex = 1;
   dialog.lpstrTitle = L"请选择一个文件";
   dialog.lpstrFile = buffer.data();
@@ -384,7 +383,7 @@ void CDiviruWords::OnAddFiles(TNotifyUI&) {
   std::wstring folder(buffer.data(), dialog.nFileOffset > 0 ? dialog.nFileOffset - 1 : 0);
   for (const wchar_t* name = buffer.data() + dialog.nFileOffset; *name; name += wcslen(name) + 1) {
     AddChosenFile(PathJoin(folder, name));
-    if (m_ocrMode == SolaOcr || m_ocrMode == CaptureOcr) break;
+    if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) break;
   }
 }
 
@@ -392,41 +391,41 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
   if (!TipsWnd()) return;
   const int page = m_leftLayout->GetCurSel();
   switch (m_ocrMode) {
-    case SolaOcr:
-    case CaptureOcr:
+    case kSolaOcr:
+    case kCaptureOcr:
       if (page == 5) {
         SetResultBusy(m_ocrtext, false);
         m_leftLayout->SelectItem(m_ocrMode);
         SelectOption(m_ocrMode);
-        (m_ocrMode == SolaOcr ? m_singleImagePicturePath : m_capturePicturePath).clear();
+        (m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath).clear();
       }
-      (m_ocrMode == SolaOcr ? m_singleImageResultShown : m_captureResultShown) = false;
+      (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = false;
       break;
-    case BatchOcr:
+    case kBatchOcr:
       if (page == 7) {
         SetResultBusy(m_batchOcrtext, false);
         m_batchFiles.clear();
         m_listBatch->RemoveAll();
         m_leftLayout->SelectItem(1);
-        SelectOption(BatchOcr);
+        SelectOption(kBatchOcr);
       }
       break;
-    case InvoiceOcr:
+    case kInvoiceOcr:
       if (page == 8) {
         SetResultBusy(m_invoiceOcrtext, false);
         m_cardFiles.clear();
         m_listInvoice->RemoveAll();
         m_leftLayout->SelectItem(6);
-        SelectOption(InvoiceOcr);
+        SelectOption(kInvoiceOcr);
         m_toolbar->SetVisible(true);
       }
       break;
-    case PdfOcr:
+    case kPdfOcr:
       if (page == 9) {
         m_pdfFiles.clear();
         m_listPdf->RemoveAll();
         m_leftLayout->SelectItem(4);
-        SelectOption(PdfOcr);
+        SelectOption(kPdfOcr);
       }
       break;
   }

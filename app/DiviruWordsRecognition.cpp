@@ -44,22 +44,23 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   std::wstring output;
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
-    if (mode == CaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
+    if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
       output = PathJoin(GetDesktopFolder(), FileNameOf(output));
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
   if (outputType != OUT_TXT) {
-    // Word output goes through Docwright, which is not wired into this program yet.
-    LOG4CPLUS_INFO(Log(), "Word output is not available, file: " << WideToUtf8(picture));
-    return false;
+    const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
+    if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
+    LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
+    return written;
   }
   m_workingBlocks.clear();
   std::wstring path = picture;
   PubData::CPubData service;
   const int code = service.GetText_BD(path, m_workingBlocks);
-  if (mode == SolaOcr) m_singleImageBlocks = m_workingBlocks;
-  if (mode == CaptureOcr) m_captureBlocks = m_workingBlocks;
+  if (mode == kSolaOcr) m_singleImageBlocks = m_workingBlocks;
+  if (mode == kCaptureOcr) m_captureBlocks = m_workingBlocks;
   if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
     return false;
@@ -93,13 +94,14 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
   RunOnUiThread([&] {
     type = GetFileSave_To_Type();
     // The capture recognises the shown temporary copy, the single image the user's file.
-    picture = (mode == CaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
+    picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
   });
   std::wstring output;
   if (!PicFileSaveTo(mode, picture, type, false, &output)) {
     ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, 0);
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
   } else {
+    m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
     RaiseUsage(usageKey);
     ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
   }
@@ -109,11 +111,11 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
 }
 
 unsigned CDiviruWords::ThreadProc_Sola(void* window) {
-  return static_cast<CDiviruWords*>(window)->RunPictureWorker(SolaOcr, "FSola");
+  return static_cast<CDiviruWords*>(window)->RunPictureWorker(kSolaOcr, kUsageSola);
 }
 
 unsigned CDiviruWords::ThreadProc_Capture(void* window) {
-  return static_cast<CDiviruWords*>(window)->RunPictureWorker(CaptureOcr, "FCapture");
+  return static_cast<CDiviruWords*>(window)->RunPictureWorker(kCaptureOcr, kUsageCapture);
 }
 
 unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
@@ -126,10 +128,32 @@ unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
     files = self->m_batchFiles;
   });
   for (const std::wstring& file : files) {
-    if (self->PicFileSaveTo(BatchOcr, file, type, false)) self->RaiseUsage("FBatch");
+    std::wstring output;
+    if (self->PicFileSaveTo(kBatchOcr, file, type, false, &output)) {
+      self->RaiseUsage(kUsageBatch);
+      self->m_history.WriteIniHistoryFile(OcrModeName(kBatchOcr), file, output);
+    }
     else LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(file));
   }
-  self->m_idle[BatchOcr] = true;
+  self->m_idle[kBatchOcr] = true;
   self->RunOnUiThread([&] { self->ShowGifPic(false); });
   return 0;
+}
+
+int CDiviruWords::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {
+  PubData::CPubData service;
+  return service.GetText_BD(picture, blocks);
+}
+
+bool CDiviruWords::GetPic_Width_Height(std::wstring& picture, int& width, int& height) {
+  PubData::CPubData service;
+  return service.GetPic_Width_Height(picture, width, height);
+}
+
+void CDiviruWords::OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) {
+  m_workingBlocks = blocks;
+  if (mode == kSolaOcr) m_singleImageBlocks = blocks;
+  if (mode == kCaptureOcr) m_captureBlocks = blocks;
+  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  m_workingBlocks.clear();
 }

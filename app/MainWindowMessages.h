@@ -4,6 +4,7 @@
 
 #include "pdf/MuPDFConvert.h"  // WM_PDF_PROGRESS, posted by the PDF worker and the page renderer
 #include "platform/wintypes.h"
+#include "workflow/MainIni.h"  // the OCR modes
 
 constexpr UINT WM_PDF_PASSWORD = 0x0400 + 203;          // 1227 wParam path, lParam password
 constexpr UINT WM_PDF_PAGERANGE = 0x0400 + 204;         // 1228 wParam range text, lParam all rows
@@ -40,6 +41,3 @@ constexpr int OUT_DOC = 1002;
 constexpr int OUT_DOCX = 1003;
 constexpr int SAVE_TO_SOURCE_DIR = 1005;
 constexpr int SAVE_TO_CUSTOM_DIR = 1006;
-
-// OCR modes; -1 before the first switch.
-enum OcrMode { SolaOcr = 0, BatchOcr = 1, CaptureOcr = 2, InvoiceOcr = 3, PdfOcr = 4 };

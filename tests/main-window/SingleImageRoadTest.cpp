@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "ScribonHarness.h"
 #include "TextPicture.h"
 
@@ -25,7 +27,7 @@ ProbeResult RunProbe(const ServicesProcess& server, const std::string& picture, 
                      const ScratchFolder& folder) {
   fs::copy_file(std::string(ZROCR_TEST_BINARY_DIR) + "/main_window_probe", folder / "main_window_probe");
   for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
-    if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename().string());
+    if (entry.path().extension() == ".so" || entry.path().filename() == "Docwright") fs::create_symlink(entry.path(), folder / entry.path().filename().string());
   }
   WriteFile(folder / "settings.ini", SettingsFor(server));
   fs::create_directory(folder / "tmp");
@@ -68,6 +70,26 @@ TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   const std::string written = ReadFile(scratch / "page.txt");
   EXPECT_NE(written.find("Invoice 2048\r\n"), std::string::npos);
   EXPECT_NE(written.find(Gbk("识别文字") + "\r\n"), std::string::npos);
+
+  // The run is in the history of its mode.
+  const std::string history = ReadFile(program / "main.ini");
+  EXPECT_NE(history.find("[SolaOcr]"), std::string::npos);
+  EXPECT_NE(history.find("," + (scratch / "page.png") + "," + (scratch / "page.txt")), std::string::npos);
+}
+
+TEST(SingleImageRoad, WordOutputIsWrittenByDocwrightUnderItsLayoutName) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, scratch / "page.png", "docx", program);
+
+  EXPECT_EQ(result.facts.at("usage"), "1");
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+  // Docwright runs on after the worker has handed the page over.
+  for (int i = 0; i < 100 && !fs::exists(scratch / "BJ_page.docx"); ++i) usleep(100 * 1000);
+  EXPECT_TRUE(fs::exists(scratch / "BJ_page.docx"));
+  EXPECT_NE(ReadFile(program / "main.ini").find("BJ_page.docx"), std::string::npos);
 }
 
 TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
