@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "SkinFile.h"
 #include "platform/codepage.h"
 #include "toolkit-ext/LayoutEditMode.h"
 #include "toolkit-ext/LayoutGeometry.h"
+#include "toolkit-ext/SkinFile.h"
 
 using namespace DuiLib;
 
