@@ -15,6 +15,7 @@
 #include "ModuleFolders.h"
 #include "ServiceRequests.h"
 #include "ServiceSettings.h"
+#include "SkinArchive.h"
 #include "StatsUpload.h"
 #include "TextConversion.h"
 #include "Webreq.h"
@@ -176,6 +177,8 @@ void CTalk2Svr::Init(std::string& productCode) {
   iniPath_ = ChooseIniPath(placement);
   iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWideString(iniPath_)));
 
+  if (!UseHelmclientSkinArchive()) std::printf("Helmclient skin archive missing\n");
+
   SetBrowserEmulation();
   GetMacCode();
   GetPos();
@@ -290,5 +293,10 @@ std::string CTalk2Svr::ContactAddress() const {
 }
 
 std::string CTalk2Svr::IniPath() const { return iniPath_; }
+
+std::wstring CTalk2Svr::VersionText() const {
+  std::lock_guard<std::mutex> lock(updateState_->mutex);
+  return updateState_->versionText;
+}
 
 }  // namespace Talk2Svr
