@@ -1,0 +1,82 @@
+// The exit question and a title-bar panel in real windows under a private X server:
+// a real click on "确定" answers 1, Escape closes the panel, and screenshots of both are
+// kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "MessageWnd.h"
+#include "UserInfoWnd.h"
+#include "WindowTestSupport.h"
+#include "XvfbSession.h"
+#include "serviceclient/Talk2Svr.h"
+
+using namespace Talk2Svr;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Num(long value) { return std::to_string(value); }
+
+HWND WaitForWindow(const wchar_t* className, const wchar_t* name) {
+  for (int i = 0; i < 250; ++i) {
+    if (HWND found = FindWindowW(className, name)) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return nullptr;
+}
+
+int Screenshot(HWND window, const char* file) {
+  RECT rc{};
+  GetWindowRect(window, &rc);
+  return testx::Run({"/usr/bin/python3", ZROCR_SOURCE_DIR "/tests/toolkit/screenshot.py", file, Num(rc.left),
+                     Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
+}
+
+TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShows) {
+  HWND host = helmtest::CreateHostWindow();
+  ASSERT_NE(host, nullptr);
+  CTalk2Svr talk(host, false);
+
+  int screenshot = -1;
+  std::thread driver([&] {
+    HWND question = WaitForWindow(L"message_wnd", L"ExitProgram");
+    if (!question) return;
+    std::this_thread::sleep_for(400ms);
+    screenshot = Screenshot(question, HELM_EXIT_SCREENSHOT);
+    // Reading the button's place from here is safe: the window's thread waits for input.
+    RECT button = helmtest::WindowObject<CMessageWnd>(question)->PaintManager().FindControl(L"Exit")->GetPos();
+    POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ClientToScreen(question, &centre);
+    testx::Run({"xdotool", "mousemove", Num(centre.x), Num(centre.y)});
+    testx::Run({"xdotool", "click", "1"});
+  });
+  const int answer = talk.MessageWndUI(ExitProgram, false, nullptr, false);
+  driver.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(screenshot, 0);
+
+  talk.ShowTitleWndUI(ServiceInfo, POINT{580, 45}, 0);
+  HWND panel = FindWindowW(L"UserInfo_wnd", L"UserInfo");
+  ASSERT_NE(panel, nullptr);
+  helmtest::PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(Screenshot(panel, HELM_PANEL_SCREENSHOT), 0);
+  testx::Run({"xdotool", "key", "Escape"});
+  EXPECT_TRUE(helmtest::PumpUntil([panel] { return !IsWindow(panel); }));
+  DestroyWindow(host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Never the caller's display: the server is ours and goes with this process.
+  testx::XvfbSession server;
+  if (!server.Ok()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
