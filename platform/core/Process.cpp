@@ -289,23 +289,10 @@ bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 
 // ---- Command lines ----
 
-std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
+std::vector<std::wstring> SplitArguments(std::wstring_view line) {
   std::vector<std::wstring> arguments;
   size_t i = 0;
   auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
-  // The program name: quotes group, backslashes are plain characters.
-  while (i < line.size() && isBlank(line[i])) ++i;
-  if (i < line.size()) {
-    std::wstring program;
-    if (line[i] == L'"') {
-      size_t close = line.find(L'"', i + 1);
-      program = std::wstring(line.substr(i + 1, close == std::wstring_view::npos ? std::wstring_view::npos : close - i - 1));
-      i = close == std::wstring_view::npos ? line.size() : close + 1;
-    } else {
-      while (i < line.size() && !isBlank(line[i])) program.push_back(line[i++]);
-    }
-    arguments.push_back(program);
-  }
   for (;;) {
     while (i < line.size() && isBlank(line[i])) ++i;
     if (i >= line.size()) break;
@@ -338,6 +325,27 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
     }
     arguments.push_back(argument);
   }
+  return arguments;
+}
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
+  std::vector<std::wstring> arguments;
+  size_t i = 0;
+  auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+  // The program name: quotes group, backslashes are plain characters.
+  while (i < line.size() && isBlank(line[i])) ++i;
+  if (i < line.size()) {
+    std::wstring program;
+    if (line[i] == L'"') {
+      size_t close = line.find(L'"', i + 1);
+      program = std::wstring(line.substr(i + 1, close == std::wstring_view::npos ? std::wstring_view::npos : close - i - 1));
+      i = close == std::wstring_view::npos ? line.size() : close + 1;
+    } else {
+      while (i < line.size() && !isBlank(line[i])) program.push_back(line[i++]);
+    }
+    arguments.push_back(program);
+  }
+  for (auto& argument : SplitArguments(line.substr(i))) arguments.push_back(std::move(argument));
   return arguments;
 }
 

@@ -113,7 +113,7 @@ Resolved Resolve(const std::wstring& verb, const std::wstring& file, const std::
   if (IsProgram(target)) {
     launch->kind = ShellLaunch::Kind::Program;
     launch->argv = {target};
-    for (auto& argument : SplitCommandLine(parameters)) launch->argv.push_back(WideToUtf8(argument));
+    for (auto& argument : SplitArguments(parameters)) launch->argv.push_back(WideToUtf8(argument));
     return Resolved::Ok;
   }
   if (!Exists(target)) return Resolved::NotFound;

@@ -218,6 +218,8 @@ TEST_F(ShellTest, RequestsBecomeArgumentVectorsOrXdgOpen) {
       {L"open", Wide(program_) + L".exe", L"-o=zrocr -e=ZROCR.exe \"a b\"", ShellLaunch::Kind::Program,
        {program_, "-o=zrocr", "-e=ZROCR.exe", "a b"}},
       {L"runas", Wide(program_), L"", ShellLaunch::Kind::Program, {program_}},
+      // Parameters hold no program name: the first word follows the argument rules too.
+      {L"open", Wide(program_), L"\"a\\\"b\" c", ShellLaunch::Kind::Program, {program_, "a\"b", "c"}},
       {L"open", L"Explorer.exe", L"/select," + Wide(document_), ShellLaunch::Kind::RevealInFolder,
        {"xdg-open", folder_}},
       {L"open", L"Explorer.exe", Wide(document_), ShellLaunch::Kind::Document, {"xdg-open", document_}},

@@ -118,6 +118,8 @@ std::vector<DWORD> FindProcessesByExecutableName(const std::wstring& executableN
 // Splits a command line with the Windows rules (quotes group, backslashes escape
 // quotes only), the inverse of QuoteCommandLine.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+// Splits arguments alone, with no program name in front (ShellExecute's parameters).
+std::vector<std::wstring> SplitArguments(std::wstring_view arguments);
 // Joins arguments into a command line that SplitCommandLine gives back unchanged.
 std::wstring QuoteCommandLine(const std::vector<std::wstring>& arguments);
 

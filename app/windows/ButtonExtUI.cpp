@@ -1,0 +1,79 @@
+#include "ButtonExtUI.h"
+
+#include <cwchar>
+
+CButtonExtUI::CButtonExtUI() { m_resting = GetPos(); }
+
+CButtonExtUI::~CButtonExtUI() {
+  if (m_pManager) m_pManager->KillTimer(this);
+}
+
+void* CButtonExtUI::GetInterface(const wchar_t* name) {
+  if (wcscasecmp(name, L"ButtonExtUI") == 0) return this;
+  return CButtonUI::GetInterface(name);
+}
+
+void CButtonExtUI::StopRaise() {
+  if (!m_raising) return;
+  if (m_pManager) m_pManager->KillTimer(this, kRaiseTimer);
+  m_raising = false;
+}
+
+void CButtonExtUI::StopLower() {
+  if (!m_lowering) return;
+  if (m_pManager) m_pManager->KillTimer(this, kLowerTimer);
+  m_lowering = false;
+  // A sinking that is cut short ends where it would have ended.
+  SetPos(m_resting);
+}
+
+void CButtonExtUI::Move(int dy) {
+  RECT rc = GetPos();
+  rc.top += dy;
+  rc.bottom += dy;
+  SetPos(rc);
+}
+
+void CButtonExtUI::RaiseFrame() {
+  // Once up, the button stays there until the mouse leaves.
+  if (GetPos().top > m_resting.top - kRise) Move(-1);
+  else StopRaise();
+}
+
+void CButtonExtUI::LowerFrame() {
+  if (GetPos().bottom < m_resting.bottom) {
+    Move(1);
+    return;
+  }
+  StopLower();
+}
+
+void CButtonExtUI::DoEvent(DuiLib::TEventUI& event) {
+  switch (event.Type) {
+    case DuiLib::UIEVENT_MOUSEENTER:
+      StopLower();
+      m_resting = GetPos();
+      m_hasResting = true;
+      if (!m_raising && m_pManager) m_raising = m_pManager->SetTimer(this, kRaiseTimer, kFrameMilliseconds);
+      break;
+    case DuiLib::UIEVENT_MOUSELEAVE:
+      StopRaise();
+      // Without an earlier enter there is no resting place to sink back to.
+      if (m_hasResting && !m_lowering && m_pManager) m_lowering = m_pManager->SetTimer(this, kLowerTimer, kFrameMilliseconds);
+      break;
+    case DuiLib::UIEVENT_TIMER:
+      // Our own frames are no business of the window's "timer" notification; a frame
+      // that was queued before its animation stopped is dropped.
+      if (event.wParam == kRaiseTimer) {
+        if (m_raising) RaiseFrame();
+        return;
+      }
+      if (event.wParam == kLowerTimer) {
+        if (m_lowering) LowerFrame();
+        return;
+      }
+      break;
+    default: break;
+  }
+  CButtonUI::DoEvent(event);
+}

@@ -1,0 +1,33 @@
+// How every window of the system follows a change of the display's DPI: changes
+// that arrive within 100 ms of the last applied one are dropped (a monitor switch
+// sends a burst of them), otherwise the window is rescaled and moved to the
+// rectangle the system suggests.
+#pragma once
+
+#include <optional>
+
+#include "DuiLib/PaintManager.h"
+#include "platform/wintypes.h"
+
+// The tick of the last applied change. ZROCR keeps one per window object; a
+// window class whose windows share the debounce keeps one static instance.
+class CDpiChangeTracker {
+ public:
+  static constexpr DWORD kDebounceMilliseconds = 100;
+
+  // True when a change arriving at tick `now` is to be applied; it is then recorded.
+  bool Admit(DWORD now);
+  std::optional<DWORD> LastApplied() const { return m_lastApplied; }
+
+ private:
+  std::optional<DWORD> m_lastApplied;
+};
+
+// Handles WM_DPICHANGED for a skin window (wParam low word the new DPI, lParam
+// the suggested RECT). Returns true when the change was applied. The caller
+// leaves the message unhandled, so it continues to the default handling.
+bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
+                     CDpiChangeTracker& tracker);
+
+// The start of a window's initialisation: the main display's DPI.
+void ApplyMainMonitorDpi(DuiLib::CPaintManagerUI& manager);

@@ -1,0 +1,92 @@
+#include "HistoryWnd.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <utility>
+
+#include "HistoryRecords.h"
+#include "platform/win32.h"
+
+namespace {
+
+// ZROCR's log convention: entry and exit lines of the routines that change files.
+void LogLine(const char* line) { LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), line); }
+
+}  // namespace
+
+CHistoryWnd::CHistoryWnd(int mode, std::wstring iniPath)
+    : m_mode(mode), m_iniPath(iniPath.empty() ? GetMainIniPath() : std::move(iniPath)) {}
+
+void CHistoryWnd::InitWindow() {
+  CZrocrWindow::InitWindow();
+  m_list = static_cast<DuiLib::CListUI*>(m_pm.FindControl(L"list_history"));
+  if (!m_list) {
+    ::PostQuitMessage(0);
+    return;
+  }
+  std::wstring section = GetOcrModeName(m_mode);
+  UINT count = ReadHistoryCount(section, m_iniPath);
+  for (UINT i = 0; i < count; ++i) {
+    if (auto record = SplitHistoryEntry(ReadHistoryEntry(section, static_cast<int>(i), m_iniPath)))
+      AddHistoryRow(record->date, record->inputPath, record->outputPath);
+  }
+}
+
+void CHistoryWnd::AddHistoryRow(const std::wstring& date, const std::wstring& inputPath,
+                                const std::wstring& outputPath) {
+  DuiLib::CDialogBuilder builder;
+  DuiLib::CControlUI* row = builder.Create(L"listitem_history.xml", nullptr, this, &m_pm);
+  if (!row) return;
+  m_list->Add(row);
+  if (DuiLib::CControlUI* dateButton = m_pm.FindSubControlByName(row, L"date")) dateButton->SetText(date.c_str());
+  const std::pair<const wchar_t*, const std::wstring*> files[] = {{L"infile", &inputPath}, {L"outfile", &outputPath}};
+  for (const auto& [name, path] : files) {
+    DuiLib::CControlUI* button = m_pm.FindSubControlByName(row, name);
+    if (!button) continue;
+    button->SetUserData(path->c_str());
+    button->SetText(ShortHistoryFileName(*path).c_str());
+  }
+}
+
+void CHistoryWnd::ShowInFileManager(const std::wstring& path) {
+  std::wstring parameters = L"/select," + path;
+  ::ShellExecuteW(nullptr, L"open", L"Explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void CHistoryWnd::OnInputFile(DuiLib::TNotifyUI& msg) {
+  std::wstring path = msg.pSender->GetUserData().str();
+  if (!path.empty()) ShowInFileManager(path);
+}
+
+void CHistoryWnd::OnOutputFile(DuiLib::TNotifyUI& msg) {
+  // A missing output file does nothing: there is no folder to show it in.
+  std::wstring path = msg.pSender->GetUserData().str();
+  if (!path.empty() && ::PathFileExistsW(path.c_str())) ShowInFileManager(path);
+}
+
+void CHistoryWnd::OnClick(DuiLib::TNotifyUI& msg) {
+  static const ClickTable<CHistoryWnd> kClicks = {
+      {L"infile", &CHistoryWnd::OnInputFile},
+      {L"outfile", &CHistoryWnd::OnOutputFile},
+      {L"Clean", &CHistoryWnd::OnClean},
+  };
+  DispatchClick(kClicks, *this, msg);
+  CZrocrWindow::OnClick(msg);
+}
+
+bool CHistoryWnd::CleanIniHistoryFile() {
+  LogLine(">>IN CleanIniHistoryFile...");
+  wchar_t zero[16];
+  swprintf(zero, 16, L"%d", 0);
+  bool written = ::WritePrivateProfileStringW(GetOcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
+  if (m_list) m_list->RemoveAll();
+  LogLine(">>OUT CleanIniHistoryFile...");
+  return written;
+}
+
+void CHistoryWnd::OnFinalMessage(HWND hWnd) {
+  if (m_list) m_list->RemoveAll();
+  m_list = nullptr;
+  CZrocrWindow::OnFinalMessage(hWnd);
+}

@@ -1,0 +1,35 @@
+// The runs of one OCR mode recorded in main.ini (date, input file, output file):
+// a click on a file shows it in the file manager, "清空记录" clears the mode's history.
+#pragma once
+
+#include <string>
+
+#include "ZrocrWindow.h"
+
+class CHistoryWnd : public CZrocrWindow {
+ public:
+  // mode: the OCR mode (0 to 4); iniPath: the history file, main.ini in the program folder unless given.
+  explicit CHistoryWnd(int mode, std::wstring iniPath = {});
+  const wchar_t* GetWindowClassName() const override { return L"password_wnd"; }
+
+  // Writes Count 0 into the mode's section and empties the list; the numbered keys stay.
+  // False when the file could not be written.
+  bool CleanIniHistoryFile();
+
+ protected:
+  DuiLib::CDuiString GetSkinFile() override { return L"history.xml"; }
+  void InitWindow() override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  void OnFinalMessage(HWND hWnd) override;
+
+ private:
+  void AddHistoryRow(const std::wstring& date, const std::wstring& inputPath, const std::wstring& outputPath);
+  void ShowInFileManager(const std::wstring& path);
+  void OnInputFile(DuiLib::TNotifyUI& msg);
+  void OnOutputFile(DuiLib::TNotifyUI& msg);
+  void OnClean(DuiLib::TNotifyUI&) { CleanIniHistoryFile(); }
+
+  int m_mode = 0;
+  std::wstring m_iniPath;
+  DuiLib::CListUI* m_list = nullptr;
+};

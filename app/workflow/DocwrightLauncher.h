@@ -1,0 +1,42 @@
+// Starts Docwright from the program folder with the argument vector of a
+// command line. Page commands are not waited for, but their processes are
+// kept, so that a join can wait until the pages it joins have been written.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// Run's result when Docwright could not be started; otherwise its exit code
+// (0 done; 4 a PDF password was not accepted; 5 a join lacked some pages).
+inline constexpr int kDocwrightNotStarted = -1;
+inline constexpr int kDocwrightDone = 0;
+inline constexpr int kDocwrightPasswordNotAccepted = 4;
+inline constexpr int kDocwrightPagesMissing = 5;
+
+// programFolder + "/Docwright".
+std::wstring GetDiviruWordPath(const std::wstring& programFolder);
+
+class CDocwrightLauncher {
+ public:
+  explicit CDocwrightLauncher(std::wstring program) : program_(std::move(program)) {}
+  ~CDocwrightLauncher();
+  CDocwrightLauncher(const CDocwrightLauncher&) = delete;
+  CDocwrightLauncher& operator=(const CDocwrightLauncher&) = delete;
+
+  // Starts a page command and returns once it runs. False when it could not start.
+  bool Start(const std::wstring& line);
+  // Waits for the page commands started so far (at most pageWaitMs in all),
+  // then runs the line to its end.
+  int Run(const std::wstring& line);
+  void WaitForPageCommands(DWORD pageWaitMs);
+
+  const std::wstring& Program() const { return program_; }
+
+ private:
+  std::wstring program_;
+  std::mutex pendingLock_;
+  std::vector<HANDLE> pendingPages_;
+};

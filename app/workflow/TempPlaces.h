@@ -1,0 +1,29 @@
+// The temporary and cache places of the recognition workflows: GUID names, the
+// fresh page folder that everything made from one source goes into, the
+// program's cache folder, and the file digest that names cached copies.
+#pragma once
+
+#include <string>
+
+#include "platform/wintypes.h"
+
+// "{XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX}": upper-case hexadecimal except the
+// third group, which is lower-case.
+std::wstring FormatGuidText(const GUID& guid);
+
+// A new GUID in that form, or "" when none could be made.
+std::wstring GetNewGUID();
+
+// A new page folder below the private temp folder ("ZROCR/{GUID}/") followed by
+// the base name of `path` and "_". The folder is this user's alone; when the
+// "ZROCR" or GUID folder cannot be made the prefix falls back to the private temp
+// folder itself, and "" is returned when even that is missing.
+std::wstring GetOutFile_PngName(const std::wstring& path);
+
+// The cache folder: programFolder + "/temp/", created when missing; "" when it
+// cannot be created.
+std::wstring GetMD5_SaveFilePath(const std::wstring& programFolder);
+
+// The MD5 of the file's bytes as 32 lower-case hexadecimal digits; "" when the
+// file cannot be opened or read to its end.
+std::wstring GetFileMd5(const std::wstring& path);

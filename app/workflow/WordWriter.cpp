@@ -1,0 +1,112 @@
+#include "workflow/WordWriter.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "workflow/DocwrightCommands.h"
+#include "workflow/FolderFiles.h"
+#include "workflow/TempPlaces.h"
+
+namespace {
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream out(FileSystemPath(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// Where a long page line is handed over: a new private page folder for a
+// single output, beside the page output for the pages of a PDF range.
+std::wstring HandOverFilePath(const WordPageRequest& request) {
+  if (request.pageMode) {
+    if (request.outputPath.size() < 4) return {};
+    return request.outputPath.substr(0, request.outputPath.size() - 4) + L".ini";
+  }
+  const std::wstring prefix = GetOutFile_PngName(request.outputPath);
+  return prefix.empty() ? std::wstring() : prefix + L".ini";
+}
+
+}  // namespace
+
+bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host) {
+  if (request.picture.empty()) return false;
+  std::wstring picture = request.picture;
+  std::vector<tagScShape> blocks;
+  if (host.GetText_BD(picture, blocks) != 0) return false;
+  host.OnBlocksRecognised(request.mode, request.pageMode, blocks);
+  int width = 0, height = 0;
+  if (!host.GetPic_Width_Height(picture, width, height)) width = 0;
+  return SendBlocks(blocks, width, request);
+}
+
+bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth,
+                             const WordPageRequest& request) {
+  if (!IsCommandLineSafePath(request.outputPath)) return false;
+  bool result = true;
+  if (blocks.empty()) {
+    result = false;
+    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
+                   ">>识别失败,图片上没有返回任何文字，文件名字" << WideToUtf8(request.picture));
+  }
+  const TextCommandLines lines = BuildTextCommandLines(blocks, pictureWidth, request.outputPath);
+  if (static_cast<int>(lines.editable.size()) <= DocwrightLineLimit())
+    return launcher_.Start(request.keepLayout ? lines.keepLayout : lines.editable) && result;
+
+  // The hand-over file holds the keep-layout line for both commands, in the
+  // ANSI code page. A path that the code page cannot carry would reach
+  // Docwright changed, so such a line is refused rather than misdirected.
+  const std::string ansi = WideToAnsi(lines.keepLayout);
+  const std::wstring handOver = HandOverFilePath(request);
+  if (AnsiToWide(ansi) != lines.keepLayout || !IsCommandLineSafePath(handOver) || !WriteBytes(handOver, ansi))
+    return false;
+  const std::wstring command = request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ";
+  return launcher_.Start(command + QuotedIfSpaced(handOver)) && result;
+}
+
+bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {
+  std::ofstream joined(FileSystemPath(output), std::ios::binary | std::ios::trunc);
+  if (!joined) return false;
+  for (int page = first + 1; page <= last; ++page) {
+    std::ifstream in(FileSystemPath(PageFileName(prefix, page, L".txt")), std::ios::binary);
+    if (in) joined << in.rdbuf();
+  }
+  joined.close();
+  return !joined.fail();
+}
+
+bool CWordWriter::AllPagePdf2Word(const std::wstring& base, const std::wstring& prefix, int first, int last) {
+  if (!IsCommandLineSafePath(base) || !IsCommandLineSafePath(prefix)) return false;
+  const bool textJoined = JoinTextPages(base + L"_3.txt", prefix, first, last);
+  return launcher_.Run(BuildAddWordLine(base, prefix, first, last)) == kDocwrightDone && textJoined;
+}
+
+bool CWordWriter::Select_PagePdf2Word(const std::wstring& outputPath, const std::wstring& prefix, int first,
+                                      int last, int outputType, bool keepLayout) {
+  if (outputType == kSaveAsTxt) return JoinTextPages(outputPath, prefix, first, last);
+  if (!IsCommandLineSafePath(outputPath) || !IsCommandLineSafePath(prefix)) return false;
+  return launcher_.Run(BuildAddWordLayoutLine(outputPath, prefix, first, last, outputType, keepLayout)) ==
+         kDocwrightDone;
+}
+
+int CWordWriter::ResavePdf(const std::wstring& source, const std::wstring& target, const std::wstring& password) {
+  if (!IsCommandLineSafePath(source) || !IsCommandLineSafePath(target)) return kDocwrightNotStarted;
+  if (password.empty()) return launcher_.Run(BuildPdfOutSaveLine(source, target, L"ZROCR"));
+  // The password never goes on the command line: a file only this user can
+  // read hands it over, and Docwright deletes it once it has opened it.
+  const std::wstring handOver = CreateUniqueTempFile(L"pdfpass", L"");
+  if (handOver.empty() || !IsCommandLineSafePath(handOver)) return kDocwrightNotStarted;
+  std::string bytes = WideToUtf8(password);
+  const bool written = WriteBytes(handOver, bytes);
+  std::fill(bytes.begin(), bytes.end(), '\0');
+  const int exitCode = written ? launcher_.Run(BuildPdfOutSaveLine(source, target, L"@" + handOver))
+                               : kDocwrightNotStarted;
+  // Docwright deletes it; this covers a start that failed.
+  DeleteFileW(handOver.c_str());
+  return exitCode;
+}

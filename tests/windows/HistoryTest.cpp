@@ -1,0 +1,156 @@
+// The history window: records read from a main.ini fixture, the file manager
+// requests of its rows, and the clear.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "HistoryRecords.h"
+#include "HistoryWnd.h"
+#include "WindowTestSupport.h"
+
+using namespace DuiLib;
+
+namespace {
+
+class History : public testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("DISPLAY");
+    windows_test::UseZrocrSkin();
+    ini = folder.WidePath("main.ini");
+    SetShellLauncher([this](const ShellLaunch& launch) {
+      launches.push_back(launch);
+      return true;
+    });
+  }
+  void TearDown() override { SetShellLauncher({}); }
+  void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
+    ASSERT_TRUE(WritePrivateProfileStringW(section, key, value.c_str(), ini.c_str()));
+  }
+  std::wstring Read(const wchar_t* section, const wchar_t* key) {
+    wchar_t buffer[512] = {};
+    GetPrivateProfileStringW(section, key, L"<none>", buffer, 512, ini.c_str());
+    return buffer;
+  }
+
+  windows_test::TempFolder folder;
+  std::wstring ini;
+  std::vector<ShellLaunch> launches;
+};
+
+// The history window, made reachable for the test's clicks and row checks.
+class HistoryUnderTest : public CHistoryWnd {
+ public:
+  using CHistoryWnd::CHistoryWnd;
+  CListUI* List() { return static_cast<CListUI*>(m_pm.FindControl(L"list_history")); }
+  CControlUI* Cell(int row, const wchar_t* name) { return m_pm.FindSubControlByName(List()->GetItemAt(row), name); }
+  void ClickCell(int row, const wchar_t* name) {
+    CControlUI* cell = Cell(row, name);
+    TNotifyUI msg;
+    msg.sType = DUI_MSGTYPE_CLICK;
+    msg.pSender = cell;
+    Notify(msg);
+  }
+};
+
+class HistoryWithoutList : public CHistoryWnd {
+ public:
+  HistoryWithoutList() : CHistoryWnd(0, L"/nonexistent/main.ini") {}
+
+ protected:
+  CDuiString GetSkinFile() override { return L"tips.xml"; }
+};
+
+}  // namespace
+
+TEST(HistoryRecords, ModeNamesEntriesAndShortNames) {
+  const std::pair<int, const wchar_t*> modes[] = {{0, L"SolaOcr"},    {1, L"BatchOcr"}, {2, L"CaptureOcr"},
+                                                  {3, L"InvoiceOcr"}, {4, L"PdfOcr"},   {5, L""},
+                                                  {-1, L""}};
+  for (const auto& [mode, name] : modes) EXPECT_EQ(GetOcrModeName(mode), name) << mode;
+
+  struct Split {
+    const wchar_t* entry;
+    bool complete;
+    const wchar_t *date, *input, *output;
+  };
+  const Split splits[] = {
+      {L"2026-12-01 10:00,/in/a.png,/out/a.txt", true, L"2026-12-01 10:00", L"/in/a.png", L"/out/a.txt"},
+      {L"Dec 1, 2026,/in/a.png,/out/a.txt", true, L"Dec 1, 2026", L"/in/a.png", L"/out/a.txt"},
+      {L",,", true, L"", L"", L""},
+      {L"only,one comma", false, L"", L"", L""},
+      {L"", false, L"", L"", L""},
+  };
+  for (const auto& s : splits) {
+    auto record = SplitHistoryEntry(s.entry);
+    ASSERT_EQ(record.has_value(), s.complete) << testing::PrintToString(std::wstring(s.entry));
+    if (!record) continue;
+    EXPECT_EQ(record->date, s.date);
+    EXPECT_EQ(record->inputPath, s.input);
+    EXPECT_EQ(record->outputPath, s.output);
+  }
+
+  const std::pair<const wchar_t*, const wchar_t*> names[] = {
+      {L"/home/u/scan.png", L"scan.png"},
+      {L"C:\\Users\\u\\scan.png", L"scan.png"},
+      {L"/d/abcdefghijklmnop.txt", L"abcdefghijklmnop.txt"},       // exactly 20: whole
+      {L"/d/abcdefghijklmnopq.txt", L"abcdefghij***pq.txt"},       // 21: cut
+      {L"/d/一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子.docx", L"一二三四五六七八九十***子.docx"},
+      {L"noseparator.txt", L""},
+  };
+  for (const auto& [path, shown] : names)
+    EXPECT_EQ(ShortHistoryFileName(path), shown) << testing::PrintToString(std::wstring(path));
+}
+
+TEST_F(History, ListsTheModesCompleteRecordsInKeyOrderAndClears) {
+  std::wstring input = folder.WidePath("输入图片.png");
+  std::ofstream(folder.Path() + "/输入图片.png") << "x";
+  std::wstring missingOutput = folder.WidePath("gone.txt");
+  Write(L"BatchOcr", L"Count", L"3");
+  Write(L"BatchOcr", L"1", L"2026-12-01 10:00:00," + input + L"," + missingOutput);
+  Write(L"BatchOcr", L"2", L"broken,entry");
+  Write(L"BatchOcr", L"3", L"2026-12-02 11:30:00,/in/b.png,/out/b.txt");
+  Write(L"BatchOcr", L"4", L"2026-12-03 12:00:00,/in/beyond.png,/out/beyond.txt");  // above Count
+  Write(L"SolaOcr", L"Count", L"1");
+  Write(L"SolaOcr", L"1", L"2026-11-30 09:00:00,/in/s.png,/out/s.txt");
+
+  HistoryUnderTest window(1, ini);
+  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  ASSERT_TRUE(window.GetSkinError().IsEmpty()) << testing::PrintToString(window.GetSkinError().str());
+  ASSERT_EQ(window.List()->GetCount(), 2);
+  EXPECT_EQ(window.Cell(0, L"date")->GetText(), L"2026-12-01 10:00:00");
+  EXPECT_EQ(window.Cell(0, L"infile")->GetText(), L"输入图片.png");
+  EXPECT_EQ(window.Cell(0, L"infile")->GetUserData().str(), input);
+  EXPECT_EQ(window.Cell(1, L"outfile")->GetText(), L"b.txt");
+  EXPECT_EQ(window.Cell(1, L"outfile")->GetUserData(), L"/out/b.txt");
+
+  window.ClickCell(0, L"infile");
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].kind, ShellLaunch::Kind::RevealInFolder);
+  EXPECT_EQ(launches[0].argv.back(), folder.Path());
+  window.ClickCell(0, L"outfile");  // the output file is gone: nothing opens
+  EXPECT_EQ(launches.size(), 1u);
+
+  windows_test::ClickControl(window, L"Clean");
+  EXPECT_EQ(window.List()->GetCount(), 0);
+  EXPECT_EQ(Read(L"BatchOcr", L"Count"), L"0");
+  EXPECT_EQ(Read(L"BatchOcr", L"3"), L"2026-12-02 11:30:00,/in/b.png,/out/b.txt");  // the keys stay
+  EXPECT_EQ(Read(L"SolaOcr", L"Count"), L"1");
+  DestroyWindow(window.GetHWND());
+}
+
+TEST_F(History, ClearThatCannotWriteSaysSoAndMissingListQuits) {
+  HistoryUnderTest window(4, L"/nonexistent-folder/main.ini");
+  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  EXPECT_EQ(window.List()->GetCount(), 0);
+  EXPECT_FALSE(window.CleanIniHistoryFile());
+  DestroyWindow(window.GetHWND());
+  windows_test::QuitWasPosted();
+
+  HistoryWithoutList broken;
+  ASSERT_NE(broken.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  EXPECT_TRUE(windows_test::QuitWasPosted());
+  EXPECT_FALSE(broken.CleanIniHistoryFile());
+  DestroyWindow(broken.GetHWND());
+}

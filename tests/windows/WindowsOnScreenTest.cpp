@@ -1,0 +1,119 @@
+// Each secondary window on a private X server: shown with its skin, saved as a
+// picture (build/tests/windows_<class>.png), and one real click with xdotool.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "HistoryWnd.h"
+#include "MainAboutPic.h"
+#include "MessageBoxWnd.h"
+#include "MwssageWndOver.h"
+#include "PasswordWnd.h"
+#include "Scale.h"
+#include "SelPage.h"
+#include "WindowTestSupport.h"
+#include "XvfbSession.h"
+
+using namespace DuiLib;
+using namespace std::chrono_literals;
+
+namespace {
+
+testx::XvfbSession& Xvfb() {
+  static testx::XvfbSession* session = new testx::XvfbSession;
+  return *session;
+}
+
+void Pump(std::chrono::milliseconds duration) {
+  auto end = std::chrono::steady_clock::now() + duration;
+  MSG msg;
+  while (std::chrono::steady_clock::now() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::string Num(long value) { return std::to_string(value); }
+
+class OnScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+    windows_test::UseZrocrSkin();
+  }
+};
+
+}  // namespace
+
+TEST_F(OnScreen, EveryWindowShowsItsSkin) {
+  windows_test::TempFolder folder;
+  std::wstring ini = folder.WidePath("main.ini");
+  WritePrivateProfileStringW(L"PdfOcr", L"Count", L"2", ini.c_str());
+  WritePrivateProfileStringW(L"PdfOcr", L"1", L"2026-12-01 10:00:00,/home/用户/文档/年度报告.pdf,/home/用户/输出/年度报告.docx",
+                             ini.c_str());
+  WritePrivateProfileStringW(L"PdfOcr", L"2",
+                             L"2026-12-02 16:45:10,/home/用户/扫描/一二三四五六七八九十甲乙丙丁.pdf,/home/用户/输出/b.docx",
+                             ini.c_str());
+  windows_test::RecordingOwner owner;
+  struct Case {
+    const char* file;
+    std::function<WindowImplBase*()> make;
+  };
+  const Case cases[] = {
+      {"messagebox", [] { return new CMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"",
+                                                    L"前往跳转", L"取消"); }},
+      {"messageover", [] { return new CMwssageWndOver; }},
+      {"tips", [] { return new CMainAboutPic; }},
+      {"scale", [] { return new CScale; }},
+      {"history", [&] { return new CHistoryWnd(4, ini); }},
+      {"selpage", [&] { return new CSelPage(0, owner.GetHWND()); }},
+      {"password", [&] { return new CPasswordWnd(L"年度报告.pdf", L"/home/用户/文档/年度报告.pdf", owner.GetHWND()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<WindowImplBase> window(c.make());
+    ASSERT_NE(window->Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+    EXPECT_TRUE(window->GetSkinError().IsEmpty()) << testing::PrintToString(window->GetSkinError().str());
+    window->CenterWindow();
+    window->ShowWindow(true, false);
+    Pump(300ms);
+    std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_" + c.file + ".png";
+    EXPECT_TRUE(SaveWindowImage(window->GetHWND(), picture.c_str()));
+    DestroyWindow(window->GetHWND());
+    Pump(50ms);
+  }
+}
+
+TEST_F(OnScreen, MessageBoxAnswersARealClick) {
+  CMessageBoxWnd box(L"警告!", L"请添加文件后再操作!", L"", L"确定", L"取消");
+  ASSERT_NE(box.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  box.CenterWindow();
+  std::atomic<bool> clicked{false}, finished{false};
+  std::thread driver([&] {
+    std::this_thread::sleep_for(400ms);
+    // Control positions are read on the driver thread only after the window has laid out.
+    RECT rc = box.GetPaintManager()->FindControl(L"btn_cancel")->GetPos();
+    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ClientToScreen(box.GetHWND(), &pt);
+    testx::Run({"xdotool", "mousemove", Num(pt.x), Num(pt.y)});
+    std::this_thread::sleep_for(80ms);
+    testx::Run({"xdotool", "click", "1"});
+    clicked = true;
+    // Should the click be lost, the box must not hang the test.
+    for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(10ms);
+    if (!finished) PostMessageW(box.GetHWND(), WM_CLOSE, 99, 0);
+  });
+  UINT result = box.ShowModal();
+  finished = true;
+  driver.join();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(result, static_cast<UINT>(IDCANCEL));
+}
