@@ -75,6 +75,11 @@ LRESULT CMessageWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (button) button->SetMouseEnabled(wParam == 0);
     }
     if (lParam == 1) ::ShowWindow(m_hWnd, SW_HIDE);
+    if (lParam == 2) {
+      // A package that failed its check is a failure the user is told of.
+      if (progressBar_) progressBar_->SetValue(0);
+      if (fileSize_) fileSize_->SetText(L"升级失败：升级包校验未通过");
+    }
     return 0;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);

@@ -16,7 +16,7 @@ class CTalk2Svr;
 // wParam: percent done of the upgrade; the window's progress bar follows it.
 constexpr UINT WM_UPGRADE_PROGRESS = WM_USER + 97;
 // Sent by the upgrade thread to the upgrade window: wParam 1 makes its buttons ignore
-// the mouse, 0 gives the mouse back; lParam 1 hides the window.
+// the mouse, 0 gives the mouse back; lParam 1 hides the window, 2 says the upgrade failed.
 constexpr UINT WM_UPGRADE_STATE = WM_USER + 98;
 
 class CMessageWnd : public DuiLib::WindowImplBase {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "SkinArchive.h"
 #include "StatsUpload.h"
 #include "TextConversion.h"
+#include "UpdatePackage.h"
+#include "UpgradeThread.h"
 #include "Webreq.h"
 #include "platform/win32.h"
 
@@ -113,7 +116,8 @@ std::string VersionWithoutPoints(UpdateCheckState& state) {
 
 // The update check as the start-up thread runs it: the address of the last check
 // until this one answers, then what the service says, kept in main.ini as well.
-std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode) {
+std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode,
+                           const std::function<void(const tag_Check_Update_Info&)>& applyOffer) {
   {
     std::unique_lock<std::mutex> lock(state.mutex);
     if (state.contactAddress.empty()) state.contactAddress = ReadIniValue(iniPath, "uinfo", "qq");
@@ -131,8 +135,14 @@ std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, 
     state.info = fetched;
     state.contactAddress = contact;
   }
-  // Applying an offered update, quietly or through the upgrade window, joins here.
+  // The address is kept before an offered update is applied: the upgrade window may
+  // stay open until the host ends.
   WriteIniValue(iniPath, "uinfo", "qq", contact);
+  if (fetched.hasUpdate && applyOffer) {
+    std::printf("版本需要更新\n");
+    std::fflush(stdout);
+    applyOffer(fetched);
+  }
   std::printf("获取QQ信息完成\n");
   std::fflush(stdout);
   return contact;
@@ -187,10 +197,21 @@ void CTalk2Svr::Init(std::string& productCode) {
   if (!LoadWebreqLibrary(webreqPath)) ReportMissingWebreq(host_);
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
-  std::thread([state = updateState_, iniPath = iniPath_, channel = channelCode_] {
+  // The object outlives the start-up thread in the host; only an offered update reaches it.
+  std::thread([this, state = updateState_, iniPath = iniPath_, channel = channelCode_] {
     PrepareDiagnosticsFile(WideToAnsiString(FolderWithoutSeparator(GetOwnModuleFolder())) + "/log.ini");
-    RunUpdateCheck(*state, iniPath, channel);
+    DeleteUpdateLeftovers(GetHostProgramFolder());
+    RunUpdateCheck(*state, iniPath, channel, [this](const tag_Check_Update_Info& offer) { ApplyOffer(offer); });
   }).detach();
+}
+
+void CTalk2Svr::ApplyOffer(const tag_Check_Update_Info& offer) {
+  if (offer.isquietly) {
+    ApplyUpdatePackageFor(*this, nullptr);
+    return;
+  }
+  if (host_) ::ShowWindow(host_, ::IsIconic(host_) ? SW_RESTORE : SW_SHOWNOACTIVATE);
+  MessageWndUI(UpGrade, false, nullptr, false);
 }
 
 void CTalk2Svr::SetLogPath(std::wstring& folder) { logFolder_ = folder; }
@@ -255,7 +276,8 @@ std::string CTalk2Svr::GetSetting(std::string channel, tag_Check_Update_Info& in
 }
 
 char* CTalk2Svr::GetSettingQQ() {
-  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos());
+  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos(),
+                                   [this](const tag_Check_Update_Info& offer) { ApplyOffer(offer); });
   return contactAddress_.data();
 }
 

@@ -13,6 +13,7 @@
 // Message boxes and shell starts are answered and recorded, never shown or run.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -130,6 +131,8 @@ void RecordDialogsAndLaunches(HWND host) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // An offered update opens the upgrade window: never on the caller's display.
+  unsetenv("DISPLAY");
   const std::string scenario = argv[1];
   const bool hold = HasFlag(argc, argv, "--hold");
   const HWND host = HasFlag(argc, argv, "--window") ? CreateHostWindow() : nullptr;

@@ -11,6 +11,7 @@
 #include "MessageTextLayout.h"
 #include "MessageWnd.h"
 #include "PanelPlacement.h"
+#include "TempFolder.h"
 #include "UserInfoWnd.h"
 #include "WindowTestSupport.h"
 #include "serviceclient/Talk2Svr.h"
@@ -263,8 +264,8 @@ TEST_F(Windows, ExportLogOpensAFolderAndRevealsAFile) {
     launches.push_back(launch);
     return true;
   });
-  char pattern[] = "/tmp/helmlogXXXXXX";
-  const std::filesystem::path folder = mkdtemp(pattern);
+  TempFolder temp;
+  const std::filesystem::path folder = temp.path();
   const std::filesystem::path file = folder / "zrocr.log";
   std::ofstream(file) << "log";
 
@@ -281,7 +282,6 @@ TEST_F(Windows, ExportLogOpensAFolderAndRevealsAFile) {
   EXPECT_EQ(launches[0].argv.back(), folder.string());
   EXPECT_EQ(launches[1].kind, ShellLaunch::Kind::RevealInFolder);
   EXPECT_EQ(launches[1].argv.back(), folder.string());  // the folder that holds the log
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

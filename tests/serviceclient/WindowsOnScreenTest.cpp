@@ -35,7 +35,14 @@ int Screenshot(HWND window, const char* file) {
                      Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
 }
 
+// One X server of our own for the test process; it goes after the last window, at exit.
+testx::XvfbSession& Xvfb() {
+  static testx::XvfbSession* session = new testx::XvfbSession;
+  return *session;
+}
+
 TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShows) {
+  ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
   HWND host = helmtest::CreateHostWindow();
   ASSERT_NE(host, nullptr);
   CTalk2Svr talk(host, false);
@@ -69,14 +76,3 @@ TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShows) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Never the caller's display: the server is ours and goes with this process.
-  testx::XvfbSession server;
-  if (!server.Ok()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  return RUN_ALL_TESTS();
-}

@@ -77,6 +77,8 @@ class CTalk2Svr {
 
  private:
   static std::string get_message(std::string url, int* errorCode, std::string tag);
+  // An update the service offers: applied at once when quiet, else through the upgrade window.
+  void ApplyOffer(const tag_Check_Update_Info& offer);
 
   // The update information, contact address and version text, shared with the
   // start-up thread so that the thread may outlive the object without touching freed memory.
