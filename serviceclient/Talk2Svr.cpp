@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "BrowserEmulation.h"
 #include "HostNotifications.h"
@@ -302,6 +304,35 @@ int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
   job.signText = StatsSignTextSetting();
   std::thread([job = std::move(job)]() mutable { TongjiThreadProc(std::move(job)); }).detach();
   return 0;
+}
+
+namespace {
+
+void IgnoreReply(void*, bool, std::int32_t, const char*) {}
+
+// Every value goes into the query encoded, so that a contact text cannot add or
+// change parameters of the request.
+int SendServiceRequest(const char* path, const std::vector<std::pair<const char*, std::string>>& values) {
+  const auto identity = ActiveIdentity();
+  const std::string productCode = identity ? identity->productCode : std::string();
+  const std::string baseAddress = identity ? identity->baseAddress : ServiceBaseAddressSetting();
+  std::string url = baseAddress + path + "?soft=" + UrlEncodeWithWebreq(productCode);
+  for (const auto& [name, value] : values) url += std::string("&") + name + "=" + UrlEncodeWithWebreq(value);
+  url += "&uid=" + UrlEncodeWithWebreq(productCode);
+  const auto send = WebreqEntry<create_content_request_utf8_t>("create_content_request_utf8");
+  if (send) send(url.c_str(), IgnoreReply, nullptr, 0);
+  return 0;
+}
+
+}  // namespace
+
+int CTalk2Svr::SendFeedBack(std::string& content, std::string& email, std::string& phone) {
+  return SendServiceRequest("/api/soft/feedback", {{"content", content}, {"email", email}, {"phoneNo", phone}});
+}
+
+int CTalk2Svr::SendReport(std::string& content, std::string machineId, std::string email, std::string phone) {
+  return SendServiceRequest("/api/soft/report",
+                            {{"content", content}, {"email", email}, {"phoneNo", phone}, {"mid", machineId}});
 }
 
 tag_Check_Update_Info CTalk2Svr::UpdateInfo() const {

@@ -53,12 +53,18 @@ TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShows) {
     if (!question) return;
     std::this_thread::sleep_for(400ms);
     screenshot = Screenshot(question, HELM_EXIT_SCREENSHOT);
-    // Reading the button's place from here is safe: the window's thread waits for input.
-    RECT button = helmtest::WindowObject<CMessageWnd>(question)->PaintManager().FindControl(L"Exit")->GetPos();
-    POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-    ClientToScreen(question, &centre);
-    testx::Run({"xdotool", "mousemove", Num(centre.x), Num(centre.y)});
-    testx::Run({"xdotool", "click", "1"});
+    // A busy machine may map the window late: the click is repeated until it lands, and
+    // Escape ends the question at last, so that a lost click fails instead of hanging.
+    for (int attempt = 0; attempt < 5 && IsWindow(question); ++attempt) {
+      // Reading the button's place from here is safe: the window's thread waits for input.
+      RECT button = helmtest::WindowObject<CMessageWnd>(question)->PaintManager().FindControl(L"Exit")->GetPos();
+      POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+      ClientToScreen(question, &centre);
+      testx::Run({"xdotool", "mousemove", Num(centre.x), Num(centre.y)});
+      testx::Run({"xdotool", "click", "1"});
+      for (int i = 0; i < 50 && IsWindow(question); ++i) std::this_thread::sleep_for(20ms);
+    }
+    if (IsWindow(question)) PostMessageW(question, WM_KEYDOWN, VK_ESCAPE, 0);
   });
   const int answer = talk.MessageWndUI(ExitProgram, false, nullptr, false);
   driver.join();
