@@ -104,7 +104,10 @@ bool LayoutEditExtension::OnEvent(CControlUI* control, TEventUI& event) {
       BeginDrag(control, event.ptMouse);
       return true;
     case UIEVENT_MOUSEMOVE:
-      return drag != drags.end() && MoveDrag(control, drag->second, event.ptMouse);
+      // The captured bit as well: a record left by a control that went away
+      // mid-drag never moves another one that took its place.
+      return drag != drags.end() && (control->GetState() & UISTATE_CAPTURED) &&
+             MoveDrag(control, drag->second, event.ptMouse);
     case UIEVENT_BUTTONUP:
       return drag != drags.end() && Drop(control);
     default:
@@ -136,6 +139,8 @@ void LayoutEditExtension::SendPopWindow(CControlUI* control, const TEventUI& eve
 
 void LayoutEditExtension::BeginDrag(CControlUI* control, POINT mouse) {
   control->SetState(control->GetState() | UISTATE_CAPTURED);
+  // One mouse, one drag: whatever an earlier drag left behind goes.
+  Drags().clear();
   Drags()[control] = Drag{control->GetPos(), control->GetPos(), mouse};
   control->GetManager()->AddPostPaint(control);
   control->GetManager()->Invalidate();

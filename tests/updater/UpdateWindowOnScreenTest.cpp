@@ -82,6 +82,12 @@ TEST(UpdateWindowOnScreen, DownloadsInstallsAndRestartsTheProduct) {
                        std::to_string(window["X"]), std::to_string(window["Y"]), "400", "446"}),
             0);
 
+  // A second updater of the product raises this window through the X server and leaves.
+  EXPECT_EQ(RunProgram({(program / "zrupdate").string(), "-o=zrocr", "-e=" + product, "-c=zrocr", "-m=1"},
+                       {"TMPDIR=" + temp.string(), "DISPLAY=" + session.display()}, 10),
+            0);
+  EXPECT_FALSE(WindowGeometry("Velmora").empty());
+
   // The one button at a time sits in the same place: 立即更新, then 立即重启.
   const int buttonX = window["X"] + 200, buttonY = window["Y"] + 392;
   ClickAt(buttonX, buttonY);
