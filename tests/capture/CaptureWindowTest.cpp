@@ -134,6 +134,18 @@ TEST_F(CaptureWindow, ClickCapturesTheDetectedWindow) {
   }
 }
 
+TEST_F(CaptureWindow, ClickBeforeAnyDetectionCapturesTheWholeDesktop) {
+  OpenScrCapture(owner);
+  ::SendMessageW(CaptureHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+  ::SendMessageW(CaptureHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+  BmpFile bmp = WaitForCapture();
+  EXPECT_EQ(bmp.width, 1920);
+  EXPECT_EQ(bmp.height, 1080);
+  if (bmp.ok) {
+    EXPECT_EQ(capture_test::MismatchedPixels(bmp, RECT{0, 0, 1920, 1080}, kPicture), 0);
+  }
+}
+
 TEST_F(CaptureWindow, CancelParksAndRearmingTakesANewSnapshot) {
   owner.closeOnCapture = false;
   OpenScrCapture(owner);
