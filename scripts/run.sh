@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up (packages, configure, build) and tells what there is to run.
+# Sets up (packages, configure, build), then runs ZROCR with the stand-in services.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZROCR_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
-echo "Built into $build/bin:"
-ls "$build/bin"
+# The stand-in services on their default port, in the background for this run.
+"$build/bin/zrocr-services" & services=$!
+trap 'kill "$services"' EXIT
+"$build/bin/ZROCR"

@@ -52,7 +52,21 @@ LRESULT RecordingOwner::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     sent.push_back({uMsg, reinterpret_cast<const wchar_t*>(wParam), L"", lParam});
     return 0;
   }
+  if (uMsg >= WM_USER) {
+    sent.push_back({uMsg, L"", L"", lParam});
+    return 0;
+  }
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+tagScShape Block(int left, int top, int right, int bottom, const wchar_t* text) {
+  tagScShape block;
+  block.left = left;
+  block.top = top;
+  block.right = right;
+  block.bottom = bottom;
+  block.text = WideToAnsi(text);
+  return block;
 }
 
 void ClickControl(DuiLib::WindowImplBase& window, const wchar_t* name) {

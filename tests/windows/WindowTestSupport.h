@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
+#include "OcrTextWnd.h"
 #include "platform/win32.h"
 
 namespace windows_test {
@@ -33,7 +34,8 @@ struct SentMessage {
   LPARAM lParam = 0;
 };
 
-// An invisible owner window that records the PDF dialogs' answers.
+// An invisible owner window that records the user messages it is sent, with the
+// PDF dialogs' string parameters.
 class RecordingOwner : public DuiLib::CWindowWnd {
  public:
   RecordingOwner();
@@ -42,6 +44,25 @@ class RecordingOwner : public DuiLib::CWindowWnd {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   std::vector<SentMessage> sent;
 };
+
+// The main window as the result window sees it: a recording owner, a picture path,
+// the blocks to show and the zoom shown.
+class ResultHost : public IOcrTextHost {
+ public:
+  HWND GetHostWindow() override { return owner.GetHWND(); }
+  std::wstring GetPicturePath() override { return path; }
+  void SetPicturePath(const std::wstring& p) override { path = p; }
+  std::vector<tagScShape> GetResultBlocks() override { return blocks; }
+  void ShowZoomPercent(int percent) override { shownPercent = percent; }
+
+  RecordingOwner owner;
+  std::wstring path;
+  std::vector<tagScShape> blocks;
+  int shownPercent = -1;
+};
+
+// A recognised block; the text is given wide and kept in the ANSI code page.
+tagScShape Block(int left, int top, int right, int bottom, const wchar_t* text);
 
 // Presses and releases the mouse over the named control of a window.
 void ClickControl(DuiLib::WindowImplBase& window, const wchar_t* name);

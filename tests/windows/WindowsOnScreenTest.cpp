@@ -13,6 +13,7 @@
 #include "MainAboutPic.h"
 #include "MessageBoxWnd.h"
 #include "MwssageWndOver.h"
+#include "OcrTextWnd.h"
 #include "PasswordWnd.h"
 #include "Scale.h"
 #include "SelPage.h"
@@ -90,6 +91,28 @@ TEST_F(OnScreen, EveryWindowShowsItsSkin) {
     DestroyWindow(window->GetHWND());
     Pump(50ms);
   }
+}
+
+TEST_F(OnScreen, ResultWindowShowsThePictureBoxesAndRows) {
+  windows_test::ResultHost host;
+  host.path = Utf8ToWide(ZROCR_TEST_FIXTURES "/page_800x600.png");
+  host.blocks = {windows_test::Block(100, 100, 700, 140, L"第一段识别文字"),
+                 windows_test::Block(100, 250, 700, 290, L"第二段识别文字，较长的一行用来看换行与省略"),
+                 windows_test::Block(100, 400, 700, 440, L"Third block 123")};
+  COcrTextWnd window(&host);
+  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 1060, 458), nullptr);
+  // The main window places it over its picture area; here it must fit the 1024-wide screen.
+  SetWindowPos(window.GetHWND(), nullptr, 10, 100, 1000, 458, SWP_NOZORDER | SWP_NOACTIVATE);
+  window.LoadPicture();
+  window.ShowResult();
+  window.ShowWindow(true, false);
+  Pump(300ms);
+  SendMessageW(window.GetHWND(), WM_OCR_SELECT_BLOCK, 2, 1);
+  Pump(100ms);
+  std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_ocrwriting.png";
+  EXPECT_TRUE(SaveWindowImage(window.GetHWND(), picture.c_str()));
+  DestroyWindow(window.GetHWND());
+  Pump(50ms);
 }
 
 TEST_F(OnScreen, MessageBoxAnswersARealClick) {

@@ -1,0 +1,487 @@
+#include "DiviruWords.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "ButtonExtUI.h"
+#include "FileVersion.h"
+#include "MainAboutPic.h"
+#include "MessageBoxWnd.h"
+#include "MwssageWndOver.h"
+#include "VerticalLayoutExUI.h"
+#include "workflow/DocwrightLauncher.h"
+#include "workflow/TempPlaces.h"
+#include "OutputNames.h"
+#include "platform/win32.h"
+#include "serviceclient/Talk2Svr.h"
+
+using namespace DuiLib;
+
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+// The groups of controls the window cannot work without, in the order they are looked up.
+const std::vector<std::vector<const wchar_t*>> kRequiredControls = {
+    {L"left_layout", L"ctnClient", L"mainwnd", L"toolbar", L"btn_addpath"},
+    {L"edit_scale", L"slider_Value", L"edit_outpath"},
+    {L"gif_conver", L"btn_startocr", L"showpic_solaocr"},
+    {L"btn_solaocr_showselect", L"btn_batchocr_showselect", L"btn_captureocr_showselect"},
+    {L"btn_pdf_showselect", L"btn_invoiceocr_showselect"},
+    {L"list_BatchocrOrInvoice"},
+    {L"list_pdfOcr"},
+    {L"ocrtext", L"Batch_ocrtext"},
+    {L"list_InvoiceOcr", L"Invoice_ocrtext"},
+    {L"HorOut1", L"HorOut2", L"HorOut3", L"opt_Merger"},
+    {L"Invoice_VerInit0", L"Invoice_VerInit1", L"Batch_VerInit0", L"Batch_VerInit1"},
+};
+
+}  // namespace
+
+CDiviruWords::CDiviruWords(std::wstring logPath)
+    : m_logPath(std::move(logPath)),
+      m_history(MainIniPath(GetProgramFolder())),
+      m_wordWriter(GetDiviruWordPath(GetProgramFolder())) {}
+
+CDiviruWords::~CDiviruWords() = default;
+
+UINT CDiviruWords::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
+
+DuiLib::CControlUI* CDiviruWords::CreateControl(const wchar_t* pstrClass) {
+  const std::wstring kind = pstrClass;
+  if (kind == L"ButtonEx") return new CButtonExtUI;
+  if (kind == L"VerticalLayoutEx") return new CVerticalLayoutExUI;
+  return nullptr;
+}
+
+CControlUI* CDiviruWords::Find(const wchar_t* name) const { return m_pm.FindControl(name); }
+
+std::wstring CDiviruWords::GetExeFilePath() {
+  LOG4CPLUS_INFO(Log(), ">>IN GetExeFilePath...");
+  const std::wstring folder = GetProgramFolder();
+  LOG4CPLUS_INFO(Log(), ">>OUT GetExeFilePath... 返回的路径：" << WideToUtf8(folder));
+  return folder;
+}
+
+std::vector<std::wstring> CDiviruWords::UpdaterArguments(bool onRequest) {
+  std::vector<std::wstring> arguments = {L"-o=zrocr", L"-e=ZROCR", L"-c=zrocr"};
+  if (onRequest) arguments.push_back(L"-m=1");
+  return arguments;
+}
+
+void CDiviruWords::StartUpdater(bool onRequest) {
+  // Nobody waits for the updater; a missing one is not the user's concern here.
+  HANDLE process = StartProcess(ProcessStartRequest(PathJoin(GetProgramFolder(), L"zrupdate"), UpdaterArguments(onRequest)));
+  if (process) CloseHandle(process);
+}
+
+bool CDiviruWords::CreateServiceClient() {
+  m_serviceClient = new Talk2Svr::CTalk2Svr(m_hWnd, false);
+  std::string product = "zrocr";
+  m_serviceClient->Init(product);
+  m_serviceClient->SetLogPath(m_logPath);
+  return true;
+}
+
+bool CDiviruWords::ConfirmExit() { return true; }
+
+UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle) {
+  window->Create(m_hWnd, L"", style, exStyle, 0, 0, 350, 300);
+  window->CenterWindow();
+  return window->ShowModal();
+}
+
+int CDiviruWords::ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
+                                    const std::wstring& okCaption, const std::wstring& cancelCaption) {
+  CMessageBoxWnd box(title, text, editText, okCaption, cancelCaption);
+  return static_cast<int>(ShowModalWnd(&box, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW));
+}
+
+void CDiviruWords::InitWindow() {
+  m_uiThread = GetCurrentThreadId();
+  m_pm.SetDPI(CDPI::GetMainMonitorDPI());
+  m_webreq.LoadWebreq(true);
+  SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
+  SetIcon(106);
+  if (!CreateServiceClient()) {
+    PostQuitMessage(0);
+    return;
+  }
+  if (CControlUI* version = Find(L"LVersion")) {
+    std::wstring text = GetFileVersionString(PathJoin(GetProgramFolder(), L"ZROCR"));
+    version->SetText((L"版本号:" + text).c_str());
+    if (m_serviceClient) m_serviceClient->SetVersionInfo(text);
+  }
+  m_popupMenu = CreatePopupMenu();
+  AppendMenuW(m_popupMenu, MF_STRING, ID_MENU_SELECTALL, L"全选");
+  AppendMenuW(m_popupMenu, MF_STRING, ID_MENU_COPY, L"复制");
+  if (!FindControls()) {
+    PostQuitMessage(0);
+    return;
+  }
+  StartUpdater(false);
+}
+
+bool CDiviruWords::FindControls() {
+  for (std::size_t group = 0; group < kRequiredControls.size(); ++group) {
+    for (const wchar_t* name : kRequiredControls[group]) {
+      if (!Find(name)) {
+        LOG4CPLUS_ERROR(Log(), "main window skin lacks the control " << WideToUtf8(name));
+        return false;
+      }
+    }
+    if (group == 2) {
+      // The custom output folder starts as the temporary folder in every mode.
+      const std::wstring temp = GetTempFolder() + L"/";
+      Find(L"edit_outpath")->SetText(temp.c_str());
+      for (auto& folder : m_outputFolders) folder = temp;
+    }
+  }
+  m_leftLayout = static_cast<CTabLayoutUI*>(Find(L"left_layout"));
+  m_ctnClient = Find(L"ctnClient");
+  m_mainwnd = Find(L"mainwnd");
+  m_toolbar = Find(L"toolbar");
+  m_btnAddpath = Find(L"btn_addpath");
+  m_editScale = Find(L"edit_scale");
+  m_slider = static_cast<CSliderUI*>(Find(L"slider_Value"));
+  m_editOutpath = Find(L"edit_outpath");
+  m_btnMinpic = Find(L"btn_minpic");
+  m_btnMaxpic = Find(L"btn_maxpic");
+  m_gifConver = static_cast<CCountdownUI*>(Find(L"gif_conver"));
+  m_btnStartocr = Find(L"btn_startocr");
+  m_showpic = Find(L"showpic_solaocr");
+  m_listBatch = static_cast<CListUI*>(Find(L"list_BatchocrOrInvoice"));
+  m_listPdf = static_cast<CListUI*>(Find(L"list_pdfOcr"));
+  m_ocrtext = Find(L"ocrtext");
+  m_batchOcrtext = Find(L"Batch_ocrtext");
+  m_listInvoice = static_cast<CListUI*>(Find(L"list_InvoiceOcr"));
+  m_invoiceOcrtext = Find(L"Invoice_ocrtext");
+  return true;
+}
+
+void CDiviruWords::OnFinalMessage(HWND) {}
+
+// ---- Messages ----
+
+const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable() {
+  static const std::map<UINT, MessageHandler> table = {
+      {WM_CLOSE, &CDiviruWords::OnCloseMessage},
+      {WM_NCLBUTTONDBLCLK, &CDiviruWords::OnCaptionDoubleClick},
+      {WM_KEYDOWN, &CDiviruWords::OnKeyDownMessage},
+      {WM_SYSKEYDOWN, &CDiviruWords::OnSysKeyDown},
+      {WM_SYSKEYUP, &CDiviruWords::OnSysKeyUp},
+      {WM_COMMAND, &CDiviruWords::OnCommandMessage},
+      {WM_RBUTTONUP, &CDiviruWords::OnRightButtonUp},
+      {WM_DROPFILES, &CDiviruWords::OnDropFiles},
+      {WM_PDF_PROGRESS, &CDiviruWords::OnPdfProgress},
+      {WM_PDF_PASSWORD, &CDiviruWords::OnPdfPassword},
+      {WM_PDF_PAGERANGE, &CDiviruWords::OnPdfPageRange},
+      {WM_SHOW_RESULT_TEXT, &CDiviruWords::OnShowResultText},
+      {WM_SHOW_INVOICE_RESULT, &CDiviruWords::OnShowInvoiceResult},
+      {WM_ADD_FILE, &CDiviruWords::OnAddFile},
+      {WM_SHOW_OCR_RESULT, &CDiviruWords::OnShowOcrResult},
+      {WM_LIST_FULL, &CDiviruWords::OnListFull},
+      {WM_BAD_PICTURE, &CDiviruWords::OnBadPicture},
+      {WM_CHECK_CAPTURE_HOTKEY, &CDiviruWords::OnCheckCaptureHotkey},
+      {WM_CHECK_UPDATE, &CDiviruWords::OnCheckUpdate},
+      {WM_CAPTURE_DONE, &CDiviruWords::OnCaptureDone},
+      {WM_RUN_ON_UI_THREAD, &CDiviruWords::OnRunOnUiThread},
+  };
+  return table;
+}
+
+LRESULT CDiviruWords::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  const auto& table = MessageTable();
+  if (auto handler = table.find(uMsg); handler != table.end()) {
+    bool stop = false;
+    const LRESULT result = (this->*handler->second)(wParam, lParam, stop);
+    if (stop) return result;
+  }
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+LRESULT CDiviruWords::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  bHandled = FALSE;
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCloseMessage(WPARAM, LPARAM, bool&) {
+  PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCaptionDoubleClick(WPARAM, LPARAM, bool& stop) {
+  stop = true;
+  return 0;
+}
+
+LRESULT CDiviruWords::OnKeyDownMessage(WPARAM, LPARAM, bool&) {
+  CheckCaptureHotkey();
+  return 0;
+}
+
+LRESULT CDiviruWords::OnSysKeyDown(WPARAM wParam, LPARAM, bool&) {
+  if (wParam == VK_MENU) m_altHeld = true;
+  CheckCaptureHotkey();
+  if (m_altHeld && wParam == VK_F4) PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnSysKeyUp(WPARAM wParam, LPARAM, bool&) {
+  if (wParam == VK_MENU) m_altHeld = false;
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCommandMessage(WPARAM wParam, LPARAM lParam, bool&) {
+  BOOL handled = FALSE;
+  return OnMenuCommand(WM_COMMAND, wParam, lParam, handled);
+}
+
+LRESULT CDiviruWords::OnMenuCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  bHandled = TRUE;
+  CControlUI* view = m_ocrMode == kBatchOcr ? m_batchOcrtext
+                     : (m_ocrMode == kInvoiceOcr || m_ocrMode == kPdfOcr) ? m_invoiceOcrtext
+                                                                        : m_ocrtext;
+  auto* edit = view ? static_cast<CRichEditUI*>(view->GetInterface(L"RichEdit")) : nullptr;
+  if (!edit) return 0;
+  const UINT command = LOWORD(wParam);
+  if (command == ID_MENU_SELECTALL) {
+    edit->SetSelAll();
+  } else if (command == ID_MENU_COPY) {
+    std::wstring text;
+    for (wchar_t c : std::wstring(edit->GetSelText().GetData())) {
+      if (c == L'\n') continue;
+      if (c == L'\r') text += L"\r\n";
+      else text += c;
+    }
+    if (text.empty()) return 0;
+    if (!OpenClipboard(nullptr) || !EmptyClipboard()) {
+      std::fputs("打开或清空剪切板出错！\n", stdout);
+      CloseClipboard();
+      return 0;
+    }
+    const std::string ansi = WideToAnsi(text);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+    if (!block) {
+      std::fputs("分配全局内存出错！\n", stdout);
+    } else {
+      char* bytes = static_cast<char*>(GlobalLock(block));
+      std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+  }
+  return 0;
+}
+
+LRESULT CDiviruWords::OnRightButtonUp(WPARAM, LPARAM, bool&) {
+  if (!m_leftLayout) return 0;
+  const int page = m_leftLayout->GetCurSel();
+  if (page != 5 && page != 7 && page != 8) return 0;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  POINT client = cursor;
+  ScreenToClient(m_hWnd, &client);
+  for (CControlUI* view : {m_ocrtext, m_invoiceOcrtext, m_batchOcrtext}) {
+    if (view && view->IsVisible() && PtInRect(&view->GetPos(), client)) {
+      TrackPopupMenu(m_popupMenu, 0, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+      ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+      break;
+    }
+  }
+  return 0;
+}
+
+LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
+  CControlUI* row = m_listPdf ? m_listPdf->GetItemAt(static_cast<int>(wParam)) : nullptr;
+  if (!row) return 0;
+  CControlUI* text = m_pm.FindSubControlByName(row, L"progress_text");
+  auto* bar = static_cast<CProgressUI*>(m_pm.FindSubControlByName(row, L"progress"));
+  const int percent = static_cast<int>(lParam);
+  if (percent < 0) {
+    if (text) text->SetText(L"失败");
+    if (bar) {
+      bar->SetValue(100);
+      bar->SetAttribute(L"foreimage", L"progressfail.png");
+    }
+  } else {
+    if (text) text->SetText((std::to_wstring(percent) + L"%").c_str());
+    if (bar) bar->SetValue(percent);
+  }
+  return 0;
+}
+
+LRESULT CDiviruWords::OnPdfPassword(WPARAM wParam, LPARAM lParam, bool&) {
+  if (wParam && lParam)
+    m_pdfPasswords[reinterpret_cast<const wchar_t*>(wParam)] = reinterpret_cast<const wchar_t*>(lParam);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnPdfPageRange(WPARAM wParam, LPARAM lParam, bool&) {
+  if (!wParam || !m_listPdf) return 0;
+  const wchar_t* range = reinterpret_cast<const wchar_t*>(wParam);
+  for (int row = 0; row < m_listPdf->GetCount(); ++row) {
+    if (CControlUI* button = m_pm.FindSubControlByName(m_listPdf->GetItemAt(row), L"btn_pagerange"))
+      button->SetText(range);
+  }
+  return 0;
+}
+
+LRESULT CDiviruWords::OnShowResultText(WPARAM, LPARAM, bool&) {
+  SetRichEditText();
+  return 0;
+}
+
+LRESULT CDiviruWords::OnShowInvoiceResult(WPARAM, LPARAM, bool&) {
+  SetResultBusy(m_invoiceOcrtext, true);
+  ShowResultText(m_invoiceOcrtext, m_cardResultText);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnAddFile(WPARAM wParam, LPARAM, bool&) {
+  if (wParam) AddChosenFile(reinterpret_cast<const wchar_t*>(wParam));
+  return 0;
+}
+
+LRESULT CDiviruWords::OnShowOcrResult(WPARAM, LPARAM, bool&) {
+  if (m_ocrMode == kSolaOcr) m_singleImageResultShown = true;
+  else if (m_ocrMode == kCaptureOcr) m_captureResultShown = true;
+  return 0;
+}
+
+LRESULT CDiviruWords::OnListFull(WPARAM, LPARAM, bool&) {
+  CMwssageWndOver notice;
+  ShowModalWnd(&notice, 0x96C80000, WS_EX_WINDOWEDGE);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnBadPicture(WPARAM, LPARAM, bool&) {
+  ShowMessageBoxWnd(L"温馨提示!", L"请重新选择图片!", L"", L"知道了", L"");
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCheckCaptureHotkey(WPARAM, LPARAM, bool&) {
+  CheckCaptureHotkey();
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCheckUpdate(WPARAM, LPARAM, bool&) {
+  StartUpdater(true);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnCaptureDone(WPARAM, LPARAM lParam, bool&) {
+  if (!lParam) return 0;
+  const std::wstring path = reinterpret_cast<const wchar_t*>(lParam);
+  ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+  ShowPicture(path);
+  m_capturePicturePath = path;
+  m_leftLayout->SelectItem(5);
+  SetShowPicPos(path);
+  return 0;
+}
+
+LRESULT CDiviruWords::OnRunOnUiThread(WPARAM, LPARAM lParam, bool& stop) {
+  stop = true;
+  (*reinterpret_cast<const std::function<void()>*>(lParam))();
+  return 0;
+}
+
+void CDiviruWords::RunOnUiThread(const std::function<void()>& work) {
+  if (GetCurrentThreadId() == m_uiThread) {
+    work();
+    return;
+  }
+  ::SendMessageW(m_hWnd, WM_RUN_ON_UI_THREAD, 0, reinterpret_cast<LPARAM>(&work));
+}
+
+void CDiviruWords::ExitProgram() {
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  WriteIniFile(MainIniPath(GetProgramFolder()), window);
+  CloseWnd_TongJi(
+      m_usage,
+      [this](std::string& usageList) {
+        if (m_serviceClient) m_serviceClient->TongjiFunc(usageList, false);
+      },
+      GetMD5_SaveFilePath(GetProgramFolder()));
+  PostQuitMessage(0);
+}
+
+LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
+  HDROP drop = reinterpret_cast<HDROP>(wParam);
+  if (m_ocrMode < 0 || m_ocrMode == kCaptureOcr || !m_mainwnd || m_mainwnd->IsVisible() ||
+      m_leftLayout->GetCurSel() == 3)
+    return 0;
+  if (!TipsWnd()) {
+    stop = true;
+    return 0;
+  }
+  if (IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  SetForegroundWindow(m_hWnd);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::wstring> files;
+  for (UINT i = 0; i < count; ++i) {
+    wchar_t name[300] = {};
+    DragQueryFileW(drop, i, name, 300);
+    files.emplace_back(name);
+  }
+  static const std::vector<std::wstring> kPictures = {L".png", L".bmp", L".jpg", L".jpeg"};
+  auto isPicture = [](const std::wstring& extension) {
+    return std::find(kPictures.begin(), kPictures.end(), extension) != kPictures.end();
+  };
+  auto unsupported = [this] {
+    ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
+  };
+  auto switchToPdf = [this](const std::wstring& file) {
+    if (ShowMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消") == 2)
+      return false;
+    SelectOption(kPdfOcr);
+    ShowGifPic(!m_idle[kPdfOcr]);
+    AddChosenFile(file);
+    return true;
+  };
+  if (m_ocrMode == kSolaOcr) {
+    if (files.empty()) return 0;
+    const std::wstring extension = LowerExtension(files[0]);
+    if (isPicture(extension) || extension == L".nef") {
+      AddChosenFile(files[0]);
+    } else if (extension == L".pdf") {
+      switchToPdf(files[0]);
+    } else if (!extension.empty()) {
+      unsupported();
+    }
+  } else if (m_ocrMode == kBatchOcr || m_ocrMode == kInvoiceOcr) {
+    auto& list = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
+    bool full = files.size() >= 50;
+    for (std::size_t i = 0; i < std::min<std::size_t>(files.size(), 50); ++i) {
+      const std::wstring extension = LowerExtension(files[i]);
+      if (extension.empty()) continue;
+      if (isPicture(extension)) {
+        if (list.size() >= 50) {
+          full = true;
+          break;
+        }
+        AddChosenFile(files[i]);
+      } else if (extension == L".pdf") {
+        if (switchToPdf(files[i])) return 0;
+      } else {
+        unsupported();
+        return 0;
+      }
+    }
+    if (full) ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
+  } else if (m_ocrMode == kPdfOcr) {
+    for (const std::wstring& file : files) {
+      if (LowerExtension(file) == L".pdf") AddChosenFile(file);
+    }
+  }
+  DragFinish(drop);
+  return 0;
+}

@@ -1,0 +1,184 @@
+// ZROCR's main window: the five OCR modes (single image, batch, capture, cards
+// and invoices, PDF) with their pages, workers and results, built from the skin
+// "zrocr.xml". One object lives for the whole process.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DuiLib/UIlib.h"
+#include "MainWindowMessages.h"
+#include "common/WebreqApi.h"
+#include "ocrclient/PubData.h"
+#include "workflow/UsageCounts.h"
+#include "workflow/WordWriter.h"
+
+namespace Talk2Svr {
+class CTalk2Svr;
+}
+
+class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
+ public:
+  explicit CDiviruWords(std::wstring logPath);
+  ~CDiviruWords() override;
+
+  // ---- Toolkit slots ----
+  const wchar_t* GetWindowClassName() const override { return L"zrocr"; }
+  UINT GetClassStyle() const override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hWnd) override;
+  void InitWindow() override;
+  DuiLib::CDuiString GetSkinFile() override { return L"zrocr.xml"; }
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  virtual LRESULT OnMenuCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+  void Notify(DuiLib::TNotifyUI& msg) override;
+  DuiLib::CControlUI* CreateControl(const wchar_t* pstrClass) override;
+
+  // ---- Modes and views (UI thread) ----
+  void SelectOption(int mode);
+  void ShowModeBody(int mode);
+  void SetShowPicPos(const std::wstring& path);
+  void ShowPicture(const std::wstring& path, DuiLib::CControlUI* target = nullptr);
+  void SetResultBusy(DuiLib::CControlUI* view, bool result);
+  void ShowResultText(DuiLib::CControlUI* view, const std::wstring& text);
+  void SetRichEditText();
+  void ShowGifPic(bool busy);
+  void SetSliderVisible(bool visible);
+  void SetVisible_ToolBar();
+  int GetFileSave_To_Type();
+  void GetFileSave_To_Path();
+  bool TipsWnd();
+  void CheckCaptureHotkey();
+  // Whether the mode may start or change its list now (no run of it in progress).
+  bool IsModeIdle(int mode) const;
+
+  // ---- Recognition (worker threads) ----
+  static unsigned ThreadProc_Sola(void* window);
+  static unsigned ThreadProc_Capture(void* window);
+  static unsigned ThreadProc_BatchOcr(void* window);
+  bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                     std::wstring* outputPath = nullptr);
+  std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType);
+
+  // ---- What the rest of the program reads ----
+  static std::wstring GetExeFilePath();
+  int ocrMode() const { return m_ocrMode; }
+  int UsageCount(const std::string& key) const { return m_usage.Count(key); }
+  const std::wstring& singleImageResultText() const { return m_singleImageResultText; }
+  bool singleImageResultShown() const { return m_singleImageResultShown; }
+  DuiLib::CControlUI* Find(const wchar_t* name) const;
+  DuiLib::CTabLayoutUI* pages() const { return m_leftLayout; }
+
+  // Arguments of the updater start: at every launch, and with "-m=1" on request.
+  static std::vector<std::wstring> UpdaterArguments(bool onRequest);
+
+ protected:
+  // The seams to the secondary windows and the service client. A test
+  // replaces them to answer boxes and to run without a service.
+  virtual int ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
+                                const std::wstring& okCaption, const std::wstring& cancelCaption);
+  virtual bool CreateServiceClient();
+  // Creates the window as a child of the main window, centres it and runs it modally.
+  virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle);
+  virtual bool ConfirmExit();
+
+  // Runs the work on the UI thread and waits for it; on the UI thread itself it runs at once.
+  void RunOnUiThread(const std::function<void()>& work);
+
+ private:
+  using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
+  using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
+
+  bool FindControls();
+  void StartUpdater(bool onRequest);
+  void StartWorker(int mode);
+  void RaiseUsage(const std::string& key) { m_usage.Raise(key); }
+  void ExitProgram();
+  // The Word writer's view of the recognition.
+  int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
+  bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
+  void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) override;
+  unsigned RunPictureWorker(int mode, const char* usageKey);
+
+  // Window messages.
+  LRESULT OnCloseMessage(WPARAM, LPARAM, bool& stop);
+  LRESULT OnCaptionDoubleClick(WPARAM, LPARAM, bool& stop);
+  LRESULT OnKeyDownMessage(WPARAM, LPARAM, bool& stop);
+  LRESULT OnSysKeyDown(WPARAM, LPARAM, bool& stop);
+  LRESULT OnSysKeyUp(WPARAM, LPARAM, bool& stop);
+  LRESULT OnCommandMessage(WPARAM, LPARAM, bool& stop);
+  LRESULT OnRightButtonUp(WPARAM, LPARAM, bool& stop);
+  LRESULT OnDropFiles(WPARAM, LPARAM, bool& stop);
+  LRESULT OnPdfProgress(WPARAM, LPARAM, bool& stop);
+  LRESULT OnPdfPassword(WPARAM, LPARAM, bool& stop);
+  LRESULT OnPdfPageRange(WPARAM, LPARAM, bool& stop);
+  LRESULT OnShowResultText(WPARAM, LPARAM, bool& stop);
+  LRESULT OnShowInvoiceResult(WPARAM, LPARAM, bool& stop);
+  LRESULT OnAddFile(WPARAM, LPARAM, bool& stop);
+  LRESULT OnShowOcrResult(WPARAM, LPARAM, bool& stop);
+  LRESULT OnListFull(WPARAM, LPARAM, bool& stop);
+  LRESULT OnBadPicture(WPARAM, LPARAM, bool& stop);
+  LRESULT OnCheckCaptureHotkey(WPARAM, LPARAM, bool& stop);
+  LRESULT OnCheckUpdate(WPARAM, LPARAM, bool& stop);
+  LRESULT OnCaptureDone(WPARAM, LPARAM, bool& stop);
+  LRESULT OnRunOnUiThread(WPARAM, LPARAM, bool& stop);
+  static const std::map<UINT, MessageHandler>& MessageTable();
+
+  // Clicks.
+  void OnCloseButton(DuiLib::TNotifyUI&);
+  void OnWindowButton(DuiLib::TNotifyUI&);
+  void OnHomeTile(DuiLib::TNotifyUI&);
+  void OnModeOption(DuiLib::TNotifyUI&);
+  void OnBackToHome(DuiLib::TNotifyUI&);
+  void OnAddFiles(DuiLib::TNotifyUI&);
+  void OnCleanList(DuiLib::TNotifyUI&);
+  void OnStart(DuiLib::TNotifyUI&);
+  void OnPlaceOption(DuiLib::TNotifyUI&);
+  void OnTypeOption(DuiLib::TNotifyUI&);
+  static const std::map<std::wstring, ClickHandler>& ClickTable();
+
+  void AddChosenFile(const std::wstring& path);
+
+  std::recursive_mutex m_recognitionLock;
+  std::vector<tagScShape> m_workingBlocks;
+  std::vector<tagScShape> m_singleImageBlocks;
+  std::vector<tagScShape> m_captureBlocks;
+  int m_outputPlace = SAVE_TO_SOURCE_DIR;
+  HMENU m_popupMenu = nullptr;
+  bool m_altHeld = false;
+  int m_ocrMode = -1;
+  int m_resultTextTarget = -1;
+  bool m_keepLayout = false;
+  std::wstring m_outputFolders[5];
+  std::atomic<bool> m_idle[5] = {true, true, true, true, true};
+  std::vector<std::wstring> m_batchFiles;
+  std::vector<std::wstring> m_cardFiles;
+  std::vector<std::wstring> m_pdfFiles;
+  std::map<std::wstring, std::wstring> m_pdfPasswords;
+  std::wstring m_singleImagePicturePath, m_capturePicturePath;
+  std::wstring m_singleImageResultText, m_captureResultText;
+  std::wstring m_batchText, m_cardResultText;
+  bool m_singleImageResultShown = false, m_captureResultShown = false;
+  Talk2Svr::CTalk2Svr* m_serviceClient = nullptr;
+  std::wstring m_logPath;
+  CUsageCounts m_usage;
+  CHistoryRecords m_history;
+  CWordWriter m_wordWriter;
+  WebreqApi m_webreq;
+  DWORD m_uiThread = 0;
+
+  DuiLib::CTabLayoutUI* m_leftLayout = nullptr;
+  DuiLib::CControlUI *m_ctnClient = nullptr, *m_mainwnd = nullptr, *m_toolbar = nullptr, *m_btnAddpath = nullptr;
+  DuiLib::CControlUI *m_editScale = nullptr, *m_editOutpath = nullptr, *m_btnMinpic = nullptr, *m_btnMaxpic = nullptr;
+  DuiLib::CSliderUI* m_slider = nullptr;
+  DuiLib::CCountdownUI* m_gifConver = nullptr;
+  DuiLib::CControlUI *m_btnStartocr = nullptr, *m_showpic = nullptr;
+  DuiLib::CControlUI *m_ocrtext = nullptr, *m_batchOcrtext = nullptr, *m_invoiceOcrtext = nullptr;
+  DuiLib::CListUI *m_listBatch = nullptr, *m_listInvoice = nullptr, *m_listPdf = nullptr;
+};

@@ -1,0 +1,443 @@
+// What the user's clicks do: the mode switch, the pages, the output options and
+// the result views.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "DiviruWords.h"
+#include "MainAboutPic.h"
+#include "OutputNames.h"
+#include "platform/win32.h"
+
+using namespace DuiLib;
+
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+const wchar_t* const kModeOptions[] = {L"opt_solaocr", L"opt_batchocr", L"opt_captureocr", L"opt_invoiceocr",
+                                       L"opt_pdfocr"};
+const wchar_t* const kHomeTiles[] = {L"btn_solaocr", L"btn_batchocr", L"btn_captureocr", L"btn_invoiceocr",
+                                     L"btn_pdfocr"};
+
+int IndexOf(const wchar_t* const (&names)[5], const CDuiString& name) {
+  for (int i = 0; i < 5; ++i) {
+    if (name == names[i]) return i;
+  }
+  return -1;
+}
+
+bool IsSelectedOption(CControlUI* control) {
+  auto* option = control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+  return option && option->IsSelected();
+}
+
+void SetVisible(CControlUI* control, bool visible) {
+  if (control) control->SetVisible(visible);
+}
+
+}  // namespace
+
+const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTable() {
+  static const std::map<std::wstring, ClickHandler> table = {
+      {L"btn_close", &CDiviruWords::OnCloseButton},
+      {L"btn_mincopy", &CDiviruWords::OnWindowButton},
+      {L"maxbtn", &CDiviruWords::OnWindowButton},
+      {L"restorebtn", &CDiviruWords::OnWindowButton},
+      {L"btn_solaocr", &CDiviruWords::OnHomeTile},
+      {L"btn_batchocr", &CDiviruWords::OnHomeTile},
+      {L"btn_captureocr", &CDiviruWords::OnHomeTile},
+      {L"btn_invoiceocr", &CDiviruWords::OnHomeTile},
+      {L"btn_pdfocr", &CDiviruWords::OnHomeTile},
+      {L"opt_solaocr", &CDiviruWords::OnModeOption},
+      {L"opt_batchocr", &CDiviruWords::OnModeOption},
+      {L"opt_captureocr", &CDiviruWords::OnModeOption},
+      {L"opt_invoiceocr", &CDiviruWords::OnModeOption},
+      {L"opt_pdfocr", &CDiviruWords::OnModeOption},
+      {L"backmainwnd", &CDiviruWords::OnBackToHome},
+      {L"btn_addfile", &CDiviruWords::OnAddFiles},
+      {L"btn_solaocr_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_batchocr_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_invoiceocr_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_pdf_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_cleanlist", &CDiviruWords::OnCleanList},
+      {L"btn_startocr", &CDiviruWords::OnStart},
+      {L"btn_newpath", &CDiviruWords::OnPlaceOption},
+      {L"btn_oldpath", &CDiviruWords::OnPlaceOption},
+      {L"opt_docx", &CDiviruWords::OnTypeOption},
+      {L"opt_doc", &CDiviruWords::OnTypeOption},
+      {L"opt_txt", &CDiviruWords::OnTypeOption},
+  };
+  return table;
+}
+
+void CDiviruWords::OnClick(TNotifyUI& msg) {
+  const auto& table = ClickTable();
+  if (auto handler = table.find(msg.pSender->GetName().GetData()); handler != table.end())
+    (this->*handler->second)(msg);
+}
+
+void CDiviruWords::Notify(TNotifyUI& msg) {
+  if (msg.sType == L"valuechanged" && msg.pSender == m_slider) {
+    const int value = m_slider->GetValue();
+    if (value < 20 || value > 170) return;
+    // Zoom steps are 0.2 to 1.7; a value between two steps goes up to the next.
+    const int step = std::min(15, std::max(0, (value - 20 + 9) / 10));
+    m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
+  } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
+    if (CControlUI* underline = m_pm.FindSubControlByName(msg.pSender->GetParent(), L"xxx"))
+      underline->SetVisible(false);
+  }
+  WindowImplBase::Notify(msg);
+}
+
+void CDiviruWords::OnCloseButton(TNotifyUI&) {
+  if (ConfirmExit()) ExitProgram();
+}
+
+void CDiviruWords::OnWindowButton(TNotifyUI& msg) {
+  const CDuiString name = msg.pSender->GetName();
+  const WPARAM command = name == L"btn_mincopy" ? SC_MINIMIZE : name == L"maxbtn" ? SC_MAXIMIZE : SC_RESTORE;
+  ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
+}
+
+void CDiviruWords::OnHomeTile(TNotifyUI& msg) {
+  m_mainwnd->SetVisible(false);
+  m_ctnClient->SetVisible(true);
+  ShowModeBody(IndexOf(kHomeTiles, msg.pSender->GetName()));
+}
+
+void CDiviruWords::OnModeOption(TNotifyUI& msg) { ShowModeBody(IndexOf(kModeOptions, msg.pSender->GetName())); }
+
+void CDiviruWords::OnBackToHome(TNotifyUI&) {
+  const int page = m_leftLayout->GetCurSel();
+  if (m_ocrMode == kInvoiceOcr && (page == 8 || page == 6)) {
+    m_leftLayout->SelectItem(3);
+    SelectOption(kInvoiceOcr);
+    return;
+  }
+  m_ctnClient->SetVisible(false);
+  m_mainwnd->SetVisible(true);
+}
+
+void CDiviruWords::ShowModeBody(int mode) {
+  if (mode < 0 || mode > 4) return;
+  SelectOption(mode);
+  ShowGifPic(!m_idle[mode]);
+  switch (mode) {
+    case kSolaOcr:
+    case kCaptureOcr: {
+      const std::wstring& path = mode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
+      if (path.empty()) {
+        m_leftLayout->SelectItem(mode);
+      } else {
+        ShowPicture(path);
+        m_leftLayout->SelectItem(5);
+        SetShowPicPos(path);
+      }
+      break;
+    }
+    case kBatchOcr:
+      if (!m_batchFiles.empty()) {
+        m_leftLayout->SelectItem(7);
+      } else {
+        SetResultBusy(m_batchOcrtext, false);
+        m_leftLayout->SelectItem(1);
+      }
+      break;
+    case kInvoiceOcr:
+      if (!m_cardFiles.empty()) {
+        m_leftLayout->SelectItem(8);
+        SetVisible_ToolBar();
+      } else {
+        SetResultBusy(m_invoiceOcrtext, false);
+        m_leftLayout->SelectItem(3);
+      }
+      break;
+    case kPdfOcr:
+      m_leftLayout->SelectItem(m_pdfFiles.empty() ? 4 : 9);
+      break;
+  }
+}
+
+void CDiviruWords::SelectOption(int mode) {
+  LOG4CPLUS_INFO(Log(), ">>IN SelectOption...");
+  if (mode < 0 || mode > 4) return;
+  if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, false);
+  static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
+                                               L"btn_captureocr_showselect", nullptr, L"btn_pdf_showselect"};
+  if (kShowSelect[mode]) SetVisible(Find(kShowSelect[mode]), true);
+  m_btnAddpath->SetVisible(mode == kBatchOcr || mode == kInvoiceOcr || mode == kPdfOcr);
+  if (mode == kInvoiceOcr) {
+    m_toolbar->SetVisible(false);
+  } else {
+    m_toolbar->SetVisible(true);
+    SetSliderVisible(false);
+    SetVisible(Find(L"opt_docx"), true);
+    SetVisible(Find(L"HorOut1"), mode == kBatchOcr);
+    SetVisible(Find(L"HorOut2"), mode != kBatchOcr);
+    SetVisible(Find(L"HorOut3"), mode != kBatchOcr);
+  }
+  m_ocrMode = mode;
+  m_editOutpath->SetText(m_outputFolders[mode].c_str());
+  LOG4CPLUS_INFO(Log(), ">>OUT SelectOption...");
+}
+
+void CDiviruWords::SetSliderVisible(bool visible) {
+  for (CControlUI* control : {static_cast<CControlUI*>(m_slider), m_editScale, m_btnMaxpic, m_btnMinpic})
+    SetVisible(control, visible);
+}
+
+void CDiviruWords::SetVisible_ToolBar() {
+  SetSliderVisible(false);
+  m_btnAddpath->SetVisible(true);
+  m_toolbar->SetVisible(true);
+  SetVisible(Find(L"opt_docx"), false);
+  SetVisible(Find(L"HorOutBjOrPb"), false);
+}
+
+void CDiviruWords::ShowGifPic(bool busy) {
+  if (busy) m_gifConver->Start();
+  else m_gifConver->Stop();
+  m_editOutpath->SetEnabled(!busy);
+  if (CControlUI* button = Find(L"btn_outpath")) button->SetEnabled(!busy);
+  m_gifConver->SetVisible(busy);
+  m_btnStartocr->SetVisible(!busy);
+}
+
+void CDiviruWords::SetResultBusy(CControlUI* view, bool result) {
+  view->SetVisible(true);
+  if (result) {
+    view->SetAttribute(L"bkimage", L"");
+  } else {
+    view->SetText(L"");
+    view->SetAttribute(L"bkimage", L"file='ocring.png' dest='110,70,282,216'");
+    view->SetAttribute(L"height", L"250");
+  }
+  if (view == m_batchOcrtext) {
+    SetVisible(Find(L"Batch_VerInit1"), result);
+    SetVisible(Find(L"Batch_VerInit0"), !result);
+  } else if (view == m_invoiceOcrtext) {
+    SetVisible(Find(L"Invoice_VerInit1"), result);
+    SetVisible(Find(L"Invoice_VerInit0"), !result);
+  }
+}
+
+void CDiviruWords::ShowResultText(CControlUI* view, const std::wstring& text) {
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  view->SetAttribute(L"height", std::to_wstring(std::max(0L, static_cast<long>(window.bottom - window.top) - 340)).c_str());
+  view->SetText(text.c_str());
+}
+
+void CDiviruWords::SetRichEditText() {
+  LOG4CPLUS_INFO(Log(), ">>IN SetRichEditText...");
+  std::wstring text;
+  for (const tagScShape& block : m_workingBlocks) text += AnsiToWide(block.text) + L"\r\n";
+  if (m_resultTextTarget == kBatchOcr) {
+    SetResultBusy(m_batchOcrtext, true);
+    m_batchText = text;
+    ShowResultText(m_batchOcrtext, text);
+  } else if (m_resultTextTarget == kSolaOcr || m_resultTextTarget == kCaptureOcr) {
+    (m_resultTextTarget == kSolaOcr ? m_singleImageResultText : m_captureResultText) = text;
+    if (m_ocrMode == m_resultTextTarget) {
+      SetResultBusy(m_ocrtext, true);
+      ShowResultText(m_ocrtext, text);
+    }
+  }
+  LOG4CPLUS_INFO(Log(), ">>OUT SetRichEditText...");
+}
+
+int CDiviruWords::GetFileSave_To_Type() {
+  if (IsSelectedOption(Find(L"opt_txt"))) return OUT_TXT;
+  if (IsSelectedOption(Find(L"opt_doc"))) return OUT_DOC;
+  if (IsSelectedOption(Find(L"opt_docx"))) return OUT_DOCX;
+  return OUT_TXT;
+}
+
+void CDiviruWords::GetFileSave_To_Path() {
+  m_outputPlace = IsSelectedOption(Find(L"btn_newpath")) ? SAVE_TO_CUSTOM_DIR : SAVE_TO_SOURCE_DIR;
+  if (IsSelectedOption(Find(L"btn_bj"))) m_keepLayout = false;
+  if (IsSelectedOption(Find(L"btn_pb"))) m_keepLayout = true;
+}
+
+bool CDiviruWords::IsModeIdle(int mode) const { return mode < 0 || mode > 4 || m_idle[mode]; }
+
+bool CDiviruWords::TipsWnd() {
+  if (IsModeIdle(m_ocrMode)) return true;
+  CMainAboutPic tip;
+  ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
+  return false;
+}
+
+void CDiviruWords::CheckCaptureHotkey() {}
+
+void CDiviruWords::OnPlaceOption(TNotifyUI& msg) {
+  if (IsSelectedOption(msg.pSender)) return;
+  const bool custom = msg.pSender->GetName() == L"btn_newpath";
+  SetVisible(m_editOutpath, custom);
+  SetVisible(Find(L"btn_outpath"), custom);
+}
+
+void CDiviruWords::OnTypeOption(TNotifyUI& msg) {
+  if (IsSelectedOption(msg.pSender)) return;
+  SetVisible(Find(L"HorOutBjOrPb"), msg.pSender->GetName() != L"opt_txt");
+}
+
+void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
+  // The shown copy lives in the private temporary folder, so that the toolkit
+  // can take it under its high-DPI name without touching the user's folder.
+  wchar_t stamp[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", std::localtime(&now));
+  const std::wstring ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  const std::wstring copy = PathJoin(GetPrivateTempFolder(), stamp + ending);
+  CopyFileW(path.c_str(), copy.c_str(), TRUE);
+  CopyFileW(copy.c_str(), HighDpiTwinName(copy).c_str(), TRUE);
+  CControlUI* shown = target ? target : m_showpic;
+  shown->SetAttribute(L"bkimage", copy.c_str());
+  shown->SetUserData(path.c_str());
+}
+
+void CDiviruWords::SetShowPicPos(const std::wstring& path) {
+  LOG4CPLUS_INFO(Log(), ">>IN SetShowPicPos...");
+  SetSliderVisible(true);
+  if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) {
+    std::wstring& shownPath = m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
+    std::wstring& resultText = m_ocrMode == kSolaOcr ? m_singleImageResultText : m_captureResultText;
+    if (path == shownPath && !resultText.empty()) {
+      SetResultBusy(m_ocrtext, true);
+      ShowResultText(m_ocrtext, resultText);
+    } else {
+      if (path != shownPath) resultText.clear();
+      SetResultBusy(m_ocrtext, false);
+    }
+  }
+  int width = 0, height = 0;
+  PubData::CPubData pictures;
+  std::wstring picture = path;
+  CControlUI* widthHolder = Find(L"Ver_SetPicWidth");
+  if (pictures.GetPic_Width_Height(picture, width, height) && widthHolder) {
+    RECT window{};
+    GetWindowRect(m_hWnd, &window);
+    const int available = (window.right - window.left) - 580;
+    const int availableHeight = (window.bottom - window.top) - 295;
+    double factor = 0.2;
+    for (int tenths = 10; tenths >= 3; --tenths) {
+      const double f = tenths / 10.0;
+      if (std::lround(width * f) < available && std::lround(height * f) < availableHeight) {
+        factor = f;
+        break;
+      }
+    }
+    if (CControlUI* heightHolder = Find(L"Hor_SetPicHeight"))
+      heightHolder->SetAttribute(L"height", std::to_wstring(std::lround(height * factor)).c_str());
+    widthHolder->SetAttribute(L"width", std::to_wstring(std::lround(width * factor)).c_str());
+  }
+  if (m_ocrMode == kSolaOcr) m_singleImagePicturePath = path;
+  if (m_ocrMode == kCaptureOcr) m_capturePicturePath = path;
+  LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
+}
+
+void CDiviruWords::AddChosenFile(const std::wstring& path) {
+  switch (m_ocrMode) {
+    case kSolaOcr:
+    case kCaptureOcr:
+      ShowPicture(path);
+      m_leftLayout->SelectItem(5);
+      SetShowPicPos(path);
+      break;
+    case kBatchOcr:
+    case kInvoiceOcr: {
+      auto& files = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
+      if (files.size() >= 50) {
+        ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
+        return;
+      }
+      files.push_back(path);
+      m_leftLayout->SelectItem(m_ocrMode == kBatchOcr ? 7 : 8);
+      break;
+    }
+    case kPdfOcr:
+      m_pdfFiles.push_back(path);
+      m_leftLayout->SelectItem(9);
+      break;
+  }
+}
+
+void CDiviruWords::OnAddFiles(TNotifyUI&) {
+  if (!TipsWnd()) return;
+  std::vector<wchar_t> buffer(MAX_PATH * 8, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = m_hWnd;
+  dialog.lpstrFilter = m_ocrMode == kPdfOcr ? L"所有文件\0*.pdf\0\0" : L"所有文件\0*.bmp;*.png;*.jpg;*.jpeg\0\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrTitle = L"请选择一个文件";
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameW(&dialog)) return;
+  std::wstring folder(buffer.data(), dialog.nFileOffset > 0 ? dialog.nFileOffset - 1 : 0);
+  for (const wchar_t* name = buffer.data() + dialog.nFileOffset; *name; name += wcslen(name) + 1) {
+    AddChosenFile(PathJoin(folder, name));
+    if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) break;
+  }
+}
+
+void CDiviruWords::OnCleanList(TNotifyUI&) {
+  if (!TipsWnd()) return;
+  const int page = m_leftLayout->GetCurSel();
+  switch (m_ocrMode) {
+    case kSolaOcr:
+    case kCaptureOcr:
+      if (page == 5) {
+        SetResultBusy(m_ocrtext, false);
+        m_leftLayout->SelectItem(m_ocrMode);
+        SelectOption(m_ocrMode);
+        (m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath).clear();
+      }
+      (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = false;
+      break;
+    case kBatchOcr:
+      if (page == 7) {
+        SetResultBusy(m_batchOcrtext, false);
+        m_batchFiles.clear();
+        m_listBatch->RemoveAll();
+        m_leftLayout->SelectItem(1);
+        SelectOption(kBatchOcr);
+      }
+      break;
+    case kInvoiceOcr:
+      if (page == 8) {
+        SetResultBusy(m_invoiceOcrtext, false);
+        m_cardFiles.clear();
+        m_listInvoice->RemoveAll();
+        m_leftLayout->SelectItem(6);
+        SelectOption(kInvoiceOcr);
+        m_toolbar->SetVisible(true);
+      }
+      break;
+    case kPdfOcr:
+      if (page == 9) {
+        m_pdfFiles.clear();
+        m_listPdf->RemoveAll();
+        m_leftLayout->SelectItem(4);
+        SelectOption(kPdfOcr);
+      }
+      break;
+  }
+}
+
+void CDiviruWords::OnStart(TNotifyUI&) {
+  GetFileSave_To_Path();
+  const int page = m_leftLayout->GetCurSel();
+  static const int kListPage[] = {5, 7, 5, 8, 9};
+  if (m_ocrMode >= 0 && m_ocrMode <= 4 && page == kListPage[m_ocrMode]) {
+    if (m_idle[m_ocrMode]) StartWorker(m_ocrMode);
+    return;
+  }
+  ShowMessageBoxWnd(L"警告!", L"请添加文件后再操作!", L"", L"取消", L"确定");
+}

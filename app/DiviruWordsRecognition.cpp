@@ -1,0 +1,159 @@
+// The recognition workers of the single-image, capture and batch modes: each
+// picture goes to the OCR service, its text to a txt file (or Docwright), and
+// the main window hears of it through sent messages.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <fstream>
+#include <thread>
+
+#include "DiviruWords.h"
+#include "OutputNames.h"
+#include "platform/win32.h"
+
+using namespace DuiLib;
+
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+}  // namespace
+
+void CDiviruWords::StartWorker(int mode) {
+  static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, &CDiviruWords::ThreadProc_BatchOcr,
+                                                &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
+  if (!kWorkers[mode]) return;
+  // The flag is taken here, before the thread runs, so that a second click
+  // cannot start a second worker of the same mode.
+  m_idle[mode] = false;
+  std::thread(kWorkers[mode], this).detach();
+}
+
+std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, int outputType) {
+  if (source.empty()) LOG4CPLUS_INFO(Log(), ">>文件格式不对,文件名为" << WideToUtf8(source));
+  std::wstring customFolder;
+  RunOnUiThread([&] { customFolder = m_editOutpath->GetText().GetData(); });
+  return OutputPathFor(source, outputType, m_outputPlace == SAVE_TO_CUSTOM_DIR, customFolder);
+}
+
+bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                                 std::wstring* outputPath) {
+  LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
+  std::lock_guard<std::recursive_mutex> hold(m_recognitionLock);
+  m_resultTextTarget = mode;
+  std::wstring output;
+  if (!pageMode) {
+    output = GetSave_To_FilePathName(picture, outputType);
+    if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
+      output = PathJoin(GetDesktopFolder(), FileNameOf(output));
+  } else {
+    output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
+  }
+  if (outputType != OUT_TXT) {
+    const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
+    if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
+    LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
+    return written;
+  }
+  m_workingBlocks.clear();
+  std::wstring path = picture;
+  PubData::CPubData service;
+  const int code = service.GetText_BD(path, m_workingBlocks);
+  if (mode == kSolaOcr) m_singleImageBlocks = m_workingBlocks;
+  if (mode == kCaptureOcr) m_captureBlocks = m_workingBlocks;
+  if (code != 0) {
+    LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
+    return false;
+  }
+  int width = 0, height = 0;
+  if (!service.GetPic_Width_Height(path, width, height)) {
+    LOG4CPLUS_INFO(Log(), "网络获取图片长宽，文件名为：" << WideToUtf8(picture));
+    return false;
+  }
+  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  // A file that cannot be written is a failed run: the user must not be told
+  // the text was saved when it was not.
+  bool written = false;
+  if (!output.empty()) {
+    std::ofstream file(WideToUtf8(output), std::ios::binary | std::ios::trunc);
+    for (const tagScShape& block : m_workingBlocks) file << block.text << "\r\n";
+    file.close();
+    written = file.good();
+  }
+  m_workingBlocks.clear();
+  if (!written) LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
+  if (outputPath) *outputPath = output;
+  LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
+  return written;
+}
+
+unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
+  RunOnUiThread([&] { ShowGifPic(true); });
+  int type = OUT_TXT;
+  std::wstring picture;
+  RunOnUiThread([&] {
+    type = GetFileSave_To_Type();
+    // The capture recognises the shown temporary copy, the single image the user's file.
+    picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
+  });
+  std::wstring output;
+  if (!PicFileSaveTo(mode, picture, type, false, &output)) {
+    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, 0);
+    LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
+  } else {
+    m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
+    RaiseUsage(usageKey);
+    ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
+  }
+  m_idle[mode] = true;
+  RunOnUiThread([&] { ShowGifPic(false); });
+  return 0;
+}
+
+unsigned CDiviruWords::ThreadProc_Sola(void* window) {
+  return static_cast<CDiviruWords*>(window)->RunPictureWorker(kSolaOcr, kUsageSola);
+}
+
+unsigned CDiviruWords::ThreadProc_Capture(void* window) {
+  return static_cast<CDiviruWords*>(window)->RunPictureWorker(kCaptureOcr, kUsageCapture);
+}
+
+unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
+  auto* self = static_cast<CDiviruWords*>(window);
+  self->RunOnUiThread([&] { self->ShowGifPic(true); });
+  int type = OUT_TXT;
+  std::vector<std::wstring> files;
+  self->RunOnUiThread([&] {
+    type = self->GetFileSave_To_Type();
+    files = self->m_batchFiles;
+  });
+  for (const std::wstring& file : files) {
+    std::wstring output;
+    if (self->PicFileSaveTo(kBatchOcr, file, type, false, &output)) {
+      self->RaiseUsage(kUsageBatch);
+      self->m_history.WriteIniHistoryFile(OcrModeName(kBatchOcr), file, output);
+    }
+    else LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(file));
+  }
+  self->m_idle[kBatchOcr] = true;
+  self->RunOnUiThread([&] { self->ShowGifPic(false); });
+  return 0;
+}
+
+int CDiviruWords::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {
+  PubData::CPubData service;
+  return service.GetText_BD(picture, blocks);
+}
+
+bool CDiviruWords::GetPic_Width_Height(std::wstring& picture, int& width, int& height) {
+  PubData::CPubData service;
+  return service.GetPic_Width_Height(picture, width, height);
+}
+
+void CDiviruWords::OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) {
+  m_workingBlocks = blocks;
+  if (mode == kSolaOcr) m_singleImageBlocks = blocks;
+  if (mode == kCaptureOcr) m_captureBlocks = blocks;
+  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  m_workingBlocks.clear();
+}

@@ -1,0 +1,41 @@
+// ZROCR's entry: log set-up, one instance per user, the skin archive, the main
+// window and its message loop, and the shut-down after it.
+#include <log4cplus/logger.h>
+
+#include "DiviruWords.h"
+#include "LogConfig.h"
+#include "platform/com.h"
+#include "platform/win32.h"
+
+int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+  LogConfig logConfig;
+  InitLogConfig(logConfig);
+  std::wstring logPath = GetLogFilePath(logConfig);
+
+  CreateMutexW(nullptr, FALSE, L"ZROCR");
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+
+  DuiLib::CShadowUI::Initialize(instance);
+  HRSRC skin = FindResourceW(instance, MAKEINTRESOURCEW(110), L"RES");
+  if (!skin) return 0;
+  const DWORD size = SizeofResource(instance, skin);
+  HGLOBAL bytes = LoadResource(instance, skin);
+  DuiLib::CPaintManagerUI::SetInstance(instance);
+  DuiLib::CPaintManagerUI::SetResourceZip(LockResource(bytes), size);
+
+  if (FAILED(CoInitialize(nullptr))) return 0;
+
+  // Lives to the end of the process: workers may still hold it when the loop ends.
+  auto* window = new CDiviruWords(logPath);
+  window->Create(nullptr, L"ZROCR", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES);
+  window->ShowWindow(show != 0, true);
+  window->CenterWindow();
+  DuiLib::CPaintManagerUI::MessageLoop();
+
+  CoUninitialize();
+  DeleteFileW(logConfig.propertiesPath.c_str());
+  log4cplus::Logger::shutdown();
+  return 0;
+}
+
+int main() { return wWinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL); }

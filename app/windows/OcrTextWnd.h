@@ -1,0 +1,87 @@
+// The OCR result window: the recognised picture with a red box around every
+// block, the blocks' texts as editable rows beside it, hover and click
+// highlighting both ways, zoom by wheel or by the main window's controls, panning
+// by drag, and a copy button for all texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ButtonUser.h"
+#include "OcrTextMessages.h"
+#include "ZrocrWindow.h"
+
+// What the result window needs of the main window that owns it.
+class IOcrTextHost {
+ public:
+  virtual ~IOcrTextHost() = default;
+  // The window that receives WM_ZOOM_CHANGED and WM_CHECK_CAPTURE_HOTKEY.
+  virtual HWND GetHostWindow() = 0;
+  // The shown picture's path (the user data of the main window's `showpic_solaocr`).
+  virtual std::wstring GetPicturePath() = 0;
+  virtual void SetPicturePath(const std::wstring& path) = 0;
+  // The blocks of the current mode: single image or capture; other modes have none here.
+  virtual std::vector<tagScShape> GetResultBlocks() = 0;
+  // Shows a zoom in percent on the main window's slider `slider_Value` and text `edit_scale`.
+  virtual void ShowZoomPercent(int percent) = 0;
+};
+
+class COcrTextWnd : public CZrocrWindow {
+ public:
+  explicit COcrTextWnd(IOcrTextHost* host);
+  const wchar_t* GetWindowClassName() const override { return L"OCRWnd"; }
+  DuiLib::CControlUI* CreateControl(const wchar_t* className) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+  void LoadPicture();
+  void ShowResult();
+  void CenterPicture();
+  int GetZoomStep() const { return m_zoomStep; }
+  // All rows' texts, each followed by CR LF: what the copy button puts on the clipboard.
+  std::wstring JoinedRowTexts();
+
+ protected:
+  DuiLib::CDuiString GetSkinFile() override { return L"ocrwriting.xml"; }
+  void InitWindow() override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+
+ private:
+  using MessageHandler = LRESULT (COcrTextWnd::*)(WPARAM, LPARAM);
+  LRESULT OnSelectBlock(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHighlight(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPan(WPARAM wParam, LPARAM lParam);
+  LRESULT OnZoomStep(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetZoom(WPARAM wParam, LPARAM lParam);
+  void OnCopy(DuiLib::TNotifyUI&);
+
+  int AreaWidth();
+  int WindowHeight();
+  void PlacePicture(bool keepAsHome);
+  void ApplyZoomStep(int step);
+  void FillList();
+  void OnMouseMove();
+  void OnWheel(WPARAM wParam, LPARAM lParam);
+  DuiLib::CControlUI* RowEdit(int index);
+  void Colour(DuiLib::CControlUI* edit, DWORD colour);
+
+  IOcrTextHost* m_host = nullptr;
+  CButtonUser* m_picture = nullptr;
+  DuiLib::CControlUI* m_copyButton = nullptr;
+  DuiLib::CListUI* m_list = nullptr;
+  DuiLib::CControlUI* m_placeholder = nullptr;  // VerInit0
+  DuiLib::CControlUI* m_listPanel = nullptr;    // VerInit1
+  DuiLib::CControlUI* m_copyBar = nullptr;      // HorInit3
+  int m_zoomStep = 0;
+  int m_pictureWidth = 0;
+  int m_pictureHeight = 0;
+  DuiLib::CControlUI* m_hoveredEdit = nullptr;
+  DuiLib::CControlUI* m_selectedEdit = nullptr;
+  int m_selectedNumber = 0;
+  int m_rowHeight = 0;
+  bool m_altHeld = false;
+};
+
+// Puts wide text on the clipboard as CF_UNICODETEXT; false when the clipboard
+// could not be opened or the text not placed.
+bool CopyTextToClipboard(const std::wstring& text);

@@ -1,0 +1,174 @@
+// The main window without a display: its skin, its mode wiring, its message
+// table and its updater start, driven by notifications and sent messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "TestWindow.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { unsetenv("DISPLAY"); }
+
+  void SetUp() override {
+    SetProcessStartRecorderForTesting([this](const ProcessStartRequest& request) {
+      starts.push_back(request);
+      return true;
+    });
+    ASSERT_TRUE(LoadSkinArchive());
+    window = std::make_unique<TestWindow>();
+    ASSERT_TRUE(window->Create(nullptr, L"ZROCR", WS_OVERLAPPEDWINDOW, 0));
+    ASSERT_TRUE(window->GetSkinError().IsEmpty()) << WideToUtf8(window->GetSkinError().GetData());
+  }
+  void TearDown() override {
+    if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
+    SetProcessStartRecorderForTesting(nullptr);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  bool QuitPosted() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return true;
+    }
+    return false;
+  }
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+  }
+  void Drop(const std::vector<std::string>& paths) {
+    Send(WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDropFiles(paths, POINT{10, 10})));
+  }
+
+  std::vector<ProcessStartRequest> starts;
+  std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(MainWindow, StartsOnTheHomePageAndStartsTheUpdaterWithItsArguments) {
+  EXPECT_EQ(window->ocrMode(), -1);
+  EXPECT_TRUE(window->Visible(L"mainwnd"));
+  EXPECT_FALSE(window->Visible(L"ctnClient"));
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(PathFileName(starts[0].program), L"zrupdate");
+  EXPECT_EQ(starts[0].arguments, (std::vector<std::wstring>{L"-o=zrocr", L"-e=ZROCR", L"-c=zrocr"}));
+
+  Send(WM_CHECK_UPDATE);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].arguments.back(), L"-m=1");
+}
+
+TEST_F(MainWindow, EachHomeTileOpensItsModeOnItsStartPage) {
+  struct Case {
+    const wchar_t* tile;
+    const wchar_t* option;
+    int page;
+    bool addFolder, mergeRow, toolbar;
+  };
+  const Case cases[] = {
+      {L"btn_solaocr", L"opt_solaocr", 0, false, false, true},
+      {L"btn_batchocr", L"opt_batchocr", 1, true, true, true},
+      {L"btn_captureocr", L"opt_captureocr", 2, false, false, true},
+      {L"btn_invoiceocr", L"opt_invoiceocr", 3, true, false, false},
+      {L"btn_pdfocr", L"opt_pdfocr", 4, true, false, true},
+  };
+  for (int mode = 0; mode < 5; ++mode) {
+    const Case& c = cases[mode];
+    SCOPED_TRACE(WideToUtf8(c.tile));
+    window->Click(L"backmainwnd");
+    window->Click(c.tile);
+    EXPECT_EQ(window->ocrMode(), mode);
+    EXPECT_EQ(window->pages()->GetCurSel(), c.page);
+    EXPECT_FALSE(window->Visible(L"mainwnd"));
+    EXPECT_TRUE(window->Visible(L"ctnClient"));
+    EXPECT_TRUE(static_cast<DuiLib::COptionUI*>(window->Find(c.option))->IsSelected());
+    EXPECT_EQ(window->Visible(L"toolbar"), c.toolbar);
+    if (c.toolbar) {
+      EXPECT_EQ(window->Visible(L"btn_addpath"), c.addFolder);
+      EXPECT_EQ(window->Visible(L"HorOut1"), c.mergeRow);
+    }
+  }
+}
+
+TEST_F(MainWindow, StartWithoutAPictureWarnsAndStartsNothing) {
+  window->Click(L"btn_solaocr");
+  window->Click(L"btn_startocr");
+  ASSERT_EQ(window->boxes.size(), 1u);
+  EXPECT_EQ(window->boxes[0].title, L"警告!");
+  EXPECT_EQ(window->boxes[0].text, L"请添加文件后再操作!");
+  EXPECT_EQ(window->boxes[0].okCaption, L"取消");
+  EXPECT_EQ(window->boxes[0].cancelCaption, L"确定");
+  EXPECT_TRUE(window->IsModeIdle(0));
+}
+
+TEST_F(MainWindow, CloseAndAltF4EndTheMessageLoop) {
+  Send(WM_SYSKEYDOWN, VK_MENU);
+  Send(WM_SYSKEYDOWN, VK_F4);
+  EXPECT_TRUE(QuitPosted());
+  Send(WM_SYSKEYUP, VK_MENU);
+  Send(WM_SYSKEYDOWN, VK_F4);
+  EXPECT_FALSE(QuitPosted());
+}
+
+TEST_F(MainWindow, CloseMessageEndsTheMessageLoop) {
+  Send(WM_CLOSE);
+  EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(MainWindow, CaptionDoubleClickDoesNotMaximise) {
+  EXPECT_EQ(Send(WM_NCLBUTTONDBLCLK, 2), 0);
+  EXPECT_FALSE(IsZoomed(window->GetHWND()));
+}
+
+TEST_F(MainWindow, DropsInSingleImageModeByKind) {
+  window->Click(L"btn_solaocr");
+  Drop({"/nowhere/a.gif"});
+  ASSERT_EQ(window->boxes.size(), 1u);
+  EXPECT_EQ(window->boxes[0].text, L"格式不支持，请重新选择图片！");
+
+  window->answer = 2;  // the PDF question declined: nothing changes
+  Drop({"/nowhere/b.PDF"});
+  ASSERT_EQ(window->boxes.size(), 2u);
+  EXPECT_EQ(window->boxes[1].okCaption, L"前往跳转");
+  EXPECT_EQ(window->ocrMode(), 0);
+
+  window->answer = 1;
+  Drop({"/nowhere/b.pdf"});
+  EXPECT_EQ(window->ocrMode(), 4);
+  EXPECT_EQ(window->pages()->GetCurSel(), 9);
+
+  Drop({"/nowhere/noextension"});
+  EXPECT_EQ(window->boxes.size(), 3u);
+}
+
+TEST_F(MainWindow, DropsAreIgnoredOnTheHomePageAndInCaptureMode) {
+  Drop({"/nowhere/a.gif"});
+  window->Click(L"btn_captureocr");
+  Drop({"/nowhere/a.gif"});
+  EXPECT_TRUE(window->boxes.empty());
+  EXPECT_EQ(window->pages()->GetCurSel(), 2);
+}
+
+TEST_F(MainWindow, BatchDropStopsAtFiftyAndSaysSo) {
+  window->Click(L"btn_batchocr");
+  std::vector<std::string> sixty;
+  for (int i = 0; i < 60; ++i) sixty.push_back("/nowhere/p" + std::to_string(i) + ".png");
+  Drop(sixty);
+  EXPECT_EQ(window->pages()->GetCurSel(), 7);
+  EXPECT_EQ(window->modalWindows, std::vector<std::wstring>{L"messageover_wnd"});
+  Drop({"/nowhere/one.jpg"});
+  EXPECT_EQ(window->modalWindows.size(), 2u);  // the list is full already
+}
+
+TEST_F(MainWindow, WorkersReachTheUiThreadThroughSentWork) {
+  std::atomic<DWORD> ranOn{0};
+  std::thread worker([&] { window->RunOnUiThread([&] { ranOn = GetCurrentThreadId(); }); });
+  EXPECT_TRUE(window->PumpUntil([&] { return ranOn != 0u; }));
+  worker.join();
+  EXPECT_EQ(ranOn, GetCurrentThreadId());
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The single-image road end to end: a picture of known text, the main window's
+// worker, scribon over the real webreq.so, and a real zrocr-services process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "ScribonHarness.h"
+#include "TextPicture.h"
+
+namespace fs = std::filesystem;
+using namespace scribon_test;
+
+namespace {
+
+struct ProbeResult {
+  std::map<std::string, std::string> facts;
+  std::vector<std::string> boxes;
+};
+
+// A program folder of its own: the probe copied (its folder is then the program
+// folder), the build's libraries linked beside it, and settings.ini for the server.
+ProbeResult RunProbe(const ServicesProcess& server, const std::string& picture, const std::string& type,
+                     const ScratchFolder& folder) {
+  fs::copy_file(std::string(ZROCR_TEST_BINARY_DIR) + "/main_window_probe", folder / "main_window_probe");
+  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
+    if (entry.path().extension() == ".so" || entry.path().filename() == "Docwright") fs::create_symlink(entry.path(), folder / entry.path().filename().string());
+  }
+  WriteFile(folder / "settings.ini", SettingsFor(server));
+  fs::create_directory(folder / "tmp");
+  fs::create_directory(folder / "config");
+  const std::string command = "cd / && timeout 60 env -u DISPLAY TMPDIR='" + (folder / "tmp") +
+                              "' XDG_CONFIG_HOME='" + (folder / "config") + "' '" + (folder / "main_window_probe") +
+                              "' '" + picture + "' " + type;
+  ProbeResult result;
+  FILE* output = popen(command.c_str(), "r");
+  char line[8192];
+  while (output && std::fgets(line, sizeof line, output)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t space = text.find(' ');
+    const std::string key = text.substr(0, space), value = space == std::string::npos ? "" : text.substr(space + 1);
+    if (key == "box") result.boxes.push_back(value);
+    else result.facts[key] = value;
+  }
+  if (output) pclose(output);
+  return result;
+}
+
+}  // namespace
+
+TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "识别文字"}, 36, scratch / "page.png");
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+
+  EXPECT_EQ(result.facts.at("page"), "5");
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.facts.at("usage"), "1");
+  EXPECT_EQ(result.facts.at("shown"), "1");
+  EXPECT_EQ(result.facts.at("busy"), "0");
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+
+  // Beside the picture, in the ANSI code page, every line ended by CR LF.
+  const std::string written = ReadFile(scratch / "page.txt");
+  EXPECT_NE(written.find("Invoice 2048\r\n"), std::string::npos);
+  EXPECT_NE(written.find(Gbk("识别文字") + "\r\n"), std::string::npos);
+
+  // The run is in the history of its mode.
+  const std::string history = ReadFile(program / "main.ini");
+  EXPECT_NE(history.find("[SolaOcr]"), std::string::npos);
+  EXPECT_NE(history.find("," + (scratch / "page.png") + "," + (scratch / "page.txt")), std::string::npos);
+}
+
+TEST(SingleImageRoad, WordOutputIsWrittenByDocwrightUnderItsLayoutName) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, scratch / "page.png", "docx", program);
+
+  EXPECT_EQ(result.facts.at("usage"), "1");
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+  // Docwright runs on after the worker has handed the page over.
+  for (int i = 0; i < 100 && !fs::exists(scratch / "BJ_page.docx"); ++i) usleep(100 * 1000);
+  EXPECT_TRUE(fs::exists(scratch / "BJ_page.docx"));
+  EXPECT_NE(ReadFile(program / "main.ini").find("BJ_page.docx"), std::string::npos);
+}
+
+TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
+  ServicesProcess server;
+  server.SetMode("ocr.reply", "malformed");
+  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.facts.at("usage"), "0");
+  EXPECT_EQ(result.facts.at("shown"), "0");
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0], "请重新选择图片!");
+  EXPECT_FALSE(fs::exists(scratch / "page.txt"));
+}
+
+TEST(SingleImageRoad, UnwritableOutputIsAFailureNotASuccess) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
+  // A folder where the text file should go: the file cannot be created.
+  fs::create_directory(scratch / "page.txt");
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+
+  EXPECT_EQ(result.facts.at("usage"), "0");
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0], "请重新选择图片!");
+}
