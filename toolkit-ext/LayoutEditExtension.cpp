@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "SkinFile.h"
 #include "platform/codepage.h"
 #include "toolkit-ext/LayoutEditMode.h"
 #include "toolkit-ext/LayoutGeometry.h"
+#include "toolkit-ext/SkinFile.h"
 
 using namespace DuiLib;
 
@@ -58,6 +58,19 @@ int RoomBefore(CContainerUI* layout, CControlUI* control, StackDirection directi
   return room;
 }
 
+// Skins hold sizes in 96-DPI units that the toolkit scales by the window's
+// DPI; the mode measures in window pixels, so its values are scaled back
+// before they become attributes, or the control would jump at other scales.
+int Unscaled(CControlUI* control, int pixels) { return control->GetManager()->GetDPIObj()->ScaleBack(pixels); }
+
+std::string PosAttribute(CControlUI* control, int x, int y, int width, int height) {
+  return FormatPos(Unscaled(control, x), Unscaled(control, y), Unscaled(control, width), Unscaled(control, height));
+}
+
+std::string PaddingAttribute(CControlUI* control, int left, int top) {
+  return FormatPadding(Unscaled(control, left), Unscaled(control, top));
+}
+
 }  // namespace
 
 bool LayoutEditExtension::IsActive(CControlUI* control) {
@@ -91,7 +104,10 @@ bool LayoutEditExtension::OnEvent(CControlUI* control, TEventUI& event) {
       BeginDrag(control, event.ptMouse);
       return true;
     case UIEVENT_MOUSEMOVE:
-      return drag != drags.end() && MoveDrag(control, drag->second, event.ptMouse);
+      // The captured bit as well: a record left by a control that went away
+      // mid-drag never moves another one that took its place.
+      return drag != drags.end() && (control->GetState() & UISTATE_CAPTURED) &&
+             MoveDrag(control, drag->second, event.ptMouse);
     case UIEVENT_BUTTONUP:
       return drag != drags.end() && Drop(control);
     default:
@@ -123,6 +139,8 @@ void LayoutEditExtension::SendPopWindow(CControlUI* control, const TEventUI& eve
 
 void LayoutEditExtension::BeginDrag(CControlUI* control, POINT mouse) {
   control->SetState(control->GetState() | UISTATE_CAPTURED);
+  // One mouse, one drag: whatever an earlier drag left behind goes.
+  Drags().clear();
   Drags()[control] = Drag{control->GetPos(), control->GetPos(), mouse};
   control->GetManager()->AddPostPaint(control);
   control->GetManager()->Invalidate();
@@ -138,14 +156,14 @@ bool LayoutEditExtension::MoveDrag(CControlUI* control, Drag& drag, POINT mouse)
   DragPlacement place;
   if (control->IsFloat()) {
     place = PlaceFloat(moved, parent->GetPos());
-    control->SetAttribute(L"pos", Wide(FormatPos(place.x, place.y, width, height)).c_str());
+    control->SetAttribute(L"pos", Wide(PosAttribute(control, place.x, place.y, width, height)).c_str());
   } else {
     auto* layout = static_cast<CContainerUI*>(parent->GetInterface(L"Container"));
     StackDirection direction = DirectionOfLayout(parent->GetClass());
     RECT inset = layout ? layout->GetInset() : RECT{0, 0, 0, 0};
     int before = layout ? RoomBefore(layout, control, direction) : 0;
     place = PlaceInLayout(moved, parent->GetPos(), inset, before, direction);
-    control->SetAttribute(L"padding", Wide(FormatPadding(place.x, place.y)).c_str());
+    control->SetAttribute(L"padding", Wide(PaddingAttribute(control, place.x, place.y)).c_str());
   }
   // Lay the parent out now, so the overlay and a drop right after see where
   // the control went, with or without a window.
@@ -172,10 +190,11 @@ bool LayoutEditExtension::Drop(CControlUI* control) {
     if (!parent) return true;
     const RECT& rc = control->GetPos();
     const RECT& p = parent->GetPos();
-    element->SetAttribute("pos", FormatPos(rc.left - p.left, rc.top - p.top, rc.right - rc.left, rc.bottom - rc.top));
+    element->SetAttribute("pos",
+                          PosAttribute(control, rc.left - p.left, rc.top - p.top, rc.right - rc.left, rc.bottom - rc.top));
   } else {
     RECT padding = control->GetPadding();
-    element->SetAttribute("padding", FormatPadding(padding.left, padding.top));
+    element->SetAttribute("padding", PaddingAttribute(control, padding.left, padding.top));
   }
   element->SetAttribute("showline", "true");
   for (CControlUI* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {

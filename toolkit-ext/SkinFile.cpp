@@ -1,4 +1,4 @@
-#include "SkinFile.h"
+#include "toolkit-ext/SkinFile.h"
 
 #include <cstdio>
 #include <random>
@@ -57,10 +57,11 @@ bool SkinFile::Load(const std::wstring& xmlPath, const std::wstring& skinFolder)
   m_file = ResolveSkinFile(xmlPath, skinFolder);
   if (m_file.empty()) return false;
   FILE* in = std::fopen(m_file.c_str(), "rb");
-  if (!in) return false;
-  bool loaded = m_document.LoadFile(in, TIXML_ENCODING_UTF8);
-  std::fclose(in);
-  return loaded && m_document.RootElement();
+  bool loaded = in && m_document.LoadFile(in, TIXML_ENCODING_UTF8) && m_document.RootElement();
+  if (in) std::fclose(in);
+  // A skin that did not parse is never saved: what TinyXML kept of it is not the skin.
+  if (!loaded) m_file.clear();
+  return loaded;
 }
 
 TiXmlElement* SkinFile::FindControl(const std::wstring& name) {

@@ -67,6 +67,10 @@ int ReplaceFileWhole(const std::wstring& source, const std::wstring& target, boo
   temporary += ".new-" + UniqueSuffix();
   std::error_code error;
   fs::copy_file(NativePath(source), temporary, fs::copy_options::overwrite_existing, error);
+  // The new content takes the old file's permissions: an updated program stays executable.
+  std::error_code noTarget;
+  fs::perms old = fs::status(native, noTarget).permissions();
+  if (!error && !noTarget) fs::permissions(temporary, old, fs::perm_options::replace, error);
   if (!error) {
     fs::rename(temporary, native, error);
     // A target that refuses to be replaced in place is moved aside first.

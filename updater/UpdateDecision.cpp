@@ -37,3 +37,9 @@ UpdateDecision DecideUpdate(const UpInfoMap& entries, const std::string& current
   }
   return decision;
 }
+
+UpdateRoad ChooseRoad(const UpdateDecision& decision, bool userAsked) {
+  if (!decision.showWindow) return UpdateRoad::kSilent;
+  if (decision.manualOnly && !userAsked) return UpdateRoad::kManualOnlyStop;
+  return UpdateRoad::kWindow;
+}

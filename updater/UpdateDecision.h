@@ -21,3 +21,8 @@ struct UpdateDecision {
 // Applies every entry in index order; the last passing entry decides the flags, notes
 // and version, the last passing entry of type 1 or 2 the address and its digest.
 UpdateDecision DecideUpdate(const UpInfoMap& entries, const std::string& currentVersion);
+
+// Which road an update takes: the window when the entry asks for it, unless it is for
+// checks the user asked for and this one was automatic; silently otherwise.
+enum class UpdateRoad { kSilent, kWindow, kManualOnlyStop };
+UpdateRoad ChooseRoad(const UpdateDecision& decision, bool userAsked);

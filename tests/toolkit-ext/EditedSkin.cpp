@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -49,18 +50,17 @@ std::string SkinText(const std::string& showLine, const std::string& xmlPath) {
 std::string AttributeOf(const std::filesystem::path& file, const char* name, const char* attribute) {
   TiXmlDocument document;
   if (!document.LoadFile(file.c_str())) return "(unreadable)";
-  // Depth-first walk over every element.
-  std::vector<TiXmlElement*> pending{document.RootElement()};
-  while (!pending.empty()) {
-    TiXmlElement* element = pending.back();
-    pending.pop_back();
+  // The first element of that name in document order.
+  std::function<TiXmlElement*(TiXmlElement*)> find = [&](TiXmlElement* element) -> TiXmlElement* {
     const char* own = element->Attribute("name");
-    if (own && std::string(own) == name) {
-      const char* value = element->Attribute(attribute);
-      return value ? value : "(none)";
-    }
+    if (own && std::string(own) == name) return element;
     for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-      pending.push_back(child);
+      if (TiXmlElement* found = find(child)) return found;
+    return nullptr;
+  };
+  if (TiXmlElement* element = find(document.RootElement())) {
+    const char* value = element->Attribute(attribute);
+    return value ? value : "(none)";
   }
   return "(no element)";
 }

@@ -68,6 +68,20 @@ TEST_F(LayoutEditMode, DropMovesTheControlAndWritesItsPositionIntoTheSkin) {
   }
 }
 
+TEST_F(LayoutEditMode, AtAnotherScaleTheSkinKeepsNinetySixDpiUnits) {
+  EditedSkin skin(ReadFile(skinFile), folder.Path());
+  skin.manager.SetDPI(144);
+  skin.Relayout();
+  // The floater's pos 20,150,70,190 is 30,225,105,285 in pixels at 150%.
+  skin.Drag(skin.Centre(L"floater"), 30, 15);
+  skin.Drag(skin.Centre(L"second"), 0, 15);
+  skin.Relayout();
+  EXPECT_EQ(AttributeOf(skinFile, "floater", "pos"), "40,160,90,200");
+  EXPECT_EQ(AttributeOf(skinFile, "second", "padding"), "4,16");
+  const RECT& rc = skin.Find(L"floater")->GetPos();
+  EXPECT_EQ((std::vector<LONG>{rc.left, rc.top, rc.right, rc.bottom}), (std::vector<LONG>{60, 240, 135, 300}));
+}
+
 TEST_F(LayoutEditMode, AButtonInTheModeStillClicksWhenReleasedInside) {
   EditedSkin skin(ReadFile(skinFile), folder.Path());
   skin.Drag(skin.Centre(L"go"), 5, 10);

@@ -137,6 +137,10 @@ TEST_F(FileRoutines, ReplaceFileWhole) {
   EXPECT_EQ(ReadText(folder_.path() / "target"), "new content");
   EXPECT_EQ(ReplaceFileWhole(Path("new"), Path("fresh")), 0);
   EXPECT_EQ(ReadText(folder_.path() / "fresh"), "new content");
+  // A replaced program keeps its execute permission.
+  fs::permissions(folder_.path() / "target", fs::perms::owner_all, fs::perm_options::replace);
+  EXPECT_EQ(ReplaceFileWhole(Path("new"), Path("target")), 0);
+  EXPECT_EQ(fs::status(folder_.path() / "target").permissions(), fs::perms::owner_all);
   // An unreadable source leaves the old file whole and no temporary beside it.
   EXPECT_NE(ReplaceFileWhole(Path("missing"), Path("target")), 0);
   EXPECT_EQ(ReadText(folder_.path() / "target"), "new content");

@@ -19,14 +19,8 @@ constexpr char kZipDocument[] =
 class SilentUpdate : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(program_);
+    CopyUpdaterInto(program_);
     fs::create_directories(temp_);
-    // A program folder of its own: zrupdate reads its settings and writes its log there.
-    for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
-      std::string name = entry.path().filename().string();
-      if (name == "zrupdate" || (name.starts_with("lib") && name.find(".so") != std::string::npos))
-        fs::copy_file(entry.path(), program_ / name);
-    }
     WriteText(program_ / "settings.ini", "[update]\nurl=" + server_.base() + "\nca_file=" + server_.caFile().string() +
                                              "\nstall_seconds=2\n");
     WriteText(program_ / "ZROCR", oldProgram_);
@@ -47,6 +41,13 @@ class SilentUpdate : public testing::Test {
   }
 
   std::string Log() const { return ReadText(program_ / "zrupdate.log"); }
+
+  // Downloads go to "zrupdate" in this user's private folder inside the temp folder.
+  fs::path DownloadFolder() const {
+    for (const auto& entry : fs::directory_iterator(temp_))
+      if (entry.is_directory() && entry.path().filename().string().starts_with("zrocr-")) return entry.path() / "zrupdate";
+    return temp_ / "no-private-folder";
+  }
 
   // The program folder's files apart from the log, with their contents.
   std::map<std::string, std::string> ProgramFiles() const {
@@ -99,8 +100,9 @@ TEST_F(SilentUpdate, InstallsThePackageOverTheProgramFolder) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("fail"), std::string::npos) << log;
   // The package stays in the download folder; nothing unpacked is left beside it.
-  EXPECT_EQ(ReadText(temp_ / "zrupdate" / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp_ / "zrupdate"), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadText(DownloadFolder() / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(DownloadFolder()), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(DownloadFolder()).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(SilentUpdate, DescriptionWith201IsAccepted) {
@@ -138,14 +140,14 @@ TEST_F(SilentUpdate, InstallerIsVerifiedAndNeverRun) {
   auto before = ProgramFiles();
   EXPECT_EQ(Run(), 1) << output_;
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_EQ(ReadText(temp_ / "zrupdate" / "setup.run"), ReadText(server_.dataDir() / "packages" / "setup.run"));
+  EXPECT_EQ(ReadText(DownloadFolder() / "setup.run"), ReadText(server_.dataDir() / "packages" / "setup.run"));
   EXPECT_EQ(ProgramFiles(), before);
   EXPECT_EQ(Log().find("silent update failed"), std::string::npos);
 
   server_.SetMode("baddigest");
   EXPECT_EQ(Run(), 1) << output_;
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_FALSE(fs::exists(temp_ / "zrupdate" / "setup.run")) << "an installer that fails its check is removed";
+  EXPECT_FALSE(fs::exists(DownloadFolder() / "setup.run")) << "an installer that fails its check is removed";
   EXPECT_NE(Log().find("silent update failed"), std::string::npos);
 }
 

@@ -144,10 +144,19 @@ int UpdateServer::RequestCount(const std::string& prefix) {
   return count;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-               int timeoutSeconds, std::string* output) {
+void CopyUpdaterInto(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (name == "zrupdate" || (name.starts_with("lib") && name.find(".so") != std::string::npos))
+      fs::copy_file(entry.path(), folder / name);
+  }
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& extraEnvironment) {
   std::vector<std::string> environment = extraEnvironment;
-  // The updater needs no display: it never sees the caller's.
+  // The updater needs no display: it never sees the caller's, only one given here.
   for (char** entry = environ; *entry; ++entry)
     if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
   std::vector<char*> envp, argv;
@@ -157,43 +166,69 @@ int RunProgram(const std::vector<std::string>& arguments, const std::vector<std:
   for (auto& argument : args) argv.push_back(argument.data());
   argv.push_back(nullptr);
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
+  if (pipe(pipeEnds) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
+    pid_ = -1;
     close(pipeEnds[0]);
-    return -1;
+    return;
   }
-  std::thread reader([fd = pipeEnds[0], output] {
+  reader_ = std::thread([this, fd = pipeEnds[0]] {
     char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-      if (output) output->append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+      std::lock_guard lock(outputMutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
     close(fd);
   });
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0 && !ended_) Wait(0);
+  if (reader_.joinable()) reader_.join();
+}
+
+int RunningProgram::Wait(int timeoutSeconds) {
+  if (pid_ <= 0) return -1;
+  if (ended_) return result_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   int status = 0;
-  int result = -1;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      result_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      result_ = -1;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  reader.join();
+  ended_ = true;
+  if (reader_.joinable()) reader_.join();
+  return result_;
+}
+
+std::string RunningProgram::Output() {
+  std::lock_guard lock(outputMutex_);
+  return output_;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+               int timeoutSeconds, std::string* output) {
+  RunningProgram program(arguments, extraEnvironment);
+  int result = program.Wait(timeoutSeconds);
+  if (output) *output = program.Output();
   return result;
 }
 

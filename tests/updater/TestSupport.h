@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,31 @@ class UpdateServer {
   fs::path dataDir_, caFile_;
   int pid_ = -1;
   int port_ = 0;
+};
+
+// Makes folder a program folder of zrupdate of its own (the program and the libraries
+// it loads), where it reads its settings and writes its log.
+void CopyUpdaterInto(const fs::path& folder);
+
+// A program started with arguments and an environment addition, without the caller's
+// DISPLAY; its output is collected. Killed by Wait when it outlives the time given.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  // The exit status, or -1 when it did not end in time (it is then killed).
+  int Wait(int timeoutSeconds);
+  std::string Output();
+
+ private:
+  int pid_ = -1;
+  bool ended_ = false;
+  int result_ = -1;
+  std::thread reader_;
+  std::mutex outputMutex_;
+  std::string output_;
 };
 
 // Runs a program with arguments and an environment addition, without DISPLAY; returns its exit status

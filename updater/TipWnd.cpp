@@ -1,0 +1,228 @@
+#include "TipWnd.h"
+
+#include <filesystem>
+#include <thread>
+#include <unordered_map>
+
+#include "FileRoutines.h"
+#include "LogHelper.h"
+#include "PackageDigest.h"
+#include "PackageInstaller.h"
+#include "ProcessRoutines.h"
+#include "UpdateMessages.h"
+#include "common/TextConversion.h"
+#include "platform/codepage.h"
+#include "platform/win32.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr UINT_PTR kUnpackTimer = 32;
+constexpr UINT kUnpackDelayMs = 3000;
+// A download that fails ends its worker without a progress of 100; the window looks
+// for that, so a failed download does not leave it waiting for ever.
+constexpr UINT_PTR kDownloadWatchTimer = 33;
+constexpr UINT kDownloadWatchMs = 250;
+
+// Other products of the family have no rows here: their logo and name stay the skin's.
+constexpr ProductRow kProducts[] = {
+    {L"zrocr", L"logo_ocr.png", L"VelmoraOCR文字识别"},
+};
+
+void DeleteUnverifiedFile(const std::wstring& path) {
+  std::error_code ignored;
+  std::filesystem::remove(WideToUtf8(path), ignored);
+}
+
+}  // namespace
+
+const ProductRow* FindProductRow(const std::wstring& productKey) {
+  for (const ProductRow& row : kProducts)
+    if (productKey == row.key) return &row;
+  return nullptr;
+}
+
+TipWnd::~TipWnd() = default;
+
+void TipWnd::OnFinalMessage(HWND hwnd) {
+  WindowImplBase::OnFinalMessage(hwnd);
+  delete this;
+}
+
+void TipWnd::InitWindow() {
+  UPDATER_LOG("tip_wnd", INFO) << "tip_wnd init begin";
+  int dpi = CDPI::GetMainMonitorDPI();
+  UPDATER_LOG("tip_wnd", INFO) << "init cur dpi" << dpi;
+  m_pm.SetDPI(dpi);
+
+  closeButton_ = m_pm.FindControl(L"closebtn");
+  updateButton_ = m_pm.FindControl(L"update");
+  rebootButton_ = m_pm.FindControl(L"reboot");
+  content_ = m_pm.FindControl(L"content");
+  currentVersion_ = m_pm.FindControl(L"curver");
+  newVersion_ = m_pm.FindControl(L"updatever");
+  logo_ = m_pm.FindControl(L"logo");
+  productName_ = m_pm.FindControl(L"upname");
+  progressBox_ = m_pm.FindControl(L"v_process");
+  progress_ = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"jindu"));
+
+  SetText(currentVersion_, L"当前版本：" + setup_.currentVersion);
+  SetText(newVersion_, L"更新版本：" + setup_.newVersion);
+  if (const ProductRow* row = FindProductRow(setup_.productKey)) {
+    if (logo_) logo_->SetBkImage(row->logoImage);
+    SetText(productName_, row->displayName);
+  }
+  std::wstring notes;
+  for (const auto& [index, line] : setup_.notes) {
+    if (!notes.empty()) notes += L"\n";
+    notes += AnsiToWide(line);
+  }
+  SetText(content_, notes);
+}
+
+void TipWnd::OnClick(TNotifyUI& msg) {
+  using Handler = void (TipWnd::*)();
+  static const std::unordered_map<std::wstring, Handler> kClicks = {
+      {L"update", &TipWnd::OnUpdateClicked},
+      {L"reboot", &TipWnd::OnRebootClicked},
+      {L"closebtn", &TipWnd::OnCloseClicked},
+  };
+  if (!msg.pSender) return;
+  auto handler = kClicks.find(msg.pSender->GetName().GetData());
+  if (handler != kClicks.end()) (this->*handler->second)();
+}
+
+LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
+  using Handler = void (TipWnd::*)(WPARAM);
+  static const std::unordered_map<UINT, Handler> kMessages = {
+      {WM_UPDATE_PROGRESS, &TipWnd::OnProgress},
+      {WM_UPDATE_DONE, &TipWnd::OnUpdateDone},
+      {WM_TIMER, &TipWnd::OnTimer},
+      {WM_DPICHANGED, &TipWnd::OnDpiChanged},
+  };
+  auto handler = kMessages.find(message);
+  handled = handler != kMessages.end();
+  if (handled) (this->*handler->second)(wParam);
+  return 0;
+}
+
+// Esc would close the window in the middle of an installation; it does what the close
+// button does, and only when that is enabled.
+LRESULT TipWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam == VK_ESCAPE && closeButton_ && !closeButton_->IsEnabled()) return TRUE;
+  return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+}
+
+void TipWnd::OnProgress(WPARAM percent) {
+  if (percent != 100) {
+    if (progress_) progress_->SetValue(static_cast<int>(percent));
+    return;
+  }
+  if (timerStarted_) return;
+  timerStarted_ = true;
+  KillTimer(m_hWnd, kDownloadWatchTimer);
+  SetTimer(m_hWnd, kUnpackTimer, kUnpackDelayMs, nullptr);
+}
+
+void TipWnd::OnUpdateDone(WPARAM done) {
+  if (done == 1) {
+    ShowOnly(rebootButton_);
+  } else {
+    ShowOnly(updateButton_);
+    timerStarted_ = false;
+  }
+  EnableClose(true);
+  KillTimer(m_hWnd, kDownloadWatchTimer);
+  worker_.reset();
+}
+
+void TipWnd::OnTimer(WPARAM timer) {
+  if (timer == kUnpackTimer) {
+    KillTimer(m_hWnd, kUnpackTimer);
+    StartUnpack();
+  } else if (timer == kDownloadWatchTimer && worker_ && worker_->Failed()) {
+    UPDATER_LOG("tip_wnd", ERROR) << "download failed";
+    OnUpdateDone(0);
+  }
+}
+
+void TipWnd::OnDpiChanged(WPARAM dpi) {
+  int newDpi = LOWORD(dpi);
+  if (newDpi <= 0) return;
+  UPDATER_LOG("tip_wnd", INFO) << "change scale" << newDpi / 96.0;
+  m_pm.SetDPI(newDpi);
+}
+
+void TipWnd::OnUpdateClicked() {
+  // The file of an earlier attempt would be appended to.
+  ForceDeleteFile(setup_.downloadPath, true);
+  HWND hwnd = m_hWnd;
+  worker_ = std::make_unique<GetCloudInfo>(
+      setup_.downloadUrl, base_wstring2string(setup_.downloadPath), GetCloudInfo::kDownload, setup_.transfer,
+      [hwnd](int percent) { PostMessageW(hwnd, WM_UPDATE_PROGRESS, percent, 0); });
+  worker_->Start();
+  if (progress_) progress_->SetValue(0);
+  ShowOnly(progressBox_);
+  EnableClose(false);
+  SetTimer(m_hWnd, kDownloadWatchTimer, kDownloadWatchMs, nullptr);
+}
+
+void TipWnd::OnRebootClicked() {
+  if (setup_.extension != L"zip") {
+    // Checked again right before the run: the file may have changed since the download.
+    if (VerifyPackageDigest(setup_.downloadPath, setup_.expectedSha256)) {
+      // A download carries no execute permission; the checked file gets it for its owner only.
+      std::error_code ignored;
+      std::filesystem::permissions(WideToUtf8(setup_.downloadPath), std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add, ignored);
+      ShellExecuteW(m_hWnd, L"runas", setup_.downloadPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } else {
+      UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, not run";
+      DeleteUnverifiedFile(setup_.downloadPath);
+    }
+  } else {
+    KillProcessByName(GetFileNameFromPath(setup_.productProgramPath));
+    HANDLE process = StartProcess(ProcessStartRequest(setup_.productProgramPath));
+    if (process) CloseHandle(process);
+    else UPDATER_LOG("tip_wnd", ERROR) << "cannot start the product again";
+  }
+  Close(1);
+}
+
+void TipWnd::OnCloseClicked() { Close(1); }
+
+void TipWnd::StartUnpack() {
+  std::thread(UnpackAndCopyThread, m_hWnd, setup_).detach();
+}
+
+void TipWnd::ShowOnly(CControlUI* visible) {
+  for (CControlUI* control : {updateButton_, rebootButton_, progressBox_})
+    if (control) control->SetVisible(control == visible);
+}
+
+void TipWnd::EnableClose(bool enable) {
+  if (closeButton_) closeButton_->SetEnabled(enable);
+}
+
+void TipWnd::SetText(CControlUI* control, const std::wstring& text) {
+  if (control) control->SetText(text.c_str());
+}
+
+void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
+  bool done = false;
+  if (setup.extension != L"zip") {
+    // An installer is checked here already, so that a wrong file never offers itself.
+    done = VerifyPackageDigest(setup.downloadPath, setup.expectedSha256);
+    if (!done) {
+      UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, removed";
+      DeleteUnverifiedFile(setup.downloadPath);
+    }
+  } else {
+    PackageInstallJob job{setup.downloadPath, setup.downloadFolder, setup.installFolder, setup.expectedSha256};
+    InstallResult result = InstallZipPackage(job);
+    done = result == InstallResult::kInstalled;
+    if (!done) UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
+  }
+  PostMessageW(hwnd, WM_UPDATE_DONE, done ? 1 : 0, 0);
+}

@@ -1,0 +1,88 @@
+// The update window: shows the installed and the new version with the release notes,
+// downloads the update when the user asks, copies a package over the program folder,
+// and then restarts the product or runs the verified installer.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DuiLib/UIlib.h"
+#include "GetCloudInfo.h"
+
+// What the start-up hands the window before it is created.
+struct TipWndSetup {
+  std::string downloadUrl;  // ANSI
+  std::string expectedSha256;
+  std::wstring downloadPath;
+  std::wstring downloadFolder;
+  std::wstring installFolder;
+  std::wstring extension;  // lower case
+  std::wstring productProgramPath;
+  std::map<int, std::string> notes;  // ANSI lines by index
+  std::wstring productKey;
+  std::wstring currentVersion;
+  std::wstring newVersion;
+  TransferSettings transfer;
+};
+
+// Logo and display name of a product in the update window.
+struct ProductRow {
+  const wchar_t* key;
+  const wchar_t* logoImage;
+  const wchar_t* displayName;
+};
+const ProductRow* FindProductRow(const std::wstring& productKey);
+
+class TipWnd : public DuiLib::WindowImplBase {
+ public:
+  static constexpr wchar_t kClassName[] = L"01A869E2-5AF2-4F47-9DFB-753EA062261A";
+  static constexpr wchar_t kTitle[] = L"Velmora升级";
+
+  explicit TipWnd(TipWndSetup setup) : setup_(std::move(setup)) {}
+  ~TipWnd() override;
+
+  const wchar_t* GetWindowClassName() const override { return kClassName; }
+  void OnFinalMessage(HWND hwnd) override;
+  void InitWindow() override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+ protected:
+  DuiLib::CDuiString GetSkinFile() override { return L"main.xml"; }
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+
+ private:
+  // Message and click handlers, dispatched through the tables in TipWnd.cpp.
+  void OnProgress(WPARAM percent);
+  void OnUpdateDone(WPARAM done);
+  void OnTimer(WPARAM timer);
+  void OnDpiChanged(WPARAM dpi);
+  void OnUpdateClicked();
+  void OnRebootClicked();
+  void OnCloseClicked();
+
+  void StartUnpack();
+  void ShowOnly(DuiLib::CControlUI* visible);
+  void EnableClose(bool enable);
+  void SetText(DuiLib::CControlUI* control, const std::wstring& text);
+
+  TipWndSetup setup_;
+  std::unique_ptr<GetCloudInfo> worker_;
+  bool timerStarted_ = false;
+  DuiLib::CControlUI* closeButton_ = nullptr;
+  DuiLib::CControlUI* updateButton_ = nullptr;
+  DuiLib::CControlUI* rebootButton_ = nullptr;
+  DuiLib::CControlUI* content_ = nullptr;
+  DuiLib::CControlUI* currentVersion_ = nullptr;
+  DuiLib::CControlUI* newVersion_ = nullptr;
+  DuiLib::CControlUI* logo_ = nullptr;
+  DuiLib::CControlUI* productName_ = nullptr;
+  DuiLib::CControlUI* progressBox_ = nullptr;
+  DuiLib::CProgressUI* progress_ = nullptr;
+};
+
+// Verifies and unpacks a package over the install folder (an installer is only
+// verified), then posts WM_UPDATE_DONE to hwnd with 1 or 0. Runs detached on a copy of
+// what it needs, so a window that closes meanwhile leaves it nothing dangling.
+void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup);
