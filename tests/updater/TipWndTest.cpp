@@ -86,6 +86,7 @@ class RunningWindow {
     SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessageW(hwnd_, WM_LBUTTONUP, 0, point);
   }
+  HWND Hwnd() const { return hwnd_; }
   bool WaitClosed() { return WaitFor([this] { return closed_.load(); }); }
   int result() const { return result_; }
 
@@ -173,6 +174,15 @@ TEST_F(TipWndTest, StartShowsVersionsNotesAndTheProductsRow) {
     ASSERT_TRUE(window.WaitClosed());
     EXPECT_EQ(window.result(), 1);
   }
+}
+
+TEST_F(TipWndTest, DpiChangeScalesTheWindow) {
+  RunningWindow window(Setup("u.zip"));
+  window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144));
+  RECT rc;
+  ASSERT_TRUE(GetWindowRect(window.Hwnd(), &rc));
+  EXPECT_EQ(rc.right - rc.left, 600);
+  EXPECT_EQ(rc.bottom - rc.top, 669);
 }
 
 // 100 leaves the bar where it was; a package that is no archive brings the offer back.
