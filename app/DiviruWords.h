@@ -62,6 +62,11 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   static unsigned ThreadProc_Sola(void* window);
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
+  static unsigned ThreadProc_InvoiceOcr(void* window);
+  void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // Recognises one card picture as the kind and writes its labelled lines; the text shown comes back.
+  bool Invoice_FileSaveTo(const std::wstring& picture, int kind, std::wstring& text);
+  int cardKind() const { return m_cardKind; }
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
                      std::wstring* outputPath = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType);
@@ -141,6 +146,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   void OnStart(DuiLib::TNotifyUI&);
   void OnPlaceOption(DuiLib::TNotifyUI&);
   void OnTypeOption(DuiLib::TNotifyUI&);
+  void OnCardKindButton(DuiLib::TNotifyUI&);
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
@@ -154,6 +160,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   bool m_altHeld = false;
   int m_ocrMode = -1;
   int m_resultTextTarget = -1;
+  int m_cardKind = -1;
   bool m_keepLayout = false;
   std::wstring m_outputFolders[5];
   std::atomic<bool> m_idle[5] = {true, true, true, true, true};

@@ -69,6 +69,16 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"opt_docx", &CDiviruWords::OnTypeOption},
       {L"opt_doc", &CDiviruWords::OnTypeOption},
       {L"opt_txt", &CDiviruWords::OnTypeOption},
+      {L"btn_idcardfront", &CDiviruWords::OnCardKindButton},
+      {L"btn_idcardback", &CDiviruWords::OnCardKindButton},
+      {L"btn_bankcard", &CDiviruWords::OnCardKindButton},
+      {L"btn_business", &CDiviruWords::OnCardKindButton},
+      {L"btn_driving", &CDiviruWords::OnCardKindButton},
+      {L"btn_vehicle", &CDiviruWords::OnCardKindButton},
+      {L"btn_ticket", &CDiviruWords::OnCardKindButton},
+      {L"btn_taxi", &CDiviruWords::OnCardKindButton},
+      {L"btn_vatinvoice", &CDiviruWords::OnCardKindButton},
+      {L"btn_invoice", &CDiviruWords::OnCardKindButton},
   };
   return table;
 }

@@ -163,6 +163,31 @@ TEST_F(MainWindow, BatchDropStopsAtFiftyAndSaysSo) {
   EXPECT_EQ(window->modalWindows.size(), 2u);  // the list is full already
 }
 
+TEST_F(MainWindow, CardKindChoiceKeepsOrClearsTheList) {
+  window->Click(L"btn_invoiceocr");
+  window->Click(L"btn_taxi");
+  EXPECT_EQ(window->cardKind(), 13);
+  EXPECT_EQ(window->pages()->GetCurSel(), 6);
+  EXPECT_TRUE(static_cast<DuiLib::COptionUI*>(window->Find(L"opt_txt"))->IsSelected());
+  EXPECT_FALSE(window->Visible(L"opt_docx"));
+
+  const std::wstring picture = L"/nowhere/receipt.png";
+  Send(WM_ADD_FILE, reinterpret_cast<WPARAM>(picture.c_str()));
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  window->Click(L"backmainwnd");
+  EXPECT_EQ(window->pages()->GetCurSel(), 3);
+
+  window->Click(L"btn_taxi");  // the same kind with pictures listed: back to the list
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  window->Click(L"backmainwnd");
+  window->Click(L"btn_invoice");  // another kind starts an empty list
+  EXPECT_EQ(window->cardKind(), 15);
+  EXPECT_EQ(window->pages()->GetCurSel(), 6);
+  window->Click(L"btn_startocr");
+  ASSERT_EQ(window->boxes.size(), 1u);
+  EXPECT_EQ(window->boxes[0].text, L"请添加文件后再操作!");
+}
+
 TEST_F(MainWindow, WorkersReachTheUiThreadThroughSentWork) {
   std::atomic<DWORD> ranOn{0};
   std::thread worker([&] { window->RunOnUiThread([&] { ranOn = GetCurrentThreadId(); }); });
