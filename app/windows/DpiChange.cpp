@@ -10,9 +10,7 @@ bool CDpiChangeTracker::Admit(DWORD now) {
   return true;
 }
 
-bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
-                     CDpiChangeTracker& tracker) {
-  if (!tracker.Admit(::GetTickCount())) return false;
+void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam) {
   manager.SetDPI(LOWORD(wParam));
   manager.ResetDPIAssets();
   if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
@@ -20,6 +18,12 @@ bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wPara
                    suggested->bottom - suggested->top, SWP_NOACTIVATE | SWP_NOZORDER);
   }
   if (DuiLib::CControlUI* root = manager.GetRoot()) root->NeedUpdate();
+}
+
+bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
+                     CDpiChangeTracker& tracker) {
+  if (!tracker.Admit(::GetTickCount())) return false;
+  ApplyDpiChange(manager, window, wParam, lParam);
   return true;
 }
 

@@ -23,6 +23,12 @@ class CDpiChangeTracker {
   std::optional<DWORD> m_lastApplied;
 };
 
+// Rescales a skin window to the new DPI (wParam low word), reloads its DPI-dependent
+// assets, moves it to the suggested RECT (lParam, may be null) and lays it out again.
+// For windows that add steps around an admitted change (the updater's window logs
+// the new scale first and re-enables its shadow after).
+void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam);
+
 // Handles WM_DPICHANGED for a skin window (wParam low word the new DPI, lParam
 // the suggested RECT). Returns true when the change was applied. The caller
 // leaves the message unhandled, so it continues to the default handling.
