@@ -4,9 +4,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "BrowserEmulation.h"
 #include "HostNotifications.h"
@@ -15,8 +18,11 @@
 #include "ModuleFolders.h"
 #include "ServiceRequests.h"
 #include "ServiceSettings.h"
+#include "SkinArchive.h"
 #include "StatsUpload.h"
 #include "TextConversion.h"
+#include "UpdatePackage.h"
+#include "UpgradeThread.h"
 #include "Webreq.h"
 #include "platform/win32.h"
 
@@ -112,7 +118,8 @@ std::string VersionWithoutPoints(UpdateCheckState& state) {
 
 // The update check as the start-up thread runs it: the address of the last check
 // until this one answers, then what the service says, kept in main.ini as well.
-std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode) {
+std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, const std::string& channelCode,
+                           const std::function<void(const tag_Check_Update_Info&)>& applyOffer) {
   {
     std::unique_lock<std::mutex> lock(state.mutex);
     if (state.contactAddress.empty()) state.contactAddress = ReadIniValue(iniPath, "uinfo", "qq");
@@ -130,8 +137,14 @@ std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, 
     state.info = fetched;
     state.contactAddress = contact;
   }
-  // Applying an offered update, quietly or through the upgrade window, joins here.
+  // The address is kept before an offered update is applied: the upgrade window may
+  // stay open until the host ends.
   WriteIniValue(iniPath, "uinfo", "qq", contact);
+  if (fetched.hasUpdate && applyOffer) {
+    std::printf("版本需要更新\n");
+    std::fflush(stdout);
+    applyOffer(fetched);
+  }
   std::printf("获取QQ信息完成\n");
   std::fflush(stdout);
   return contact;
@@ -176,6 +189,8 @@ void CTalk2Svr::Init(std::string& productCode) {
   iniPath_ = ChooseIniPath(placement);
   iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWideString(iniPath_)));
 
+  if (!UseHelmclientSkinArchive()) std::printf("Helmclient skin archive missing\n");
+
   SetBrowserEmulation();
   GetMacCode();
   GetPos();
@@ -184,10 +199,21 @@ void CTalk2Svr::Init(std::string& productCode) {
   if (!LoadWebreqLibrary(webreqPath)) ReportMissingWebreq(host_);
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
-  std::thread([state = updateState_, iniPath = iniPath_, channel = channelCode_] {
+  // The object outlives the start-up thread in the host; only an offered update reaches it.
+  std::thread([this, state = updateState_, iniPath = iniPath_, channel = channelCode_] {
     PrepareDiagnosticsFile(WideToAnsiString(FolderWithoutSeparator(GetOwnModuleFolder())) + "/log.ini");
-    RunUpdateCheck(*state, iniPath, channel);
+    DeleteUpdateLeftovers(GetHostProgramFolder());
+    RunUpdateCheck(*state, iniPath, channel, [this](const tag_Check_Update_Info& offer) { ApplyOffer(offer); });
   }).detach();
+}
+
+void CTalk2Svr::ApplyOffer(const tag_Check_Update_Info& offer) {
+  if (offer.isquietly) {
+    ApplyUpdatePackageFor(*this, nullptr);
+    return;
+  }
+  if (host_) ::ShowWindow(host_, ::IsIconic(host_) ? SW_RESTORE : SW_SHOWNOACTIVATE);
+  MessageWndUI(UpGrade, false, nullptr, false);
 }
 
 void CTalk2Svr::SetLogPath(std::wstring& folder) { logFolder_ = folder; }
@@ -252,7 +278,8 @@ std::string CTalk2Svr::GetSetting(std::string channel, tag_Check_Update_Info& in
 }
 
 char* CTalk2Svr::GetSettingQQ() {
-  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos());
+  contactAddress_ = RunUpdateCheck(*updateState_, iniPath_, GetPos(),
+                                   [this](const tag_Check_Update_Info& offer) { ApplyOffer(offer); });
   return contactAddress_.data();
 }
 
@@ -279,6 +306,35 @@ int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
   return 0;
 }
 
+namespace {
+
+void IgnoreReply(void*, bool, std::int32_t, const char*) {}
+
+// Every value goes into the query encoded, so that a contact text cannot add or
+// change parameters of the request.
+int SendServiceRequest(const char* path, const std::vector<std::pair<const char*, std::string>>& values) {
+  const auto identity = ActiveIdentity();
+  const std::string productCode = identity ? identity->productCode : std::string();
+  const std::string baseAddress = identity ? identity->baseAddress : ServiceBaseAddressSetting();
+  std::string url = baseAddress + path + "?soft=" + UrlEncodeWithWebreq(productCode);
+  for (const auto& [name, value] : values) url += std::string("&") + name + "=" + UrlEncodeWithWebreq(value);
+  url += "&uid=" + UrlEncodeWithWebreq(productCode);
+  const auto send = WebreqEntry<create_content_request_utf8_t>("create_content_request_utf8");
+  if (send) send(url.c_str(), IgnoreReply, nullptr, 0);
+  return 0;
+}
+
+}  // namespace
+
+int CTalk2Svr::SendFeedBack(std::string& content, std::string& email, std::string& phone) {
+  return SendServiceRequest("/api/soft/feedback", {{"content", content}, {"email", email}, {"phoneNo", phone}});
+}
+
+int CTalk2Svr::SendReport(std::string& content, std::string machineId, std::string email, std::string phone) {
+  return SendServiceRequest("/api/soft/report",
+                            {{"content", content}, {"email", email}, {"phoneNo", phone}, {"mid", machineId}});
+}
+
 tag_Check_Update_Info CTalk2Svr::UpdateInfo() const {
   std::lock_guard<std::mutex> lock(updateState_->mutex);
   return updateState_->info;
@@ -290,5 +346,10 @@ std::string CTalk2Svr::ContactAddress() const {
 }
 
 std::string CTalk2Svr::IniPath() const { return iniPath_; }
+
+std::wstring CTalk2Svr::VersionText() const {
+  std::lock_guard<std::mutex> lock(updateState_->mutex);
+  return updateState_->versionText;
+}
 
 }  // namespace Talk2Svr

@@ -1,5 +1,7 @@
 #include "TextConversion.h"
 
+#include <cwctype>
+
 #include "common/TextConversion.h"
 #include "platform/codepage.h"
 #include "platform/time.h"
@@ -32,6 +34,12 @@ std::string TimeOfDayText() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   return TimeOfDayText(now);
+}
+
+std::wstring LowercaseText(const wchar_t* text) {
+  std::wstring lower = text ? text : L"";
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return lower;
 }
 
 }  // namespace Talk2Svr

@@ -17,6 +17,8 @@ std::string base_wstring2string(const wchar_t* text, size_t length);  // length 
 std::wstring Utf8ToWideString(std::string text);
 std::string WideToUtf8String(std::wstring text);
 std::string WideToAnsiString(const std::wstring& text);
+// For names compared without regard to case (control names, kind strings).
+std::wstring LowercaseText(const wchar_t* text);
 
 // Local time of day as "H:M:S" without leading zeros.
 std::string TimeOfDayText();

@@ -13,6 +13,7 @@
 // Message boxes and shell starts are answered and recorded, never shown or run.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -130,6 +131,8 @@ void RecordDialogsAndLaunches(HWND host) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // An offered update opens the upgrade window: never on the caller's display.
+  unsetenv("DISPLAY");
   const std::string scenario = argv[1];
   const bool hold = HasFlag(argc, argv, "--hold");
   const HWND host = HasFlag(argc, argv, "--window") ? CreateHostWindow() : nullptr;
@@ -161,6 +164,13 @@ int main(int argc, char** argv) {
     Print("elapsed_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     Print("returned", contact);
     PrintInfo(info);
+  } else if (scenario == "feedback" && argc >= 5) {
+    WaitForStartupCheck(client);
+    std::string content = argv[2], email = argv[3], phone = argv[4];
+    Print("feedback", Talk2Svr::CTalk2Svr::SendFeedBack(content, email, phone));
+    Print("report", Talk2Svr::CTalk2Svr::SendReport(content, "MID-1", email, phone));
+    // The requests go out on webreq's threads; the process stays until they are sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
   } else if (scenario == "startup" && argc >= 3) {
     // The start-up thread's check ends by writing the contact address into main.ini.
     for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)

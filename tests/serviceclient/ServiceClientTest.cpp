@@ -308,3 +308,28 @@ TEST_F(ServiceClientTest, FeedbackAndReportAreRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceClientTest, FeedbackAndReportReachTheServiceWithTheirValuesIntact) {
+  // A contact text that tries to add a parameter stays one value.
+  Results results = Run({"feedback", "识别 结果有误&x=1", "user@example.com", "138 0000 0000"});
+  EXPECT_EQ(results["feedback"], "0");
+  EXPECT_EQ(results["report"], "0");
+  const auto feedback = services.WaitForRecords("/api/soft/feedback", 2000);
+  const auto report = services.WaitForRecords("/api/soft/report", 2000);
+  ASSERT_EQ(feedback.size(), 1u);
+  ASSERT_EQ(report.size(), 1u);
+  const Json::Value sent = ParseJson(feedback.front())["params"];
+  EXPECT_EQ(sent["soft"].asString(), "zrocr");
+  EXPECT_EQ(sent["content"].asString(), "识别 结果有误&x=1");
+  EXPECT_FALSE(sent.isMember("x"));
+  EXPECT_EQ(sent["email"].asString(), "user@example.com");
+  EXPECT_EQ(sent["phoneNo"].asString(), "138 0000 0000");
+  EXPECT_EQ(sent["uid"].asString(), "zrocr");
+  const Json::Value reported = ParseJson(report.front())["params"];
+  EXPECT_EQ(reported["mid"].asString(), "MID-1");
+  EXPECT_EQ(reported["content"].asString(), "识别 结果有误&x=1");
+}
+
+}  // namespace

@@ -53,6 +53,17 @@ class CTalk2Svr {
   char* GetSettingQQ();
   void GotoQQ();
 
+  // Opens a message window of that kind modally on the calling thread and returns how
+  // it closed (ExitProgram and MessageWnd), else 0; 0 too when an equal one is open.
+  int MessageWndUI(MessageBoxUI kind, bool ownedByAbout, const wchar_t* text, bool restart);
+  // Drops a title-bar panel below the point (client coordinates of the host window);
+  // the panel lives in the calling thread's message loop and closes on focus loss.
+  void ShowTitleWndUI(TitleWndUI kind, POINT at, int upwardAdjust);
+
+  // Send a feedback or a report to the service without a window; return 0 at once.
+  static int SendFeedBack(std::string& content, std::string& email, std::string& phone);
+  static int SendReport(std::string& content, std::string machineId, std::string email, std::string phone);
+
   // Hands the usage counts ("id|value," pairs) to an upload thread; returns 0 at once.
   int TongjiFunc(std::string& events, bool keepVisible);
 
@@ -65,9 +76,13 @@ class CTalk2Svr {
   std::string FullProductName() const { return fullProductName_; }
   std::string ServiceBaseAddress() const { return serviceBaseAddress_; }
   HWND HostWindow() const { return host_; }
+  std::wstring VersionText() const;
+  std::string Logo80() const { return logo80_; }
 
  private:
   static std::string get_message(std::string url, int* errorCode, std::string tag);
+  // An update the service offers: applied at once when quiet, else through the upgrade window.
+  void ApplyOffer(const tag_Check_Update_Info& offer);
 
   // The update information, contact address and version text, shared with the
   // start-up thread so that the thread may outlive the object without touching freed memory.

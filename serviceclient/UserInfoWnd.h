@@ -1,0 +1,55 @@
+// The title-bar panels: the customer-service panel and the main menu, each a skin
+// layout chosen by its kind string. A panel is not modal; it closes itself when it
+// loses the focus.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "DuiLib/UIlib.h"
+
+namespace Talk2Svr {
+
+class CTalk2Svr;
+
+// Posted to the host window by the menu item "检查更新".
+constexpr UINT WM_CHECK_UPDATE = 1528;
+
+class CUserInfoWnd : public DuiLib::WindowImplBase {
+ public:
+  CUserInfoWnd(CTalk2Svr* owner, const DuiLib::CDuiString& kind);
+
+  const wchar_t* GetWindowClassName() const override { return L"UserInfo_wnd"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hWnd) override;
+  ~CUserInfoWnd() override;
+  void InitWindow() override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  DuiLib::CDuiString GetSkinFile() override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  void Notify(DuiLib::TNotifyUI& msg) override { WindowImplBase::Notify(msg); }
+
+  DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
+
+ private:
+  using ClickHandler = void (CUserInfoWnd::*)();
+  static const std::map<std::wstring, ClickHandler>& ClickHandlers();
+
+  void OnCheckForUpdates();
+  void OnExportLog();
+  void OnCopyrightNotice();
+  void OnHelp();
+  void OnWeb();
+  void OnAboutSoftware();
+  void OnQQService();
+
+  bool IsMenu() const { return checkForUpdates_ != nullptr; }
+
+  CTalk2Svr* owner_ = nullptr;
+  DuiLib::CDuiString kind_;
+  int productVariant_ = 0;  // this product's menu; other products of the maker have their own
+  DuiLib::CControlUI* checkForUpdates_ = nullptr;
+  DuiLib::CContainerUI* menuItems_ = nullptr;
+};
+
+}  // namespace Talk2Svr
