@@ -1,21 +1,6 @@
 #include "HistoryRecords.h"
 
-#include <array>
-
 #include "platform/win32.h"
-
-std::wstring GetOcrModeName(int mode) {
-  static const std::array<const wchar_t*, 5> kSections = {L"SolaOcr", L"BatchOcr", L"CaptureOcr", L"InvoiceOcr",
-                                                          L"PdfOcr"};
-  if (mode < 0 || mode >= static_cast<int>(kSections.size())) return L"";
-  return kSections[mode];
-}
-
-std::wstring GetMainIniPath() {
-  std::wstring folder = GetProgramFolder();
-  if (!folder.empty() && folder.back() != L'/') folder += L'/';
-  return folder + L"main.ini";
-}
 
 UINT ReadHistoryCount(const std::wstring& section, const std::wstring& iniPath) {
   return ::GetPrivateProfileIntW(section.c_str(), L"Count", 0, iniPath.c_str());

@@ -7,10 +7,6 @@
 
 #include "platform/wintypes.h"
 
-// Mode index (0 to 4) to its section name; any other value gives "".
-std::wstring GetOcrModeName(int mode);
-// main.ini in the program folder.
-std::wstring GetMainIniPath();
 UINT ReadHistoryCount(const std::wstring& section, const std::wstring& iniPath);
 // Record `index` counted from 0 (key index + 1); "" when it is missing.
 std::wstring ReadHistoryEntry(const std::wstring& section, int index, const std::wstring& iniPath);

@@ -7,6 +7,7 @@
 
 #include "HistoryRecords.h"
 #include "platform/win32.h"
+#include "workflow/MainIni.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void LogLine(const char* line) { LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), li
 }  // namespace
 
 CHistoryWnd::CHistoryWnd(int mode, std::wstring iniPath)
-    : m_mode(mode), m_iniPath(iniPath.empty() ? GetMainIniPath() : std::move(iniPath)) {}
+    : m_mode(mode), m_iniPath(iniPath.empty() ? MainIniPath(GetProgramFolder()) : std::move(iniPath)) {}
 
 void CHistoryWnd::InitWindow() {
   CZrocrWindow::InitWindow();
@@ -25,7 +26,7 @@ void CHistoryWnd::InitWindow() {
     ::PostQuitMessage(0);
     return;
   }
-  std::wstring section = GetOcrModeName(m_mode);
+  std::wstring section = OcrModeName(m_mode);
   UINT count = ReadHistoryCount(section, m_iniPath);
   for (UINT i = 0; i < count; ++i) {
     if (auto record = SplitHistoryEntry(ReadHistoryEntry(section, static_cast<int>(i), m_iniPath)))
@@ -79,7 +80,7 @@ bool CHistoryWnd::CleanIniHistoryFile() {
   LogLine(">>IN CleanIniHistoryFile...");
   wchar_t zero[16];
   swprintf(zero, 16, L"%d", 0);
-  bool written = ::WritePrivateProfileStringW(GetOcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
+  bool written = ::WritePrivateProfileStringW(OcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
   if (m_list) m_list->RemoveAll();
   LogLine(">>OUT CleanIniHistoryFile...");
   return written;

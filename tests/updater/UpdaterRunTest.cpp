@@ -72,7 +72,9 @@ TEST_P(EarlyStop, EndsWithItsValueAndLogLines) {
   if (!c.testDocument.empty()) UseTestFile("zrocr", c.testDocument);
   EXPECT_EQ(Run(c.options), c.exitValue) << output_;
   std::string log = Log();
-  if (c.logLines.empty()) EXPECT_FALSE(fs::exists(LogPath())) << log;
+  if (c.logLines.empty()) {
+    EXPECT_FALSE(fs::exists(LogPath())) << log;
+  }
   std::size_t at = 0;
   for (const std::string& line : c.logLines) {
     at = log.find(line, at);

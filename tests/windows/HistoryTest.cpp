@@ -8,6 +8,7 @@
 #include "HistoryRecords.h"
 #include "HistoryWnd.h"
 #include "WindowTestSupport.h"
+#include "workflow/MainIni.h"
 
 using namespace DuiLib;
 
@@ -68,7 +69,7 @@ TEST(HistoryRecords, ModeNamesEntriesAndShortNames) {
   const std::pair<int, const wchar_t*> modes[] = {{0, L"SolaOcr"},    {1, L"BatchOcr"}, {2, L"CaptureOcr"},
                                                   {3, L"InvoiceOcr"}, {4, L"PdfOcr"},   {5, L""},
                                                   {-1, L""}};
-  for (const auto& [mode, name] : modes) EXPECT_EQ(GetOcrModeName(mode), name) << mode;
+  for (const auto& [mode, name] : modes) EXPECT_EQ(OcrModeName(mode), name) << mode;
 
   struct Split {
     const wchar_t* entry;
