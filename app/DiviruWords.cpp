@@ -17,6 +17,7 @@
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/TempPlaces.h"
 #include "OutputNames.h"
+#include "SkinArchive.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -88,9 +89,26 @@ bool CDiviruWords::CreateServiceClient() {
   return true;
 }
 
-bool CDiviruWords::ConfirmExit() { return true; }
+bool CDiviruWords::ConfirmExit() {
+  if (!m_serviceClient) return true;
+  const int answer = m_serviceClient->MessageWndUI(Talk2Svr::ExitProgram, false, nullptr, false);
+  UseZrocrSkinArchive();
+  return answer == 1;
+}
+
+void CDiviruWords::OnTitlePanel(TNotifyUI& msg) {
+  if (!m_serviceClient) return;
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  const bool service = msg.pSender->GetName() == L"btn_service";
+  const int scale = m_pm.GetDPIObj() ? m_pm.GetDPIObj()->GetScale() : 100;
+  const POINT at{(window.right - window.left) - (service ? 220 : 150) * scale / 100, (service ? 45 : 50) * scale / 100};
+  m_serviceClient->ShowTitleWndUI(service ? Talk2Svr::ServiceInfo : Talk2Svr::MenuInfo, at, 0);
+  UseZrocrSkinArchive();
+}
 
 UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle) {
+  UseZrocrSkinArchive();
   window->Create(m_hWnd, L"", style, exStyle, 0, 0, 350, 300);
   window->CenterWindow();
   return window->ShowModal();
@@ -108,7 +126,9 @@ void CDiviruWords::InitWindow() {
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
-  if (!CreateServiceClient()) {
+  const bool serviceClient = CreateServiceClient();
+  UseZrocrSkinArchive();
+  if (!serviceClient) {
     PostQuitMessage(0);
     return;
   }

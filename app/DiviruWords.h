@@ -159,6 +159,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   void OnPlaceOption(DuiLib::TNotifyUI&);
   void OnTypeOption(DuiLib::TNotifyUI&);
   void OnCardKindButton(DuiLib::TNotifyUI&);
+  void OnTitlePanel(DuiLib::TNotifyUI&);
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);

@@ -43,6 +43,8 @@ void SetVisible(CControlUI* control, bool visible) {
 const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTable() {
   static const std::map<std::wstring, ClickHandler> table = {
       {L"btn_close", &CDiviruWords::OnCloseButton},
+      {L"btn_service", &CDiviruWords::OnTitlePanel},
+      {L"btn_menu", &CDiviruWords::OnTitlePanel},
       {L"btn_mincopy", &CDiviruWords::OnWindowButton},
       {L"maxbtn", &CDiviruWords::OnWindowButton},
       {L"restorebtn", &CDiviruWords::OnWindowButton},
