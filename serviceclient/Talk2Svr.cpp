@@ -308,8 +308,6 @@ int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
 
 namespace {
 
-void IgnoreReply(void*, bool, std::int32_t, const char*) {}
-
 // Every value goes into the query encoded, so that a contact text cannot add or
 // change parameters of the request.
 int SendServiceRequest(const char* path, const std::vector<std::pair<const char*, std::string>>& values) {
@@ -320,7 +318,7 @@ int SendServiceRequest(const char* path, const std::vector<std::pair<const char*
   for (const auto& [name, value] : values) url += std::string("&") + name + "=" + UrlEncodeWithWebreq(value);
   url += "&uid=" + UrlEncodeWithWebreq(productCode);
   const auto send = WebreqEntry<create_content_request_utf8_t>("create_content_request_utf8");
-  if (send) send(url.c_str(), IgnoreReply, nullptr, 0);
+  if (send) send(url.c_str(), IgnoreWebreqReply, nullptr, 0);
   return 0;
 }
 

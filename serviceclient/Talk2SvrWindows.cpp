@@ -1,6 +1,7 @@
 // The windowed members of the service client: message windows and title-bar panels.
 #include <string>
 
+#include "FeedbackWnd.h"
 #include "MessageWnd.h"
 #include "ModuleFolders.h"
 #include "PanelPlacement.h"
@@ -73,6 +74,17 @@ int CTalk2Svr::MessageWndUI(MessageBoxUI kind, bool ownedByAbout, const wchar_t*
   window->CenterWindow();
   const UINT result = window->ShowModal();
   return row->returnsCloseCode ? static_cast<int>(result) : 0;
+}
+
+void CTalk2Svr::ShowFeedBackWnd() {
+  UseHelmclientSkinArchive();
+  auto* window = new ShowFeedBack(this);
+  if (!window->Create(host_, L"feedBack", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW)) {
+    delete window;
+    return;
+  }
+  window->CenterWindow();
+  window->ShowModal();
 }
 
 void CTalk2Svr::ShowTitleWndUI(TitleWndUI kind, POINT at, int upwardAdjust) {

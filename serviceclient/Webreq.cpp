@@ -28,4 +28,6 @@ std::string UrlEncodeWithWebreq(const std::string& text) {
   return buffer;
 }
 
+void IgnoreWebreqReply(void*, bool, std::int32_t, const char*) {}
+
 }  // namespace Talk2Svr

@@ -18,6 +18,9 @@ EntryPoint WebreqEntry(const char* name) {
   return reinterpret_cast<EntryPoint>(LookupWebreq(name));
 }
 
+// A request callback for requests whose answer nobody reads.
+void IgnoreWebreqReply(void* user, bool succeeded, std::int32_t status, const char* text);
+
 // The text as a query value through webreq's encoder; empty without the encoder.
 std::string UrlEncodeWithWebreq(const std::string& text);
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "FeedbackWnd.h"
+#include "WindowTestSupport.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -171,6 +173,21 @@ int main(int argc, char** argv) {
     Print("report", Talk2Svr::CTalk2Svr::SendReport(content, "MID-1", email, phone));
     // The requests go out on webreq's threads; the process stays until they are sent.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  } else if (scenario == "feedbackwindow" && argc >= 5) {
+    WaitForStartupCheck(client);
+    helmtest::WhenWindowOpens(L"mainwnd", L"feedBack", [&](HWND window) {
+      auto* feedback = helmtest::WindowObject<Talk2Svr::ShowFeedBack>(window);
+      feedback->PaintManager().FindControl(L"feedInfo")->SetText(Utf8ToWide(argv[2]).c_str());
+      feedback->PaintManager().FindControl(L"phone")->SetText(Utf8ToWide(argv[3]).c_str());
+      Print("picture", feedback->AddPicture(Utf8ToWide(argv[4])) ? 1 : 0);
+      helmtest::Click(feedback->PaintManager(), L"submit");
+      Print("showinfo", WideToUtf8(feedback->PaintManager().FindControl(L"showinfo")->GetText().GetData()));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    client.ShowFeedBackWnd();  // closes by itself a second after the submission
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    Print("window_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   } else if (scenario == "startup" && argc >= 3) {
     // The start-up thread's check ends by writing the contact address into main.ini.
     for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)

@@ -333,3 +333,23 @@ TEST_F(ServiceClientTest, FeedbackAndReportReachTheServiceWithTheirValuesIntact)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceClientTest, FeedbackWindowUploadsItsPictureAndClosesASecondLater) {
+  const std::string picture = folder.path() + "/shot.png";
+  std::ofstream(picture) << "not really a picture";
+  Results results = Run({"feedbackwindow", "识别 有误", "138 0000 0000", picture});
+  EXPECT_EQ(results["picture"], "1");
+  EXPECT_EQ(results["showinfo"], "提交成功");
+  EXPECT_GE(std::stoi(results["window_ms"]), 900);
+  const auto records = services.WaitForRecords("/api/soft/feedback", 2000);
+  ASSERT_EQ(records.size(), 1u);
+  const Json::Value sent = ParseJson(records.front())["params"];
+  EXPECT_EQ(sent["content"].asString(), "识别 有误");
+  EXPECT_EQ(sent["phoneNo"].asString(), "13800000000");
+  EXPECT_EQ(sent["email"].asString(), "");
+  EXPECT_EQ(sent["file:image1"].asString(), "shot.png");
+}
+
+}  // namespace

@@ -60,6 +60,8 @@ class CTalk2Svr {
   // the panel lives in the calling thread's message loop and closes on focus loss.
   void ShowTitleWndUI(TitleWndUI kind, POINT at, int upwardAdjust);
 
+  // The feedback window, modal on the calling thread.
+  void ShowFeedBackWnd();
   // Send a feedback or a report to the service without a window; return 0 at once.
   static int SendFeedBack(std::string& content, std::string& email, std::string& phone);
   static int SendReport(std::string& content, std::string machineId, std::string email, std::string phone);
