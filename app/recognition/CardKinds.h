@@ -1,0 +1,30 @@
+// The ten kinds of cards, tickets and invoices: each kind's code, its button
+// on the card page, its recognition call and the labels its blocks are
+// written after, kept as one table so that a kind is added in one place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ocrclient/PubData.h"
+
+using CardRecognitionCall = int (PubData::CPubData::*)(std::wstring&, std::vector<tagScShape>&);
+
+struct CardKind {
+  int code;
+  const char* button;             // the kind button and the stem of its pictures
+  CardRecognitionCall call;       // the CPubData call that recognises the kind
+  const char* callName;           // the call's name, for logs and tests
+  std::vector<const char*> labels;  // UTF-8; block i goes after label i
+};
+
+inline constexpr int kFirstCardKind = 6;
+inline constexpr int kLastCardKind = 15;
+
+const std::vector<CardKind>& CardKinds();
+// The kind with this code, or null for a code outside 6 to 15.
+const CardKind* FindCardKind(int code);
+
+// The labelled lines of a recognised card in the ANSI code page (GBK): label i,
+// then the text of block i (empty when the block is missing), then "\r\n".
+std::string FormatCardLines(const CardKind& kind, const std::vector<tagScShape>& blocks);

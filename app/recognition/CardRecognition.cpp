@@ -1,0 +1,81 @@
+#include "recognition/CardRecognition.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <fstream>
+
+#include "platform/codepage.h"
+#include "workflow/FolderFiles.h"
+
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  std::ofstream file(FileSystemPath(path), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int CCardRecognition::ThreadProc_InvoiceOcr(const std::vector<std::wstring>& pictures, int cardKind) {
+  host_.SetRunBusy(true);
+  int recognised = 0;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int row = static_cast<int>(i);
+    host_.SetRowProgress(row, 20);
+    const CardPictureResult result = Invoice_FileSaveTo(pictures[i], cardKind, row);
+    if (result.recognised) {
+      ++recognised;
+      lastText_ = result.text;
+      host_.SetRowProgress(row, 100);
+      history_.WriteIniHistoryFile(OcrModeName(kInvoiceOcr), pictures[i], result.outputPath);
+      usage_.Raise(CardUsageKey(cardKind));
+    } else {
+      host_.SetRowProgress(row, kRowFailed);
+      LOG4CPLUS_INFO(Log(), "票证识别失败,文件的名字" << WideToUtf8(pictures[i]));
+    }
+    host_.SetRowText(row, lastText_);
+  }
+  host_.SetRunBusy(false);
+  return recognised;
+}
+
+CardPictureResult CCardRecognition::Invoice_FileSaveTo(const std::wstring& path, int cardKind, int row) {
+  CardPictureResult result;
+  // Whatever output type is chosen, a card is written as text.
+  result.outputPath = host_.GetSave_To_FilePathName(path, kOutputTypeTxt);
+  if (result.outputPath.empty()) {
+    LOG4CPLUS_INFO(Log(), "保存路径为空：" << WideToUtf8(result.outputPath));
+    return result;
+  }
+  if (row >= 0) host_.SetRowOutput(row, result.outputPath);
+  // A kind that is not one of the ten has nothing to recognise with; calling
+  // that a success would record an output that was never written.
+  const CardKind* kind = FindCardKind(cardKind);
+  if (!kind) return result;
+  if (path.empty()) {
+    LOG4CPLUS_INFO(Log(), "识别路径为空：" << WideToUtf8(path));
+    return result;
+  }
+  std::vector<tagScShape> blocks;
+  std::wstring picture = path;
+  if (recognizer_.RecogniseCard(*kind, picture, blocks) != 0) {
+    LOG4CPLUS_INFO(Log(), "网络获取图片上的文字失败，图片路径：" << WideToUtf8(path));
+    return result;
+  }
+  const std::string lines = FormatCardLines(*kind, blocks);
+  // A text file that cannot be written is a failed picture: nothing would
+  // stand behind the row's open buttons or the history record.
+  if (!WriteWholeFile(result.outputPath, lines)) {
+    LOG4CPLUS_INFO(Log(), "保存文件失败：" << WideToUtf8(result.outputPath));
+    return result;
+  }
+  result.text = AnsiToWide(lines);
+  host_.SetShowEditText(path, result.text);
+  result.recognised = true;
+  return result;
+}

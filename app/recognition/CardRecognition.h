@@ -1,0 +1,66 @@
+// The card worker of OCR mode 3: every picture of the card file list is sent
+// to the chosen kind's recognition call, and its labelled lines are written
+// to a text file, shown, kept on the picture's row, recorded in the history
+// and counted. The window side is reached through ICardRecognitionHost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recognition/PictureRecognizer.h"
+#include "workflow/MainIni.h"
+#include "workflow/UsageCounts.h"
+
+// Progress values a row shows; kRowFailed shows "失败" with the failure bar.
+inline constexpr int kRowFailed = -1;
+
+// What the card worker needs of the main window. Called on the worker thread.
+class ICardRecognitionHost {
+ public:
+  virtual ~ICardRecognitionHost() = default;
+  // GetSave_To_FilePathName: the output path of a picture for the output
+  // type, "" when the path has no picture extension.
+  virtual std::wstring GetSave_To_FilePathName(const std::wstring& path, int outputType) = 0;
+  // SetShowEditText: the card result text becomes `text` and message 1230 is
+  // sent (the call returns once the window has shown it).
+  virtual void SetShowEditText(const std::wstring& path, const std::wstring& text) = 0;
+  // Row `row` shows value + "%" and the bar at value, or "失败" for kRowFailed.
+  virtual void SetRowProgress(int row, int value) = 0;
+  // The row's open buttons hold outputPath (called before the recognition).
+  virtual void SetRowOutput(int row, const std::wstring& outputPath) = 0;
+  // The row's recognised text (user data of progress_text).
+  virtual void SetRowText(int row, const std::wstring& text) = 0;
+  // Mode 3 busy (flag false) and the busy animation on, or the reverse.
+  virtual void SetRunBusy(bool busy) = 0;
+};
+
+inline constexpr int kOutputTypeTxt = 1001;
+inline constexpr int kOutputTypeDoc = 1002;
+inline constexpr int kOutputTypeDocx = 1003;
+
+struct CardPictureResult {
+  bool recognised = false;
+  std::wstring outputPath;
+  std::wstring text;  // the labelled lines, wide
+};
+
+class CCardRecognition {
+ public:
+  CCardRecognition(ICardRecognitionHost& host, IPictureRecognizer& recognizer, CHistoryRecords& history,
+                   CUsageCounts& usage)
+      : host_(host), recognizer_(recognizer), history_(history), usage_(usage) {}
+
+  // ThreadProc_InvoiceOcr: recognises each picture of `pictures` (row i is
+  // picture i) as kind `cardKind`. Returns the number recognised.
+  int ThreadProc_InvoiceOcr(const std::vector<std::wstring>& pictures, int cardKind);
+
+  // Invoice_FileSaveTo for one picture, row -1 when it has no row.
+  CardPictureResult Invoice_FileSaveTo(const std::wstring& path, int cardKind, int row);
+
+ private:
+  ICardRecognitionHost& host_;
+  IPictureRecognizer& recognizer_;
+  CHistoryRecords& history_;
+  CUsageCounts& usage_;
+  std::wstring lastText_;  // the card result text of the last success
+};

@@ -1,0 +1,216 @@
+#include "recognition/PdfRecognition.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pdf/MuPDFConvert.h"
+#include "platform/codepage.h"
+#include "recognition/CardRecognition.h"
+#include "recognition/PageRange.h"
+#include "workflow/FolderFiles.h"
+#include "workflow/TempPlaces.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kPageCommandWaitMs = 30000;
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+bool Exists(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && fs::exists(FileSystemPath(path), error);
+}
+
+bool CopyReplacing(const std::wstring& from, const std::wstring& to) {
+  std::error_code error;
+  return fs::copy_file(FileSystemPath(from), FileSystemPath(to), fs::copy_options::overwrite_existing, error);
+}
+
+std::wstring WithoutExtension(const std::wstring& path) {
+  return path.size() > 4 ? path.substr(0, path.size() - 4) : path;
+}
+
+// Deletes the files of one file's run (their names hold the prefix's GUID,
+// Docwright's page documents included) and then its page folder when nothing
+// else is left in it. Only the run's own names are touched, since the prefix
+// may fall back to the private temp folder itself.
+void DeletePages(const std::wstring& prefix) {
+  const fs::path prefixPath = FileSystemPath(prefix);
+  const fs::path folder = prefixPath.parent_path();
+  const std::string stem = prefixPath.filename().string();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error) && entry.path().filename().string().find(stem) != std::string::npos)
+      fs::remove(entry.path(), error);
+  }
+  fs::remove(folder, error);  // refuses a folder that still holds something
+}
+
+}  // namespace
+
+std::wstring CPdfRecognition::DealPdfError(const std::wstring& pdfPath, const std::wstring& password) {
+  const std::wstring md5 = GetFileMd5(pdfPath);
+  const std::wstring cache = GetMD5_SaveFilePath(programFolder_);
+  if (md5.empty() || cache.empty()) return L"";
+  const std::wstring copy = cache + md5 + L".pdf";
+  if (!Exists(copy)) writer_.ResavePdf(pdfPath, copy, password);
+  return copy;
+}
+
+void CPdfRecognition::ThreadProc_AddPdfList(const std::vector<std::wstring>& pdfPaths) {
+  std::lock_guard<std::mutex> listLock(pdfListLock_);
+  for (size_t i = 0; i < pdfPaths.size(); ++i) {
+    const int row = static_cast<int>(i);
+    const std::wstring copy = DealPdfError(pdfPaths[i], L"");
+    if (Exists(copy)) {
+      MuPDFConvert renderer;
+      const int count = renderer.GetPageCount(copy.c_str());
+      host_.SetPageCountText(row, count == 0   ? std::wstring(kPageCountEncrypted)
+                                  : count < 0 ? std::wstring(kPageCountUnread)
+                                              : std::to_wstring(count));
+    } else if (!copy.empty() && Exists(WithoutExtension(copy) + L".ini")) {
+      host_.SetPageCountText(row, kPageCountEncrypted);
+    }
+  }
+}
+
+bool CPdfRecognition::RenderPdfPages(const std::wstring& pdfPath, int* first, int* last, const std::wstring& prefix,
+                                     const std::wstring& password, int row) {
+  MuPDFConvert renderer;
+  const std::string ansiPassword = WideToAnsi(password);
+  const std::string ansiPrefix = WideToAnsi(prefix);
+  return renderer.ConvertToPng(pdfPath.c_str(), ansiPrefix.c_str(), first, last, host_.ProgressWindow(),
+                               static_cast<WPARAM>(row), password.empty() ? nullptr : ansiPassword.c_str());
+}
+
+bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture) {
+  std::lock_guard<std::mutex> lock(recognitionLock_);
+  std::vector<tagScShape> blocks;
+  std::wstring picture = pagePicture;
+  if (recognizer_.GetText_BD(picture, blocks) != 0) {
+    LOG4CPLUS_INFO(Log(), ">>获取图片上的文字失败，文件名：" << WideToUtf8(pagePicture));
+    return false;
+  }
+  std::string text;
+  for (const tagScShape& block : blocks) text += block.text + "\r\n";
+  std::ofstream pageText(FileSystemPath(WithoutExtension(pagePicture) + L".txt"), std::ios::binary | std::ios::trunc);
+  pageText.write(text.data(), static_cast<std::streamsize>(text.size()));
+  pageText.close();
+  bool written = static_cast<bool>(pageText);
+
+  int width = 0, height = 0;
+  if (!recognizer_.GetPic_Width_Height(picture, width, height)) width = 0;
+  WordPageRequest request;
+  request.picture = pagePicture;
+  request.outputPath = WithoutExtension(pagePicture) + L".docx";
+  request.pageMode = true;
+  request.mode = kPdfOcr;
+  // A whole document is kept in both layouts, whatever the preference.
+  for (bool keepLayout : {true, false}) {
+    request.keepLayout = keepLayout;
+    // A blank page has no block; its empty page documents are still right.
+    written = (writer_.SendBlocks(blocks, width, request) || blocks.empty()) && written;
+  }
+  return written;
+}
+
+int CPdfRecognition::ThreadProc_PdfOcr(const std::vector<std::wstring>& pdfPaths) {
+  host_.SetRunBusy(true);
+  const int outputType = host_.GetFileSave_To_Type();
+  const bool keepLayout = host_.KeepLayout();
+  int done = 0;
+  for (size_t i = 0; i < pdfPaths.size(); ++i) {
+    const int row = static_cast<int>(i);
+    if (RecognisePdf(pdfPaths[i], row, outputType, keepLayout))
+      ++done;
+    else
+      host_.PostProgress(row, kRowFailed);
+  }
+  host_.SetRunBusy(false);
+  return done;
+}
+
+bool CPdfRecognition::CopyCachedResult(const std::wstring& path, const std::wstring& cached, const std::wstring& out,
+                                       int row) {
+  host_.PostProgress(row, 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (!CopyReplacing(cached, out)) return false;
+  Finish(path, out, row);
+  return true;
+}
+
+void CPdfRecognition::Finish(const std::wstring& path, const std::wstring& out, int row) {
+  host_.SetRowOutput(row, out);
+  history_.WriteIniHistoryFile(OcrModeName(kPdfOcr), path, out);
+  host_.PostProgress(row, 100);
+}
+
+bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int outputType, bool keepLayout) {
+  std::wstring range, pageCount;
+  if (!host_.GetRowTexts(row, range, pageCount)) return false;
+  const std::wstring md5 = GetFileMd5(path);
+  const std::wstring cache = GetMD5_SaveFilePath(programFolder_);
+  const std::wstring out = host_.GetSave_To_FilePathName(path, outputType);
+  // Without a digest or a cache folder the cache names would point elsewhere
+  // (at the current folder), and without an output nothing can be written.
+  if (md5.empty() || cache.empty() || out.empty()) return false;
+  const bool wholeDocument = range == kAllPages;
+  int first = 0, last = -1;
+  if (!ParsePageRange(range, first, last)) return false;
+
+  const std::wstring copy = cache + md5 + L".pdf";
+  const bool encrypted = pageCount == kPageCountEncrypted || (!Exists(copy) && Exists(cache + md5 + L".ini"));
+  const std::wstring suffix = WholeDocumentSuffix(outputType, keepLayout);
+  // The text of a protected PDF is not kept beyond the run, so its whole
+  // document is neither looked up in nor added to the cache.
+  if (wholeDocument && !encrypted && Exists(cache + md5 + suffix))
+    return CopyCachedResult(path, cache + md5 + suffix, out, row);
+
+  const std::wstring pngName = GetOutFile_PngName(path);
+  const size_t slash = pngName.rfind(L'/');
+  const std::wstring guid = GetNewGUID();
+  if (slash == std::wstring::npos || guid.empty()) return false;
+  const std::wstring prefix = pngName.substr(0, slash + 1) + guid;
+
+  std::wstring password;
+  if (encrypted) {
+    password = host_.AskPassword(row, path);
+    if (password.empty()) return false;
+  }
+  bool ok = RenderPdfPages(DealPdfError(path, password), &first, &last, prefix, password, row);
+  std::fill(password.begin(), password.end(), L'\0');
+
+  for (int i = first + 1; ok && i <= last; ++i) {
+    const std::wstring page = PagePicturePath(prefix, i);
+    const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.PicFileSaveTo(page, outputType);
+    if (pageDone) usage_.Raise(kUsagePdfocr);
+    // A page that was not recognised would be missing from the output
+    // without a word, so the file fails instead.
+    ok = pageDone;
+    host_.PostProgress(row, (i - first) * 50 / (last - first) + 49);
+  }
+
+  if (ok && wholeDocument) {
+    const std::wstring base = encrypted ? prefix + L"_whole" : cache + md5;
+    ok = writer_.AllPagePdf2Word(base, prefix, first, last) && CopyReplacing(base + suffix, out);
+    // An incomplete result must not be copied again by a later run.
+    if (!ok || encrypted) {
+      std::error_code error;
+      for (const wchar_t* made : {L"_1.docx", L"_2.docx", L"_3.txt"}) fs::remove(FileSystemPath(base + made), error);
+    }
+  } else if (ok) {
+    ok = writer_.Select_PagePdf2Word(out, prefix, first, last, outputType, keepLayout);
+  }
+  // Page documents still being written would land in the folder after it is gone.
+  writer_.Launcher().WaitForPageCommands(kPageCommandWaitMs);
+  DeletePages(prefix);
+  if (ok) Finish(path, out, row);
+  return ok;
+}

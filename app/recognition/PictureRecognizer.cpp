@@ -1,0 +1,16 @@
+#include "recognition/PictureRecognizer.h"
+
+int CPubDataRecognizer::RecogniseCard(const CardKind& kind, std::wstring& picture, std::vector<tagScShape>& blocks) {
+  PubData::CPubData pubData;
+  return (pubData.*kind.call)(picture, blocks);
+}
+
+int CPubDataRecognizer::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {
+  PubData::CPubData pubData;
+  return pubData.GetText_BD(picture, blocks);
+}
+
+bool CPubDataRecognizer::GetPic_Width_Height(std::wstring& picture, int& width, int& height) {
+  PubData::CPubData pubData;
+  return pubData.GetPic_Width_Height(picture, width, height);
+}

@@ -1,0 +1,214 @@
+// The workers on the real road: the real scribon and webreq against a
+// zrocr-services process, MuPDF and the real Docwright. CPubData reads its
+// settings beside the program, so each RealRoad case runs in a copy of this
+// test program placed in a program folder of its own (ProgramFolderRun);
+// outside such a copy the RealRoad cases skip.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "PdfFixtures.h"
+#include "RecordingHosts.h"
+#include "ScribonHarness.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "recognition/CardKinds.h"
+#include "recognition/PageRange.h"
+#include "workflow/DocwrightLauncher.h"
+#include "workflow/TempPlaces.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::WideFromUtf8;
+
+namespace {
+
+constexpr char kChildVariable[] = "ZROCR_RECOGNITION_REAL_ROAD";
+
+std::string CardPicture() { return std::string(ZROCR_SOURCE_DIR) + "/tests/ocrclient/fixtures/one_pixel.png"; }
+
+// The bank card's fields as the service's reply holds them.
+Json::Value BankCardFields() {
+  Json::Value fields;
+  fields["bank_card_number"] = "6222 0000 1111 2222";
+  fields["bank_name"] = "招商银行";
+  fields["bank_card_type"] = 1;
+  fields["valid_date"] = "12/30";
+  return fields;
+}
+
+// --- The parent: one program folder and one service per RealRoad case. ---
+
+class ProgramFolderRun : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramFolderRun, RealRoadCasePasses) {
+  scribon_test::ScratchFolder data, program;
+  fs::create_directory(data / "ocr");
+  Json::StreamWriterBuilder writer;
+  writer["emitUTF8"] = true;
+  scribon_test::WriteFile(data / ("ocr/" + scribon_test::Md5Hex(ReadFileBytes(CardPicture())) + ".json"),
+                          Json::writeString(writer, BankCardFields()));
+  scribon_test::ServicesProcess server(data.path());
+
+  fs::copy_file(fs::read_symlink("/proc/self/exe"), program / "recognition_tests");
+  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
+    if (entry.path().extension() == ".so" || entry.path().filename() == "Docwright")
+      fs::create_symlink(entry.path(), program / entry.path().filename().string());
+  }
+  scribon_test::WriteFile(program / "settings.ini", scribon_test::SettingsFor(server));
+  fs::create_directory(program / "tmp");
+
+  const auto result = testing_support::RunProgram(
+      {program / "recognition_tests", std::string("--gtest_filter=RealRoad.") + GetParam()},
+      {{kChildVariable, "1"}, {"TMPDIR", program / "tmp"}});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramFolderRun,
+                         testing::Values("BankCardThroughTheService", "WholeDocumentIsJoinedThenCached",
+                                         "PageRangeRecognisesOnlyItsPages", "EncryptedPdfAsksForItsPassword",
+                                         "UnreadablePdfFails"));
+
+// --- The cases, run inside the program folder. ---
+
+class RealRoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside ProgramFolderRun";
+    programFolder_ = GetProgramFolder();
+    host_.outputFolder = WideFromUtf8(out_.Path());
+  }
+  std::wstring Pdf(const std::string& name, int pages, const std::string& password = "") {
+    if (password.empty())
+      testing_support::WriteTextPdf(sources_ / name, pages);
+    else
+      testing_support::WriteEncryptedPdf(sources_ / name, pages, password);
+    return WideFromUtf8(sources_ / name);
+  }
+  std::string Output(const std::string& name) { return out_ / name; }
+  std::string Cache() { return WideToUtf8(GetMD5_SaveFilePath(programFolder_)); }
+  // Files left in the private temp folder's page folders.
+  std::vector<std::string> PageFilesLeft() {
+    std::vector<std::string> left;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(WideToUtf8(GetPrivateTempFolder()) + "/ZROCR", error))
+      if (entry.is_regular_file()) left.push_back(entry.path().string());
+    return left;
+  }
+
+  std::wstring programFolder_;
+  TempFolder sources_, out_;
+  CPubDataRecognizer recognizer_;
+  RecordingPdfHost host_{recognizer_};
+  CWordWriter writer_{GetDiviruWordPath(GetProgramFolder())};
+  CHistoryRecords history_{WideFromUtf8(out_ / "main.ini")};
+  CUsageCounts usage_;
+  std::mutex recognitionLock_;
+  CPdfRecognition pdf_{host_, recognizer_, writer_, history_, usage_, recognitionLock_, GetProgramFolder()};
+};
+
+TEST_F(RealRoad, BankCardThroughTheService) {
+  RecordingCardHost cardHost;
+  CCardRecognition cards(cardHost, recognizer_, history_, usage_);
+  fs::copy_file(CardPicture(), out_ / "card.png");
+  ASSERT_EQ(cards.ThreadProc_InvoiceOcr({WideFromUtf8(out_ / "card.png")}, 8), 1);
+  EXPECT_EQ(ReadFileBytes(out_ / "card.txt"), Utf8ToAnsi("银行卡号:6222 0000 1111 2222\r\n"
+                                                         "银行名称:招商银行\r\n"
+                                                         "银行卡类型:借记卡\r\n"
+                                                         "有效期至（月/年）:12/30\r\n"));
+  EXPECT_EQ(usage_.Count("FInv2"), 1);
+}
+
+TEST_F(RealRoad, WholeDocumentIsJoinedThenCached) {
+  const std::wstring pdf = Pdf("two.pdf", 2);
+  pdf_.ThreadProc_AddPdfList({pdf});
+  EXPECT_EQ(host_.pageCounts[0], L"2");
+
+  ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+  const std::string text = ReadFileBytes(Output("two.txt"));
+  EXPECT_NE(text.find("page 1"), std::string::npos) << text;
+  EXPECT_LT(text.find("page 1"), text.find("page 2")) << text;
+  EXPECT_EQ(host_.progress[0].back(), 100);
+  EXPECT_EQ(host_.progress[0].size(), 3u) << "both pages recognised, then the join";
+  EXPECT_EQ(usage_.Count(kUsagePdfocr), 2);
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+  const std::string md5 = WideToUtf8(GetFileMd5(pdf));
+  EXPECT_TRUE(fs::exists(Cache() + md5 + ".pdf"));
+  EXPECT_EQ(ReadFileBytes(Cache() + md5 + "_3.txt"), text);
+
+  // The same content under another name comes from the cache.
+  fs::copy_file(sources_ / "two.pdf", sources_ / "again.pdf");
+  host_.progress.clear();
+  ASSERT_EQ(pdf_.ThreadProc_PdfOcr({WideFromUtf8(sources_ / "again.pdf")}), 1);
+  EXPECT_EQ(host_.progress[0], (std::vector<int>{20, 100}));
+  EXPECT_EQ(ReadFileBytes(Output("again.txt")), text);
+  EXPECT_EQ(usage_.Count(kUsagePdfocr), 2);
+}
+
+TEST_F(RealRoad, PageRangeRecognisesOnlyItsPages) {
+  const std::wstring pdf = Pdf("three.pdf", 3);
+  host_.ranges[0] = L"2-9";  // lowered to the last page
+  ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+  const std::string text = ReadFileBytes(Output("three.txt"));
+  EXPECT_EQ(text.find("page 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("page 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("page 3"), std::string::npos) << text;
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Cache() + WideToUtf8(GetFileMd5(pdf)) + "_3.txt")) << "ranges are not cached";
+}
+
+TEST_F(RealRoad, EncryptedPdfAsksForItsPassword) {
+  const std::wstring pdf = Pdf("locked.pdf", 1, "pw-secret");
+  pdf_.ThreadProc_AddPdfList({pdf});
+  ASSERT_EQ(host_.pageCounts[0], kPageCountEncrypted);
+
+  // Closed without a password, then a wrong one: the file fails and nothing is left.
+  for (const wchar_t* typed : {L"", L"wrong"}) {
+    host_.password = typed;
+    host_.progress.clear();
+    EXPECT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 0);
+    EXPECT_EQ(host_.progress[0].back(), kRowFailed);
+    EXPECT_FALSE(fs::exists(Output("locked.txt")));
+    EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+  }
+
+  host_.password = L"pw-secret";
+  ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+  EXPECT_NE(ReadFileBytes(Output("locked.txt")).find("page 1"), std::string::npos);
+  EXPECT_EQ(host_.passwordAsked.size(), 3u);
+  // Neither the text nor the password stays behind in the cache, and the
+  // re-saved copy there is still protected.
+  const std::string md5 = WideToUtf8(GetFileMd5(pdf));
+  EXPECT_FALSE(fs::exists(Cache() + md5 + "_3.txt"));
+  for (const auto& entry : fs::directory_iterator(Cache()))
+    EXPECT_EQ(ReadFileBytes(entry.path().string()).find("pw-secret"), std::string::npos) << entry.path();
+  if (fs::exists(Cache() + md5 + ".pdf")) {
+    EXPECT_EQ(testing_support::CountPdfPages(Cache() + md5 + ".pdf"), 0);
+  }
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+}
+
+TEST_F(RealRoad, UnreadablePdfFails) {
+  testing_support::WriteGarbagePdf(sources_ / "garbage.pdf");
+  const std::wstring garbage = WideFromUtf8(sources_ / "garbage.pdf");
+  host_.pageCounts[0] = kAllPages;
+  pdf_.ThreadProc_AddPdfList({garbage});
+  EXPECT_EQ(host_.pageCounts[0], kAllPages) << "no count, no encrypted sign";
+
+  // A refused range fails its row; the next row is still served.
+  const std::wstring good = Pdf("one.pdf", 1);
+  host_.ranges[1] = L"4-2";
+  EXPECT_EQ(pdf_.ThreadProc_PdfOcr({garbage, good, good}), 1);
+  EXPECT_EQ(host_.progress[0], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.progress[1], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.progress[2], (std::vector<int>{99, 100}));
+  EXPECT_FALSE(fs::exists(Output("garbage.txt")));
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+}
+
+}  // namespace
