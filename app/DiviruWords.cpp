@@ -17,6 +17,7 @@
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/TempPlaces.h"
 #include "OutputNames.h"
+#include "ScrCaptureWnd.h"
 #include "SkinArchive.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
@@ -468,6 +469,10 @@ LRESULT CDiviruWords::OnCaptureDone(WPARAM, LPARAM lParam, bool&) {
   m_capturePicturePath = path;
   m_leftLayout->SelectItem(5);
   SetShowPicPos(path);
+  // Posted, not sent: the capture window is still inside the call that sent this
+  // message, and it deletes itself when it closes.
+  CScrCaptureWnd* capture = GetScrCaptureWnd();
+  if (capture->GetHWND()) capture->Close(1);
   return 0;
 }
 

@@ -58,6 +58,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   void GetFileSave_To_Path();
   bool TipsWnd();
   void CheckCaptureHotkey();
+  void OpenCaptureWindow();
   // Whether the mode may start or change its list now (no run of it in progress).
   bool IsModeIdle(int mode) const;
 
@@ -161,6 +162,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   void OnCardKindButton(DuiLib::TNotifyUI&);
   void OnTitlePanel(DuiLib::TNotifyUI&);
   void OnHistory(DuiLib::TNotifyUI&);
+  void OnCaptureButton(DuiLib::TNotifyUI&);
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);

@@ -10,6 +10,8 @@
 #include "HistoryWnd.h"
 #include "MainAboutPic.h"
 #include "OutputNames.h"
+#include "ScrCaptureWnd.h"
+#include "SkinArchive.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -65,6 +67,7 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_batchocr_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_invoiceocr_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_pdf_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_captureocr_showselect", &CDiviruWords::OnCaptureButton},
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
       {L"btn_history", &CDiviruWords::OnHistory},
       {L"btn_startocr", &CDiviruWords::OnStart},
@@ -291,7 +294,26 @@ bool CDiviruWords::TipsWnd() {
   return false;
 }
 
-void CDiviruWords::CheckCaptureHotkey() {}
+void CDiviruWords::CheckCaptureHotkey() {
+  if (m_ocrMode != kCaptureOcr || !m_altHeld || ::GetKeyState('F') >= 0) return;
+  ShowWindow(false, true);
+  if (m_resultWnd && m_resultWnd->GetHWND()) ::ShowWindow(m_resultWnd->GetHWND(), SW_HIDE);
+  OpenCaptureWindow();
+}
+
+void CDiviruWords::OnCaptureButton(TNotifyUI&) {
+  ShowWindow(false, true);
+  // The snapshot must not catch the main window on its way out.
+  ::Sleep(300);
+  OpenCaptureWindow();
+}
+
+void CDiviruWords::OpenCaptureWindow() {
+  // The capture window's skin lies in ZROCR's archive, which the service client may
+  // have swapped for its own since the last window was built.
+  UseZrocrSkinArchive();
+  OpenScrCapture(m_hWnd);
+}
 
 void CDiviruWords::OnPlaceOption(TNotifyUI& msg) {
   if (IsSelectedOption(msg.pSender)) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ScrCaptureWnd.h"
 #include "TestWindow.h"
 
 namespace {
@@ -153,6 +154,20 @@ TEST_F(MainWindow, DropsAreIgnoredOnTheHomePageAndInCaptureMode) {
   Drop({"/nowhere/a.gif"});
   EXPECT_TRUE(window->boxes.empty());
   EXPECT_EQ(window->pages()->GetCurSel(), 2);
+}
+
+TEST_F(MainWindow, CaptureButtonHidesTheWindowAndTheCapturedPictureClosesTheCaptureWindow) {
+  window->Click(L"btn_captureocr");
+  window->Click(L"btn_captureocr_showselect");
+  HWND capture = GetScrCaptureWnd()->GetHWND();
+  ASSERT_TRUE(IsWindow(capture));
+  EXPECT_FALSE(IsWindowVisible(window->GetHWND()));
+
+  const std::wstring picture = L"/nowhere/20261217-capture.jpg";
+  Send(WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(picture.c_str()));
+  EXPECT_TRUE(IsWindowVisible(window->GetHWND()));
+  EXPECT_EQ(window->pages()->GetCurSel(), 5);
+  EXPECT_TRUE(window->PumpUntil([&] { return !IsWindow(capture); }));
 }
 
 TEST_F(MainWindow, BatchDropStopsAtFiftyAndSaysSo) {
