@@ -17,6 +17,7 @@
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/TempPlaces.h"
 #include "OutputNames.h"
+#include "SkinArchive.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -88,9 +89,26 @@ bool CDiviruWords::CreateServiceClient() {
   return true;
 }
 
-bool CDiviruWords::ConfirmExit() { return true; }
+bool CDiviruWords::ConfirmExit() {
+  if (!m_serviceClient) return true;
+  const int answer = m_serviceClient->MessageWndUI(Talk2Svr::ExitProgram, false, nullptr, false);
+  UseZrocrSkinArchive();
+  return answer == 1;
+}
+
+void CDiviruWords::OnTitlePanel(TNotifyUI& msg) {
+  if (!m_serviceClient) return;
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  const bool service = msg.pSender->GetName() == L"btn_service";
+  const int scale = m_pm.GetDPIObj() ? m_pm.GetDPIObj()->GetScale() : 100;
+  const POINT at{(window.right - window.left) - (service ? 220 : 150) * scale / 100, (service ? 45 : 50) * scale / 100};
+  m_serviceClient->ShowTitleWndUI(service ? Talk2Svr::ServiceInfo : Talk2Svr::MenuInfo, at, 0);
+  UseZrocrSkinArchive();
+}
 
 UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle) {
+  UseZrocrSkinArchive();
   window->Create(m_hWnd, L"", style, exStyle, 0, 0, 350, 300);
   window->CenterWindow();
   return window->ShowModal();
@@ -108,7 +126,9 @@ void CDiviruWords::InitWindow() {
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
-  if (!CreateServiceClient()) {
+  const bool serviceClient = CreateServiceClient();
+  UseZrocrSkinArchive();
+  if (!serviceClient) {
     PostQuitMessage(0);
     return;
   }
@@ -125,6 +145,52 @@ void CDiviruWords::InitWindow() {
     return;
   }
   StartUpdater(false);
+  m_resultWnd = new COcrTextWnd(this);
+  m_resultWnd->Create(m_hWnd, L"", WS_POPUP, WS_EX_TOOLWINDOW);
+  m_resultWnd->CenterWindow();
+  m_resultWnd->ShowWindow(false, true);
+}
+
+std::wstring CDiviruWords::GetPicturePath() { return m_showpic ? m_showpic->GetUserData().GetData() : L""; }
+
+void CDiviruWords::SetPicturePath(const std::wstring& path) {
+  if (m_showpic) m_showpic->SetUserData(path.c_str());
+}
+
+std::vector<tagScShape> CDiviruWords::GetResultBlocks() {
+  if (m_ocrMode == kSolaOcr) return m_singleImageBlocks;
+  if (m_ocrMode == kCaptureOcr) return m_captureBlocks;
+  return {};
+}
+
+void CDiviruWords::ShowZoomPercent(int percent) {
+  if (m_slider) m_slider->SetValue(percent);
+  if (m_editScale) m_editScale->SetText((std::to_wstring(percent) + L"%").c_str());
+}
+
+void CDiviruWords::ShowResultWindow(bool show) {
+  if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->ShowWindow(show, show);
+}
+
+void CDiviruWords::LayoutResultWnd() {
+  if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
+  RECT window{};
+  GetWindowRect(m_hWnd, &window);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + 119, window.right - window.left,
+             window.bottom - window.top - 259, FALSE);
+  RECT result{};
+  GetWindowRect(m_resultWnd->GetHWND(), &result);
+  const int left = (result.right - result.left) - 580, top = (result.bottom - result.top) - 50;
+  if (CControlUI* copyBar = m_resultWnd->GetPaintManager()->FindControl(L"HorInit3")) {
+    copyBar->SetAttribute(L"float", L"true");
+    copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
+                                   std::to_wstring(left + 580) + L"," + std::to_wstring(top + 50)).c_str());
+  }
+}
+
+LRESULT CDiviruWords::OnMoveOrSize(WPARAM, LPARAM, bool&) {
+  if (m_resultWnd && m_resultWnd->GetHWND() && IsWindowVisible(m_resultWnd->GetHWND())) LayoutResultWnd();
+  return 0;
 }
 
 bool CDiviruWords::FindControls() {
@@ -170,6 +236,8 @@ void CDiviruWords::OnFinalMessage(HWND) {}
 
 const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable() {
   static const std::map<UINT, MessageHandler> table = {
+      {WM_MOVE, &CDiviruWords::OnMoveOrSize},
+      {WM_SIZE, &CDiviruWords::OnMoveOrSize},
       {WM_CLOSE, &CDiviruWords::OnCloseMessage},
       {WM_NCLBUTTONDBLCLK, &CDiviruWords::OnCaptionDoubleClick},
       {WM_KEYDOWN, &CDiviruWords::OnKeyDownMessage},
@@ -188,6 +256,7 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
       {WM_LIST_FULL, &CDiviruWords::OnListFull},
       {WM_BAD_PICTURE, &CDiviruWords::OnBadPicture},
       {WM_CHECK_CAPTURE_HOTKEY, &CDiviruWords::OnCheckCaptureHotkey},
+      {WM_ZOOM_CHANGED, &CDiviruWords::OnZoomChanged},
       {WM_CHECK_UPDATE, &CDiviruWords::OnCheckUpdate},
       {WM_CAPTURE_DONE, &CDiviruWords::OnCaptureDone},
       {WM_RUN_ON_UI_THREAD, &CDiviruWords::OnRunOnUiThread},
@@ -352,6 +421,10 @@ LRESULT CDiviruWords::OnAddFile(WPARAM wParam, LPARAM, bool&) {
 LRESULT CDiviruWords::OnShowOcrResult(WPARAM, LPARAM, bool&) {
   if (m_ocrMode == kSolaOcr) m_singleImageResultShown = true;
   else if (m_ocrMode == kCaptureOcr) m_captureResultShown = true;
+  else return 0;
+  ShowResultWindow(true);
+  LayoutResultWnd();
+  if (m_resultWnd) m_resultWnd->ShowResult();
   return 0;
 }
 
@@ -361,13 +434,24 @@ LRESULT CDiviruWords::OnListFull(WPARAM, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CDiviruWords::OnBadPicture(WPARAM, LPARAM, bool&) {
+LRESULT CDiviruWords::OnBadPicture(WPARAM wParam, LPARAM, bool&) {
+  if (static_cast<int>(wParam) == m_ocrMode && m_resultWnd) {
+    m_resultWnd->LoadPicture();
+    LayoutResultWnd();
+    ShowResultWindow(true);
+  }
   ShowMessageBoxWnd(L"温馨提示!", L"请重新选择图片!", L"", L"知道了", L"");
   return 0;
 }
 
 LRESULT CDiviruWords::OnCheckCaptureHotkey(WPARAM, LPARAM, bool&) {
   CheckCaptureHotkey();
+  return 0;
+}
+
+LRESULT CDiviruWords::OnZoomChanged(WPARAM, LPARAM, bool&) {
+  // Zoom steps 0 to 15 stand for 20% to 170%.
+  if (m_resultWnd) ShowZoomPercent((m_resultWnd->GetZoomStep() + 2) * 10);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "DuiLib/UIlib.h"
 #include "MainWindowMessages.h"
+#include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
 #include "workflow/UsageCounts.h"
@@ -22,7 +23,7 @@ namespace Talk2Svr {
 class CTalk2Svr;
 }
 
-class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
+class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, private IOcrTextHost {
  public:
   explicit CDiviruWords(std::wstring logPath);
   ~CDiviruWords() override;
@@ -49,6 +50,8 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   void ShowResultText(DuiLib::CControlUI* view, const std::wstring& text);
   void SetRichEditText();
   void ShowGifPic(bool busy);
+  void LayoutResultWnd();
+  COcrTextWnd* resultWindow() const { return m_resultWnd; }
   void SetSliderVisible(bool visible);
   void SetVisible_ToolBar();
   int GetFileSave_To_Type();
@@ -109,6 +112,14 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
   bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
   void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) override;
+  // The result window's view of the main window.
+  HWND GetHostWindow() override { return m_hWnd; }
+  std::wstring GetPicturePath() override;
+  void SetPicturePath(const std::wstring& path) override;
+  std::vector<tagScShape> GetResultBlocks() override;
+  void ShowZoomPercent(int percent) override;
+  void ShowResultWindow(bool show);
+  LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
   unsigned RunPictureWorker(int mode, const char* usageKey);
 
   // Window messages.
@@ -131,6 +142,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   LRESULT OnBadPicture(WPARAM, LPARAM, bool& stop);
   LRESULT OnCheckCaptureHotkey(WPARAM, LPARAM, bool& stop);
   LRESULT OnCheckUpdate(WPARAM, LPARAM, bool& stop);
+  LRESULT OnZoomChanged(WPARAM, LPARAM, bool& stop);
   LRESULT OnCaptureDone(WPARAM, LPARAM, bool& stop);
   LRESULT OnRunOnUiThread(WPARAM, LPARAM, bool& stop);
   static const std::map<UINT, MessageHandler>& MessageTable();
@@ -147,6 +159,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   void OnPlaceOption(DuiLib::TNotifyUI&);
   void OnTypeOption(DuiLib::TNotifyUI&);
   void OnCardKindButton(DuiLib::TNotifyUI&);
+  void OnTitlePanel(DuiLib::TNotifyUI&);
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
@@ -178,6 +191,8 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost {
   CHistoryRecords m_history;
   CWordWriter m_wordWriter;
   WebreqApi m_webreq;
+  // Lives as long as the process, like the main window.
+  COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
 
   DuiLib::CTabLayoutUI* m_leftLayout = nullptr;

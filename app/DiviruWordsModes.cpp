@@ -43,6 +43,8 @@ void SetVisible(CControlUI* control, bool visible) {
 const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTable() {
   static const std::map<std::wstring, ClickHandler> table = {
       {L"btn_close", &CDiviruWords::OnCloseButton},
+      {L"btn_service", &CDiviruWords::OnTitlePanel},
+      {L"btn_menu", &CDiviruWords::OnTitlePanel},
       {L"btn_mincopy", &CDiviruWords::OnWindowButton},
       {L"maxbtn", &CDiviruWords::OnWindowButton},
       {L"restorebtn", &CDiviruWords::OnWindowButton},
@@ -95,6 +97,7 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
     if (value < 20 || value > 170) return;
     // Zoom steps are 0.2 to 1.7; a value between two steps goes up to the next.
     const int step = std::min(15, std::max(0, (value - 20 + 9) / 10));
+    if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->SendMessage(WM_OCR_SET_ZOOM, step, 0);
     m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
   } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
     if (CControlUI* underline = m_pm.FindSubControlByName(msg.pSender->GetParent(), L"xxx"))
@@ -130,6 +133,7 @@ void CDiviruWords::OnBackToHome(TNotifyUI&) {
   }
   m_ctnClient->SetVisible(false);
   m_mainwnd->SetVisible(true);
+  ShowResultWindow(false);
 }
 
 void CDiviruWords::ShowModeBody(int mode) {
@@ -174,7 +178,10 @@ void CDiviruWords::ShowModeBody(int mode) {
 
 void CDiviruWords::SelectOption(int mode) {
   LOG4CPLUS_INFO(Log(), ">>IN SelectOption...");
+  ShowResultWindow(false);
   if (mode < 0 || mode > 4) return;
+  if ((mode == kSolaOcr && m_singleImageResultShown) || (mode == kCaptureOcr && m_captureResultShown))
+    ShowResultWindow(true);
   if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, false);
   static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
                                                L"btn_captureocr_showselect", nullptr, L"btn_pdf_showselect"};
@@ -309,6 +316,9 @@ void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
   CControlUI* shown = target ? target : m_showpic;
   shown->SetAttribute(L"bkimage", copy.c_str());
   shown->SetUserData(path.c_str());
+  if (m_resultWnd) m_resultWnd->LoadPicture();
+  LayoutResultWnd();
+  ShowResultWindow(true);
 }
 
 void CDiviruWords::SetShowPicPos(const std::wstring& path) {
@@ -410,6 +420,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
         (m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath).clear();
       }
       (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = false;
+      ShowResultWindow(false);
       break;
     case kBatchOcr:
       if (page == 7) {

@@ -2,6 +2,7 @@
 // window (numbers WM_USER + n), and those it sends to its secondary windows.
 #pragma once
 
+#include "OcrTextMessages.h"  // the result window's messages, both ways
 #include "pdf/MuPDFConvert.h"  // WM_PDF_PROGRESS, posted by the PDF worker and the page renderer
 #include "platform/wintypes.h"
 #include "workflow/MainIni.h"  // the OCR modes
@@ -16,15 +17,11 @@ constexpr UINT WM_SHOW_OCR_RESULT = 0x0400 + 209;       // 1233 wParam output pa
 constexpr UINT WM_LIST_FULL = 0x0400 + 211;             // 1235
 constexpr UINT WM_SHOW_COPIED_TOAST = 0x0400 + 216;     // 1240
 constexpr UINT WM_BAD_PICTURE = 0x0400 + 217;           // 1241 wParam the worker's mode
-constexpr UINT WM_ZOOM_CHANGED = 0x0400 + 219;          // 1243
-constexpr UINT WM_CHECK_CAPTURE_HOTKEY = 0x0400 + 220;  // 1244
 constexpr UINT WM_CHECK_UPDATE = 0x0400 + 1128;         // 1528, posted by the service client's menu panel
 constexpr UINT WM_CAPTURE_DONE = 0x0400 + 2000;         // 3024 lParam captured picture path
 
 // To the capture and result windows.
 constexpr UINT WM_START_CAPTURE = 0x0400 + 201;  // 1225
-constexpr UINT WM_OCR_ZOOM_STEP = 0x0400 + 212;  // 1236
-constexpr UINT WM_OCR_SET_ZOOM = 0x0400 + 218;   // 1242
 
 // Our own: a worker hands a piece of work to the UI thread (lParam a
 // std::function<void()>*), because controls are touched only on their window's thread.

@@ -4,6 +4,7 @@
 
 #include "DiviruWords.h"
 #include "LogConfig.h"
+#include "SkinArchive.h"
 #include "platform/com.h"
 #include "platform/win32.h"
 
@@ -16,12 +17,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
   DuiLib::CShadowUI::Initialize(instance);
-  HRSRC skin = FindResourceW(instance, MAKEINTRESOURCEW(110), L"RES");
-  if (!skin) return 0;
-  const DWORD size = SizeofResource(instance, skin);
-  HGLOBAL bytes = LoadResource(instance, skin);
   DuiLib::CPaintManagerUI::SetInstance(instance);
-  DuiLib::CPaintManagerUI::SetResourceZip(LockResource(bytes), size);
+  if (!UseZrocrSkinArchive()) return 0;
 
   if (FAILED(CoInitialize(nullptr))) return 0;
 

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   std::printf("ended %d\n", ended ? 1 : 0);
   std::printf("usage %d\n", window.UsageCount("FSola"));
   std::printf("shown %d\n", window.singleImageResultShown() ? 1 : 0);
+  COcrTextWnd* result = window.resultWindow();
+  std::printf("resultwindow %d\n", result && IsWindowVisible(result->GetHWND()) ? 1 : 0);
   std::printf("busy %d\n", window.Visible(L"gif_conver") ? 1 : 0);
   for (const auto& box : window.boxes) std::printf("box %s\n", WideToUtf8(box.text).c_str());
   std::printf("text %s\n", WideToUtf8(window.TextOf(L"ocrtext")).c_str());

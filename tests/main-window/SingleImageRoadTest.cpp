@@ -62,6 +62,7 @@ TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   EXPECT_EQ(result.facts.at("ended"), "1");
   EXPECT_EQ(result.facts.at("usage"), "1");
   EXPECT_EQ(result.facts.at("shown"), "1");
+  EXPECT_EQ(result.facts.at("resultwindow"), "1");
   EXPECT_EQ(result.facts.at("busy"), "0");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
