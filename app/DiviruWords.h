@@ -160,6 +160,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   void OnTypeOption(DuiLib::TNotifyUI&);
   void OnCardKindButton(DuiLib::TNotifyUI&);
   void OnTitlePanel(DuiLib::TNotifyUI&);
+  void OnHistory(DuiLib::TNotifyUI&);
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);

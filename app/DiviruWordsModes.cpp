@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "DiviruWords.h"
+#include "HistoryWnd.h"
 #include "MainAboutPic.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
@@ -65,6 +66,7 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_invoiceocr_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_pdf_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
+      {L"btn_history", &CDiviruWords::OnHistory},
       {L"btn_startocr", &CDiviruWords::OnStart},
       {L"btn_newpath", &CDiviruWords::OnPlaceOption},
       {L"btn_oldpath", &CDiviruWords::OnPlaceOption},
@@ -450,6 +452,12 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
       }
       break;
   }
+}
+
+void CDiviruWords::OnHistory(TNotifyUI&) {
+  if (!TipsWnd()) return;
+  CHistoryWnd history(m_ocrMode, MainIniPath(GetProgramFolder()));
+  ShowModalWnd(&history, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
 }
 
 void CDiviruWords::OnStart(TNotifyUI&) {

@@ -9,6 +9,7 @@
 //                       default 5000) | notjson | code500 | wrongshape
 //   helm.update.offer   0 (default) | 1 (an update is offered) | quiet (offered, to be
 //                       applied without asking)
+//   helm.update.md5     the package digest the offer gives (a fixed one by default)
 //   helm.qq_url, helm.sold_qq_url   the contact addresses handed out; "-" leaves the key out
 //   helm.cipher_key, helm.sign_text the statistics secrets; by default those of
 //                       settings.ini beside the server, as the client reads them
@@ -75,7 +76,7 @@ Json::Value UpdateReply(const ServerState& state) {
     Json::Value update;
     update["ver"] = "20261217";
     update["setupurl"] = "https://download.example.com/zrocr/pkg.zip";
-    update["md5"] = "0123456789ABCDEF0123456789ABCDEF";
+    update["md5"] = state.Mode("helm.update.md5", "0123456789ABCDEF0123456789ABCDEF");
     update["iszip"] = 1;
     update["isquietly"] = offer == "quiet" ? 1 : 0;
     update["param"] = "/S";

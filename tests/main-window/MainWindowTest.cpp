@@ -102,6 +102,9 @@ TEST_F(MainWindow, StartWithoutAPictureWarnsAndStartsNothing) {
   EXPECT_EQ(window->boxes[0].okCaption, L"取消");
   EXPECT_EQ(window->boxes[0].cancelCaption, L"确定");
   EXPECT_TRUE(window->IsModeIdle(0));
+
+  window->Click(L"btn_history");
+  EXPECT_EQ(window->modalWindows.size(), 1u);
 }
 
 TEST_F(MainWindow, CloseAndAltF4EndTheMessageLoop) {

@@ -188,6 +188,13 @@ int main(int argc, char** argv) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     Print("window_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  } else if (scenario == "quietupdate") {
+    // A quiet update is applied by the start-up thread after it keeps the contact address.
+    WaitForStartupCheck(client);
+    for (int i = 0; i < 100 && client.GetValueByIni("info", "packdt").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Print("packdt", client.GetValueByIni("info", "packdt"));
   } else if (scenario == "startup" && argc >= 3) {
     // The start-up thread's check ends by writing the contact address into main.ini.
     for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)

@@ -17,6 +17,7 @@
 #include "ServicesProcess.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "common/Md5.h"
 
 namespace {
 
@@ -350,6 +351,28 @@ TEST_F(ServiceClientTest, FeedbackWindowUploadsItsPictureAndClosesASecondLater) 
   EXPECT_EQ(sent["phoneNo"].asString(), "13800000000");
   EXPECT_EQ(sent["email"].asString(), "");
   EXPECT_EQ(sent["file:image1"].asString(), "shot.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceClientTest, AQuietUpdateIsAppliedOnlyWithTheDigestTheServiceGives) {
+  const std::string package = std::string(ZROCR_TEST_FIXTURES) + "/update_package.zip";
+  for (const bool matching : {false, true}) {
+    std::filesystem::create_directories(folder.path() + "/update");
+    std::filesystem::copy_file(package, folder.path() + "/update/pkg.zip",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder.path() + "/ZROCR") << "old program";
+    ForgetLastCheck();
+    ASSERT_TRUE(services.SetMode("helm.update.offer", "quiet"));
+    if (matching) {
+      ASSERT_TRUE(services.SetMode("helm.update.md5", FileMd5Hex(package)));
+    }
+    Results results = Run({"quietupdate"});
+    EXPECT_EQ(ReadFile(folder.path() + "/ZROCR"), matching ? "new program" : "old program");
+    EXPECT_EQ(ReadFile(folder.path() + "/bin/a.dll"), matching ? "new library" : "");
+  }
 }
 
 }  // namespace
