@@ -25,6 +25,7 @@
 #include "UpgradeThread.h"
 #include "Webreq.h"
 #include "platform/win32.h"
+#include "toolkit-ext/LayoutEditMode.h"
 
 namespace Talk2Svr {
 namespace {
@@ -153,7 +154,11 @@ std::string RunUpdateCheck(UpdateCheckState& state, const std::string& iniPath, 
 }  // namespace
 
 CTalk2Svr::CTalk2Svr(HWND host, bool flag)
-    : updateState_(std::make_shared<UpdateCheckState>()), host_(host), flag_(flag) {}
+    : updateState_(std::make_shared<UpdateCheckState>()), host_(host), flag_(flag) {
+  // The layout-editing mode belongs to this library's toolkit; it stays dormant for
+  // every skin that does not ask for it, so installing it before any window is cheap.
+  LayoutEdit::InstallLayoutEditMode();
+}
 
 CTalk2Svr::~CTalk2Svr() {
   std::lock_guard<std::mutex> lock(Active().mutex);

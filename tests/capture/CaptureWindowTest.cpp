@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <cairo.h>
+
 #include "CaptureSelection.h"
 #include "CaptureTestSupport.h"
 #include "ScrCaptureWnd.h"
@@ -132,6 +134,51 @@ TEST_F(CaptureWindow, ClickCapturesTheDetectedWindow) {
   if (bmp.ok) {
     EXPECT_EQ(capture_test::MismatchedPixels(bmp, kPicture, kPicture), 0);
   }
+}
+
+TEST_F(CaptureWindow, ClickBeforeAnyDetectionCapturesTheWholeDesktop) {
+  OpenScrCapture(owner);
+  ::SendMessageW(CaptureHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+  ::SendMessageW(CaptureHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+  BmpFile bmp = WaitForCapture();
+  EXPECT_EQ(bmp.width, 1920);
+  EXPECT_EQ(bmp.height, 1080);
+  if (bmp.ok) {
+    EXPECT_EQ(capture_test::MismatchedPixels(bmp, RECT{0, 0, 1920, 1080}, kPicture), 0);
+  }
+}
+
+TEST_F(CaptureWindow, MaskHoleMatchesTheSelectionAtEveryDpi) {
+  owner.closeOnCapture = false;
+  for (int scale = 100; scale <= 350; scale += 50) {
+    // The display's scale when the capture starts.
+    ::InjectDpiChange(96 * scale / 100);
+    capture_test::Pump(10ms);
+    OpenScrCapture(owner);
+    Move({250, 180});
+    Button({250, 180}, 1, true);
+    Move({450, 330});
+    ::InvalidateRect(CaptureHwnd(), nullptr, FALSE);
+    ::UpdateWindow(CaptureHwnd());
+    const std::string png = std::string(::getenv("TMPDIR")) + "/capture_dpi.png";
+    ASSERT_TRUE(::SaveWindowImage(CaptureHwnd(), png.c_str()));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    auto rgb = [&](int x, int y) {
+      const auto* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+      return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    };
+    // Inside the hole the picture shows as it is; outside it is dimmed.
+    EXPECT_EQ(rgb(270, 200), capture_test::kQuadrants[0]) << scale;
+    EXPECT_EQ(rgb(430, 310), capture_test::kQuadrants[3]) << scale;
+    EXPECT_NE(rgb(225, 200), capture_test::kQuadrants[0]) << scale;
+    EXPECT_NE(rgb(475, 310), capture_test::kQuadrants[3]) << scale;
+    cairo_surface_destroy(image);
+    InjectMouseEvent({450, 330}, 1, false);
+    ::DestroyWindow(CaptureHwnd());
+    capture_test::Pump(10ms);
+  }
+  ::InjectDpiChange(96);
 }
 
 TEST_F(CaptureWindow, CancelParksAndRearmingTakesANewSnapshot) {
