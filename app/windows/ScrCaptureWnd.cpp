@@ -6,6 +6,7 @@
 
 #include "CanvasContainerUI.h"
 #include "CanvasUI.h"
+#include "CaptureMessages.h"
 #include "CaptureBitmap.h"
 #include "MagnifierUI.h"
 #include "platform/win32.h"

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "CaptureMessages.h"
 #include "CaptureSelection.h"
 #include "ZrocrWindow.h"
 #include "platform/window.h"
@@ -89,5 +88,6 @@ class CScrCaptureWnd : public CZrocrWindow {
 // The one capture window object, allocated on first use; cleared when its window ends.
 CScrCaptureWnd* GetScrCaptureWnd();
 // What the main window does for a capture: creates the capture window over the
-// desktop the first time, else re-arms the parked one with WM_START_CAPTURE.
+// desktop the first time, else re-arms the parked one with WM_START_CAPTURE (1225).
+// The capture arrives at the main window as WM_CAPTURE_DONE (3024).
 void OpenScrCapture(HWND mainWindow);
