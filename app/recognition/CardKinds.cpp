@@ -50,3 +50,12 @@ std::string FormatCardLines(const CardKind& kind, const std::vector<tagScShape>&
   }
   return lines;
 }
+
+CardKindChoice ChooseCardKind(int currentKind, int chosenKind, bool fileListEmpty, bool modeBusy) {
+  if (chosenKind == currentKind && !fileListEmpty) return CardKindChoice::ShowList;
+  return modeBusy ? CardKindChoice::Refused : CardKindChoice::ClearAndShowPicturePage;
+}
+
+std::wstring KindButtonImage(const std::string& button, int state) {
+  return L"file='" + Utf8ToWide(button) + L"-" + std::to_wstring(state) + L".png'";
+}

@@ -28,3 +28,18 @@ const CardKind* FindCardKind(int code);
 // The labelled lines of a recognised card in the ANSI code page (GBK): label i,
 // then the text of block i (empty when the block is missing), then "\r\n".
 std::string FormatCardLines(const CardKind& kind, const std::vector<tagScShape>& blocks);
+
+// What a click on a kind button does on the card page.
+enum class CardKindChoice {
+  ShowList,                 // the same kind with pictures listed: back to the list, nothing cleared
+  ClearAndShowPicturePage,  // the list and file list emptied, the kind set, its picture button shown
+  Refused,                  // a run is reading the list: the busy notice instead
+};
+// A choice during a run would empty the list the worker is reading, so it is
+// refused like the other list actions while the mode is busy.
+CardKindChoice ChooseCardKind(int currentKind, int chosenKind, bool fileListEmpty, bool modeBusy);
+
+// The picture attribute of the large picture button for a kind button:
+// state 1 "file='<button>-1.png'" (normal), state 2 "file='<button>-2.png'"
+// (hot and pushed).
+std::wstring KindButtonImage(const std::string& button, int state);

@@ -108,6 +108,25 @@ TEST_F(CardRecognitionTest, EachKindCallsItsOwnRecognitionAndWritesItsLabelledLi
   EXPECT_EQ(FindCardKind(16), nullptr);
 }
 
+TEST(CardKindChoiceTest, SameKindReturnsToTheListAndARunIsNeverCleared) {
+  struct Case {
+    int current, chosen;
+    bool listEmpty, busy;
+    CardKindChoice expected;
+  };
+  const Case cases[] = {
+      {8, 8, false, false, CardKindChoice::ShowList},
+      {8, 8, false, true, CardKindChoice::ShowList},
+      {8, 8, true, false, CardKindChoice::ClearAndShowPicturePage},
+      {-1, 6, true, false, CardKindChoice::ClearAndShowPicturePage},
+      {8, 9, false, false, CardKindChoice::ClearAndShowPicturePage},
+      {8, 9, false, true, CardKindChoice::Refused},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseCardKind(c.current, c.chosen, c.listEmpty, c.busy), c.expected) << c.current << "->" << c.chosen;
+  EXPECT_EQ(KindButtonImage("btn_taxi", 2), L"file='btn_taxi-2.png'");
+}
+
 TEST_F(CardRecognitionTest, RunRecordsSuccessesAndMarksTheFailedPicture) {
   testing_support::WriteFileBytes(folder_ / "a.txt", std::string(4096, 'x'));  // an older, longer output
   const std::vector<std::wstring> pictures = {Picture("a.jpg"), Picture("fail.jpg"), Picture("c.jpg")};
