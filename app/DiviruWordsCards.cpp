@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "CardKinds.h"
+#include "recognition/CardKinds.h"
 #include "DiviruWords.h"
 #include "platform/win32.h"
 
@@ -20,8 +20,8 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 }  // namespace
 
 void CDiviruWords::OnCardKindButton(TNotifyUI& msg) {
-  if (const CardKindInfo* kind = FindCardKindByButton(msg.pSender->GetName().GetData()))
-    SetInvoiceImage(kind->button, kind->kind);
+  if (const CardKind* kind = FindCardKindByButton(WideToUtf8(msg.pSender->GetName().GetData())))
+    SetInvoiceImage(Utf8ToWide(kind->button), kind->code);
 }
 
 void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
@@ -46,7 +46,7 @@ void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
 }
 
 bool CDiviruWords::Invoice_FileSaveTo(const std::wstring& picture, int kind, std::wstring& text) {
-  const CardKindInfo* info = FindCardKind(kind);
+  const CardKind* info = FindCardKind(kind);
   const std::wstring output = GetSave_To_FilePathName(picture, OUT_TXT);
   if (output.empty() || !info) {
     LOG4CPLUS_INFO(Log(), "保存路径为空：" << WideToUtf8(output));
@@ -55,7 +55,7 @@ bool CDiviruWords::Invoice_FileSaveTo(const std::wstring& picture, int kind, std
   std::vector<tagScShape> blocks;
   PubData::CPubData service;
   std::wstring path = picture;
-  if ((service.*(info->recognise))(path, blocks) != 0) {
+  if ((service.*(info->call))(path, blocks) != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取图片上的文字失败，图片路径：" << WideToUtf8(picture));
     return false;
   }

@@ -41,6 +41,12 @@ const CardKind* FindCardKind(int code) {
   return nullptr;
 }
 
+const CardKind* FindCardKindByButton(const std::string& button) {
+  for (const CardKind& kind : CardKinds())
+    if (button == kind.button) return &kind;
+  return nullptr;
+}
+
 std::string FormatCardLines(const CardKind& kind, const std::vector<tagScShape>& blocks) {
   std::string lines;
   for (size_t i = 0; i < kind.labels.size(); ++i) {

@@ -24,6 +24,8 @@ inline constexpr int kLastCardKind = 15;
 const std::vector<CardKind>& CardKinds();
 // The kind with this code, or null for a code outside 6 to 15.
 const CardKind* FindCardKind(int code);
+// The kind whose button has this name, or null.
+const CardKind* FindCardKindByButton(const std::string& button);
 
 // The labelled lines of a recognised card in the ANSI code page (GBK): label i,
 // then the text of block i (empty when the block is missing), then "\r\n".

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CardKinds.h"
+#include "recognition/CardKinds.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -17,19 +17,19 @@ TEST(CardKinds, EveryKindHasItsButtonCallAndLabelCount) {
   const std::pair<int, std::size_t> counts[] = {{6, 6}, {7, 3}, {8, 4}, {9, 7}, {10, 10},
                                                 {11, 10}, {12, 8}, {13, 8}, {14, 21}, {15, 3}};
   for (auto [kind, count] : counts) {
-    const CardKindInfo* info = FindCardKind(kind);
+    const CardKind* info = FindCardKind(kind);
     ASSERT_NE(info, nullptr) << kind;
     EXPECT_EQ(info->labels.size(), count) << kind;
     EXPECT_EQ(FindCardKindByButton(info->button), info);
   }
   EXPECT_EQ(FindCardKind(5), nullptr);
   EXPECT_EQ(FindCardKind(16), nullptr);
-  EXPECT_EQ(FindCardKindByButton(L"btn_invoice")->kind, 15);
-  EXPECT_EQ(FindCardKindByButton(L"btn_vatinvoice")->kind, 14);
+  EXPECT_EQ(FindCardKindByButton("btn_invoice")->code, 15);
+  EXPECT_EQ(FindCardKindByButton("btn_vatinvoice")->code, 14);
 }
 
 TEST(CardKinds, LinesCarryEveryLabelEvenWithoutItsField) {
-  const CardKindInfo& taxi = *FindCardKind(13);
+  const CardKind& taxi = *FindCardKind(13);
   const std::vector<tagScShape> blocks = {Block("2026-12-17"), Block("23.00"), Block("A1"), Block("B2"),
                                           Block("京A12345"), Block("10:00-10:30"), Block("1.00")};
   const std::string lines = FormatCardLines(taxi, blocks);
