@@ -87,7 +87,7 @@ void DestroyTree(const std::shared_ptr<Window>& window) {
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  auto windowClass = className ? FindClass(className) : nullptr;
+  auto windowClass = className ? FindClass(className, instance) : nullptr;
   if (!windowClass) {
     SetLastError(kErrorCannotFindClass);
     return nullptr;

@@ -15,7 +15,9 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<HWND, std::shared_ptr<Window>> windows;
   std::vector<HWND> zOrder;
-  std::map<std::wstring, std::shared_ptr<WindowClass>> classes;
+  // Keyed by name and instance: as on Windows, two modules may register one
+  // class name, and each module's windows keep its own window procedure.
+  std::map<std::pair<std::wstring, HINSTANCE>, std::shared_ptr<WindowClass>> classes;
 };
 
 Registry& TheRegistry() {
@@ -28,6 +30,20 @@ std::wstring ClassKey(const std::wstring& name) {
   std::wstring key = name;
   std::transform(key.begin(), key.end(), key.begin(), [](wchar_t c) { return towlower(c); });
   return key;
+}
+
+using ClassTable = decltype(Registry::classes);
+
+// The class registered by this instance, else one registered by another: a
+// caller naming no instance, or another one, still finds a class shared by name
+// (Windows finds global and system classes that way).
+ClassTable::iterator FindClassLocked(const std::wstring& name, HINSTANCE instance) {
+  auto& classes = TheRegistry().classes;
+  auto key = ClassKey(name);
+  auto exact = classes.find({key, instance});
+  if (exact != classes.end()) return exact;
+  auto first = classes.lower_bound({key, nullptr});
+  return first != classes.end() && first->first.first == key ? first : classes.end();
 }
 
 }  // namespace
@@ -91,9 +107,9 @@ HWND RootOf(HWND hwnd) {
   return window ? window->handle : nullptr;
 }
 
-std::shared_ptr<WindowClass> FindClass(const std::wstring& name) {
+std::shared_ptr<WindowClass> FindClass(const std::wstring& name, HINSTANCE instance) {
   std::lock_guard<std::mutex> lock(WindowsMutex());
-  auto it = TheRegistry().classes.find(ClassKey(name));
+  auto it = FindClassLocked(name, instance);
   return it == TheRegistry().classes.end() ? nullptr : it->second;
 }
 
@@ -139,7 +155,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   }
   std::lock_guard<std::mutex> lock(WindowsMutex());
   auto& classes = TheRegistry().classes;
-  auto key = ClassKey(wc->lpszClassName);
+  std::pair key{ClassKey(wc->lpszClassName), wc->hInstance};
   auto it = classes.find(key);
   if (it == classes.end()) {
     auto windowClass = std::make_shared<WindowClass>();
@@ -170,12 +186,11 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   return RegisterClassExW(&ex);
 }
 
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
   if (!className) return FALSE;
   std::lock_guard<std::mutex> lock(WindowsMutex());
-  auto key = ClassKey(className);
   auto& classes = TheRegistry().classes;
-  auto it = classes.find(key);
+  auto it = FindClassLocked(className, instance);
   if (it == classes.end()) return FALSE;
   for (auto& [hwnd, window] : TheRegistry().windows)
     if (window->windowClass == it->second) return FALSE;  // still in use, as on Windows
@@ -183,8 +198,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return TRUE;
 }
 
-BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* out) {
-  auto windowClass = className ? FindClass(className) : nullptr;
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* out) {
+  auto windowClass = className ? FindClass(className, instance) : nullptr;
   if (!windowClass || !out) return FALSE;
   out->style = windowClass->style;
   out->lpfnWndProc = windowClass->proc;

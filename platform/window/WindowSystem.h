@@ -131,7 +131,7 @@ std::vector<std::shared_ptr<Window>> AllWindowsLocked();
 std::vector<std::shared_ptr<Window>> ChildrenOf(HWND parent);
 RECT ScreenRectOf(const Window& window);  // window mutex held
 HWND RootOf(HWND hwnd);
-std::shared_ptr<WindowClass> FindClass(const std::wstring& name);
+std::shared_ptr<WindowClass> FindClass(const std::wstring& name, HINSTANCE instance);
 HWND RegisterWindowLocked(const std::shared_ptr<Window>& window);
 void UnregisterWindowLocked(HWND hwnd);
 // Drops every window of a thread that ends without destroying them.

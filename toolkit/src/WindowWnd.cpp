@@ -4,13 +4,26 @@
 #include "platform/win32.h"
 
 namespace DuiLib {
+namespace {
+
+// The instance the classes are registered under. A library may carry a build of
+// its own of this toolkit; with no instance set, each build still registers
+// under a handle of its own, so that two builds registering one class name keep
+// their own window procedures for their own windows.
+HINSTANCE ClassInstance() {
+  static const char thisBuild = 0;
+  HINSTANCE instance = CPaintManagerUI::GetInstance();
+  return instance ? instance : reinterpret_cast<HINSTANCE>(const_cast<char*>(&thisBuild));
+}
+
+}  // namespace
 
 bool CWindowWnd::RegisterWindowClass() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = GetClassStyle();
   wc.lpfnWndProc = &CWindowWnd::WindowProcedure;
-  wc.hInstance = CPaintManagerUI::GetInstance();
+  wc.hInstance = ClassInstance();
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = GetWindowClassName();
   // A class registered before (another window of the same kind) is fine.
@@ -25,7 +38,7 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD
                         HMENU menu) {
   if (!RegisterWindowClass()) return nullptr;
   m_hWnd = CreateWindowExW(exStyle, GetWindowClassName(), name ? name : L"", style, x, y, cx, cy, hwndParent, menu,
-                           CPaintManagerUI::GetInstance(), this);
+                           ClassInstance(), this);
   return m_hWnd;
 }
 
