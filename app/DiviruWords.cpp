@@ -48,9 +48,18 @@ const std::vector<std::vector<const wchar_t*>> kRequiredControls = {
 CDiviruWords::CDiviruWords(std::wstring logPath)
     : m_logPath(std::move(logPath)),
       m_history(MainIniPath(GetProgramFolder())),
-      m_wordWriter(GetDiviruWordPath(GetProgramFolder())) {}
+      m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
+      m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
+                                                         m_pdfRecognitionLock, GetProgramFolder())) {}
 
-CDiviruWords::~CDiviruWords() = default;
+CDiviruWords::~CDiviruWords() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
+    threads.swap(m_pdfThreads);
+  }
+  for (std::thread& thread : threads) thread.join();
+}
 
 UINT CDiviruWords::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
 
@@ -108,9 +117,9 @@ void CDiviruWords::OnTitlePanel(TNotifyUI& msg) {
   UseZrocrSkinArchive();
 }
 
-UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle) {
+UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle, int width, int height) {
   UseZrocrSkinArchive();
-  window->Create(m_hWnd, L"", style, exStyle, 0, 0, 350, 300);
+  window->Create(m_hWnd, L"", style, exStyle, 0, 0, width, height);
   window->CenterWindow();
   return window->ShowModal();
 }
@@ -261,6 +270,7 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
       {WM_CHECK_UPDATE, &CDiviruWords::OnCheckUpdate},
       {WM_CAPTURE_DONE, &CDiviruWords::OnCaptureDone},
       {WM_RUN_ON_UI_THREAD, &CDiviruWords::OnRunOnUiThread},
+      {WM_READ_PDF_PAGES, &CDiviruWords::OnReadPdfPages},
   };
   return table;
 }
@@ -396,9 +406,14 @@ LRESULT CDiviruWords::OnPdfPassword(WPARAM wParam, LPARAM lParam, bool&) {
 LRESULT CDiviruWords::OnPdfPageRange(WPARAM wParam, LPARAM lParam, bool&) {
   if (!wParam || !m_listPdf) return 0;
   const wchar_t* range = reinterpret_cast<const wchar_t*>(wParam);
+  if (!lParam) {
+    if (CControlUI* button = PdfRowControl(m_pageRangeRow, L"btn_pagerange")) button->SetText(range);
+    return 0;
+  }
   for (int row = 0; row < m_listPdf->GetCount(); ++row) {
-    if (CControlUI* button = m_pm.FindSubControlByName(m_listPdf->GetItemAt(row), L"btn_pagerange"))
-      button->SetText(range);
+    CControlUI* button = PdfRowControl(row, L"btn_pagerange");
+    if (!button) break;
+    button->SetText(range);
   }
   return 0;
 }
@@ -542,7 +557,7 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
     if (isPicture(extension) || extension == L".nef") {
       AddChosenFile(files[0]);
     } else if (extension == L".pdf") {
-      switchToPdf(files[0]);
+      if (switchToPdf(files[0])) StartPdfPageCountReader();
     } else if (!extension.empty()) {
       unsupported();
     }
@@ -559,7 +574,10 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
         }
         AddChosenFile(files[i]);
       } else if (extension == L".pdf") {
-        if (switchToPdf(files[i])) return 0;
+        if (switchToPdf(files[i])) {
+          StartPdfPageCountReader();
+          return 0;
+        }
       } else {
         unsupported();
         return 0;
@@ -570,6 +588,7 @@ LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
     for (const std::wstring& file : files) {
       if (LowerExtension(file) == L".pdf") AddChosenFile(file);
     }
+    StartPdfPageCountReader();
   }
   DragFinish(drop);
   return 0;

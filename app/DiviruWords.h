@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DuiLib/UIlib.h"
@@ -16,6 +17,8 @@
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
+#include "recognition/PdfRecognition.h"
+#include "recognition/PictureRecognizer.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
 
@@ -23,7 +26,10 @@ namespace Talk2Svr {
 class CTalk2Svr;
 }
 
-class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, private IOcrTextHost {
+class CDiviruWords : public DuiLib::WindowImplBase,
+                     private IWordPageHost,
+                     private IOcrTextHost,
+                     private IPdfRecognitionHost {
  public:
   explicit CDiviruWords(std::wstring logPath);
   ~CDiviruWords() override;
@@ -54,7 +60,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   COcrTextWnd* resultWindow() const { return m_resultWnd; }
   void SetSliderVisible(bool visible);
   void SetVisible_ToolBar();
-  int GetFileSave_To_Type();
+  int GetFileSave_To_Type() override;
   void GetFileSave_To_Path();
   bool TipsWnd();
   void CheckCaptureHotkey();
@@ -73,7 +79,7 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   int cardKind() const { return m_cardKind; }
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
                      std::wstring* outputPath = nullptr);
-  std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType);
+  std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
   static std::wstring GetExeFilePath();
@@ -94,7 +100,8 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
                                 const std::wstring& okCaption, const std::wstring& cancelCaption);
   virtual bool CreateServiceClient();
   // Creates the window as a child of the main window, centres it and runs it modally.
-  virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle);
+  virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle, int width = 350,
+                            int height = 300);
   virtual bool ConfirmExit();
 
   // Runs the work on the UI thread and waits for it; on the UI thread itself it runs at once.
@@ -167,6 +174,25 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
 
   void AddChosenFile(const std::wstring& path);
 
+  // PDF mode: the list rows, the page-count reader and the run.
+  void AddItem_PdfOcr(const std::wstring& path);
+  void StartPdfPageCountReader();
+  void StartPdfRun();
+  void OnPageRangeButton(DuiLib::TNotifyUI& msg);
+  LRESULT OnReadPdfPages(WPARAM, LPARAM, bool& stop);
+  // Finds a control of the PDF list's row; null when the row or the control is missing.
+  DuiLib::CControlUI* PdfRowControl(int row, const wchar_t* name) const;
+  // The PDF workers' view of the main window (worker threads).
+  bool KeepLayout() override;
+  void PostProgress(int row, int value) override;
+  HWND ProgressWindow() override { return m_hWnd; }
+  bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
+  void SetPageCountText(int row, const std::wstring& text) override;
+  std::wstring AskPassword(int row, const std::wstring& path) override;
+  bool PicFileSaveTo(const std::wstring& pagePicture, int outputType) override;
+  void SetRowOutput(int row, const std::wstring& outputPath) override;
+  void SetRunBusy(bool busy) override;
+
   std::recursive_mutex m_recognitionLock;
   std::vector<tagScShape> m_workingBlocks;
   std::vector<tagScShape> m_singleImageBlocks;
@@ -197,6 +223,16 @@ class CDiviruWords : public DuiLib::WindowImplBase, private IWordPageHost, priva
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
+  CPubDataRecognizer m_pictureRecognizer;
+  // The PDF workers take their own lock: the single-picture roads hold the
+  // recursive one above, which the PDF workers' interface cannot take.
+  std::mutex m_pdfRecognitionLock;
+  std::unique_ptr<CPdfRecognition> m_pdfRecognition;
+  // The PDF list row whose page-range dialog is open.
+  int m_pageRangeRow = -1;
+  // Page-count readers and PDF runs use the window; it waits for them when it goes.
+  std::mutex m_pdfThreadsLock;
+  std::vector<std::thread> m_pdfThreads;
 
   DuiLib::CTabLayoutUI* m_leftLayout = nullptr;
   DuiLib::CControlUI *m_ctnClient = nullptr, *m_mainwnd = nullptr, *m_toolbar = nullptr, *m_btnAddpath = nullptr;

@@ -67,6 +67,7 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_batchocr_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_invoiceocr_showselect", &CDiviruWords::OnAddFiles},
       {L"btn_pdf_showselect", &CDiviruWords::OnAddFiles},
+      {L"btn_pagerange", &CDiviruWords::OnPageRangeButton},
       {L"btn_captureocr_showselect", &CDiviruWords::OnCaptureButton},
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
       {L"btn_history", &CDiviruWords::OnHistory},
@@ -273,10 +274,14 @@ void CDiviruWords::SetRichEditText() {
 }
 
 int CDiviruWords::GetFileSave_To_Type() {
-  if (IsSelectedOption(Find(L"opt_txt"))) return OUT_TXT;
-  if (IsSelectedOption(Find(L"opt_doc"))) return OUT_DOC;
-  if (IsSelectedOption(Find(L"opt_docx"))) return OUT_DOCX;
-  return OUT_TXT;
+  // The PDF run asks from its worker thread; the options live on the UI thread.
+  int type = OUT_TXT;
+  RunOnUiThread([&] {
+    if (IsSelectedOption(Find(L"opt_txt"))) type = OUT_TXT;
+    else if (IsSelectedOption(Find(L"opt_doc"))) type = OUT_DOC;
+    else if (IsSelectedOption(Find(L"opt_docx"))) type = OUT_DOCX;
+  });
+  return type;
 }
 
 void CDiviruWords::GetFileSave_To_Path() {
@@ -406,7 +411,7 @@ void CDiviruWords::AddChosenFile(const std::wstring& path) {
     }
     case kPdfOcr:
       m_pdfFiles.push_back(path);
-      m_leftLayout->SelectItem(9);
+      AddItem_PdfOcr(path);
       break;
   }
 }
@@ -429,6 +434,7 @@ void CDiviruWords::OnAddFiles(TNotifyUI&) {
     AddChosenFile(PathJoin(folder, name));
     if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) break;
   }
+  if (m_ocrMode == kPdfOcr) StartPdfPageCountReader();
 }
 
 void CDiviruWords::OnCleanList(TNotifyUI&) {

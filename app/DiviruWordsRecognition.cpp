@@ -23,6 +23,10 @@ void CDiviruWords::StartWorker(int mode) {
   static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, &CDiviruWords::ThreadProc_BatchOcr,
                                                 &CDiviruWords::ThreadProc_Capture, &CDiviruWords::ThreadProc_InvoiceOcr,
                                                 nullptr};
+  if (mode == kPdfOcr) {
+    StartPdfRun();
+    return;
+  }
   if (!kWorkers[mode]) return;
   // The flag is taken here, before the thread runs, so that a second click
   // cannot start a second worker of the same mode.

@@ -38,6 +38,19 @@ class TestWindow : public CDiviruWords {
     DuiLib::CControlUI* control = Find(name);
     return control && control->IsVisible();
   }
+  // A control of a list's row; null when the row or the control is missing.
+  DuiLib::CControlUI* RowControl(const wchar_t* list, int row, const wchar_t* name) {
+    auto* rows = static_cast<DuiLib::CListUI*>(Find(list));
+    DuiLib::CControlUI* item = rows ? rows->GetItemAt(row) : nullptr;
+    return item ? m_pm.FindSubControlByName(item, name) : nullptr;
+  }
+  std::wstring RowText(const wchar_t* list, int row, const wchar_t* name) {
+    DuiLib::CControlUI* control = RowControl(list, row, name);
+    return control ? std::wstring(control->GetText().GetData()) : L"<missing>";
+  }
+  void ClickRow(const wchar_t* list, int row, const wchar_t* name) {
+    if (DuiLib::CControlUI* control = RowControl(list, row, name)) m_pm.SendNotify(control, L"click");
+  }
   // Handles messages until the condition holds or about 20 s have passed.
   template <typename Condition>
   bool PumpUntil(Condition done) {
@@ -59,7 +72,7 @@ class TestWindow : public CDiviruWords {
     return answer;
   }
   bool CreateServiceClient() override { return true; }
-  UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD, DWORD) override {
+  UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD, DWORD, int, int) override {
     modalWindows.push_back(window->GetWindowClassName());
     return 1;
   }

@@ -1,0 +1,123 @@
+// PDF mode in the main window: the list rows, the page-range and password
+// dialogs, and the window side of the PDF workers, which run on threads of
+// their own and reach the controls only through the UI thread.
+#include "DiviruWords.h"
+#include "OutputNames.h"
+#include "PasswordWnd.h"
+#include "SelPage.h"
+#include "platform/win32.h"
+#include "recognition/PageRange.h"
+
+using namespace DuiLib;
+
+void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
+  if (m_leftLayout->GetCurSel() != 9) m_leftLayout->SelectItem(9);
+  const int count = m_listPdf->GetCount();
+  CDialogBuilder builder;
+  CControlUI* row = builder.Create(L"listitem_addpdf.xml", nullptr, this, &m_pm);
+  if (!row) return;
+  m_listPdf->Add(row);
+  row->SetUserData(std::to_wstring(count).c_str());
+  if (CControlUI* name = m_pm.FindSubControlByName(row, L"filename")) {
+    name->SetText(FileNameOf(path).c_str());
+    name->SetToolTip(path.c_str());
+  }
+  if (CControlUI* id = m_pm.FindSubControlByName(row, L"id")) id->SetText(std::to_wstring(count + 1).c_str());
+  // The row's page-range button knows its row, for the range dialog.
+  if (CControlUI* range = m_pm.FindSubControlByName(row, L"btn_pagerange"))
+    range->SetUserData(std::to_wstring(count).c_str());
+  if (CControlUI* pages = m_pm.FindSubControlByName(row, L"filepage")) {
+    m_pdfPasswords[path].clear();
+    pages->SetText(kAllPages);
+  }
+}
+
+CControlUI* CDiviruWords::PdfRowControl(int row, const wchar_t* name) const {
+  CControlUI* item = m_listPdf && row >= 0 ? m_listPdf->GetItemAt(row) : nullptr;
+  return item ? const_cast<CPaintManagerUI&>(m_pm).FindSubControlByName(item, name) : nullptr;
+}
+
+void CDiviruWords::StartPdfPageCountReader() {
+  std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
+  m_pdfThreads.emplace_back([this, list = m_pdfFiles] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
+}
+
+LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
+  StartPdfPageCountReader();
+  return 0;
+}
+
+void CDiviruWords::StartPdfRun() {
+  // Taken here, before the thread runs, so that a second click starts no second run.
+  m_idle[kPdfOcr] = false;
+  std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
+  m_pdfThreads.emplace_back([this, list = m_pdfFiles] {
+    m_pdfRecognition->ThreadProc_PdfOcr(list);
+    m_idle[kPdfOcr] = true;
+  });
+}
+
+void CDiviruWords::OnPageRangeButton(TNotifyUI& msg) {
+  if (!TipsWnd()) return;
+  const std::wstring row = msg.pSender->GetUserData().GetData();
+  if (row.empty()) return;
+  m_pageRangeRow = std::stoi(row);
+  CSelPage dialog(m_pageRangeRow, m_hWnd);
+  ShowModalWnd(&dialog, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 800, 234);
+}
+
+bool CDiviruWords::KeepLayout() {
+  bool keep = false;
+  RunOnUiThread([&] { keep = m_keepLayout; });
+  return keep;
+}
+
+void CDiviruWords::PostProgress(int row, int value) {
+  ::PostMessageW(m_hWnd, WM_PDF_PROGRESS, static_cast<WPARAM>(row), static_cast<LPARAM>(value));
+}
+
+bool CDiviruWords::GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) {
+  bool found = false;
+  RunOnUiThread([&] {
+    CControlUI* range = PdfRowControl(row, L"btn_pagerange");
+    CControlUI* pages = PdfRowControl(row, L"filepage");
+    if (!range || !pages || !PdfRowControl(row, L"btn_openfile") || !PdfRowControl(row, L"btn_openpath")) return;
+    pageRange = range->GetText().GetData();
+    pageCount = pages->GetText().GetData();
+    found = true;
+  });
+  return found;
+}
+
+void CDiviruWords::SetPageCountText(int row, const std::wstring& text) {
+  RunOnUiThread([&] {
+    if (CControlUI* pages = PdfRowControl(row, L"filepage")) pages->SetText(text.c_str());
+  });
+}
+
+std::wstring CDiviruWords::AskPassword(int, const std::wstring& path) {
+  CPasswordWnd window(FileNameOf(path), path, m_hWnd);
+  ShowModalWnd(&window, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+  std::wstring password;
+  RunOnUiThread([&] {
+    auto entry = m_pdfPasswords.find(path);
+    if (entry != m_pdfPasswords.end()) password = entry->second;
+  });
+  return password;
+}
+
+bool CDiviruWords::PicFileSaveTo(const std::wstring& pagePicture, int outputType) {
+  return PicFileSaveTo(kPdfOcr, pagePicture, outputType, true);
+}
+
+void CDiviruWords::SetRowOutput(int row, const std::wstring& outputPath) {
+  RunOnUiThread([&] {
+    for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
+      if (CControlUI* button = PdfRowControl(row, name)) button->SetUserData(outputPath.c_str());
+  });
+}
+
+void CDiviruWords::SetRunBusy(bool busy) {
+  m_idle[kPdfOcr] = !busy;
+  RunOnUiThread([&] { ShowGifPic(busy); });
+}

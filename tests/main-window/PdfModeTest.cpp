@@ -1,0 +1,114 @@
+// PDF mode of the main window without a display: the list rows, the
+// page-count reader, the page-range dialog's messages and a run whose files
+// cannot be drawn, driven by drops, clicks and sent messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "PdfFixtures.h"
+#include "TestWindow.h"
+#include "workflow/TempPlaces.h"
+
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WideFromUtf8;
+using testing_support::WriteTextPdf;
+
+constexpr wchar_t kList[] = L"list_pdfOcr";
+
+class PdfMode : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { unsetenv("DISPLAY"); }
+
+  void SetUp() override {
+    // Docwright is not started: the re-saved copies the tests need are put in the cache beforehand.
+    SetProcessStartRecorderForTesting([](const ProcessStartRequest&) { return false; });
+    ASSERT_TRUE(LoadSkinArchive());
+    window = std::make_unique<TestWindow>();
+    ASSERT_TRUE(window->Create(nullptr, L"ZROCR", WS_OVERLAPPEDWINDOW, 0));
+    window->Click(L"btn_pdfocr");
+  }
+  void TearDown() override {
+    if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
+    window.reset();  // waits for the PDF threads
+    SetProcessStartRecorderForTesting(nullptr);
+  }
+  void Drop(const std::vector<std::string>& paths) {
+    ::SendMessageW(window->GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDropFiles(paths, POINT{10, 10})), 0);
+  }
+  // A PDF of the pages, with its re-saved copy already in the program's cache.
+  std::string CachedPdf(const std::string& name, int pages) {
+    const std::string path = sources / name;
+    WriteTextPdf(path, pages);
+    const std::string cache = WideToUtf8(GetMD5_SaveFilePath(GetProgramFolder()));
+    std::filesystem::create_directories(cache);
+    std::filesystem::copy_file(path, cache + "/" + WideToUtf8(GetFileMd5(WideFromUtf8(path))) + ".pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+
+  TempFolder sources;
+  std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(PdfMode, DroppedPdfsGetRowsAndThePageCountReaderFillsThem) {
+  const std::string two = CachedPdf("two pages.pdf", 2);
+  const std::string unsaved = sources / "unsaved.pdf";
+  WriteTextPdf(unsaved, 3);
+  Drop({two, unsaved, sources / "notes.txt"});
+
+  EXPECT_EQ(window->pages()->GetCurSel(), 9);
+  EXPECT_EQ(window->RowText(kList, 0, L"id"), L"1");
+  EXPECT_EQ(window->RowText(kList, 0, L"filename"), L"two pages.pdf");
+  EXPECT_EQ(std::wstring(window->RowControl(kList, 0, L"filename")->GetToolTip().GetData()), WideFromUtf8(two));
+  EXPECT_EQ(window->RowText(kList, 1, L"id"), L"2");
+  EXPECT_EQ(window->RowText(kList, 2, L"id"), L"<missing>");  // only PDFs enter the list
+  EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"filepage") == L"2"; }));
+  // Without its re-saved copy a file keeps the text it was added with.
+  EXPECT_EQ(window->RowText(kList, 1, L"filepage"), L"全部");
+}
+
+TEST_F(PdfMode, ProgressAndPageRangeMessagesReachTheirRows) {
+  Drop({CachedPdf("a.pdf", 1), CachedPdf("b.pdf", 2)});
+  const HWND hwnd = window->GetHWND();
+
+  ::SendMessageW(hwnd, WM_PDF_PROGRESS, 0, 49);
+  ::SendMessageW(hwnd, WM_PDF_PROGRESS, 1, -1);
+  ::SendMessageW(hwnd, WM_PDF_PROGRESS, 7, 10);  // no such row: nothing
+  EXPECT_EQ(window->RowText(kList, 0, L"progress_text"), L"49%");
+  EXPECT_EQ(static_cast<DuiLib::CProgressUI*>(window->RowControl(kList, 0, L"progress"))->GetValue(), 49);
+  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"失败");
+  EXPECT_EQ(static_cast<DuiLib::CProgressUI*>(window->RowControl(kList, 1, L"progress"))->GetValue(), 100);
+
+  window->ClickRow(kList, 1, L"btn_pagerange");
+  ASSERT_EQ(window->modalWindows.size(), 1u);
+  EXPECT_EQ(window->modalWindows[0], L"SelPage");
+  ::SendMessageW(hwnd, WM_PDF_PAGERANGE, reinterpret_cast<WPARAM>(L"2-3"), 0);
+  EXPECT_EQ(window->RowText(kList, 0, L"btn_pagerange"), L"全部");
+  EXPECT_EQ(window->RowText(kList, 1, L"btn_pagerange"), L"2-3");
+  ::SendMessageW(hwnd, WM_PDF_PAGERANGE, reinterpret_cast<WPARAM>(L"1-1"), 1);
+  EXPECT_EQ(window->RowText(kList, 0, L"btn_pagerange"), L"1-1");
+  EXPECT_EQ(window->RowText(kList, 1, L"btn_pagerange"), L"1-1");
+}
+
+TEST_F(PdfMode, StartRunsThePdfWorkerWhichFailsFilesItCannotDraw) {
+  Drop({CachedPdf("refused range.pdf", 2)});
+  const std::string unsaved = sources / "unsaved.pdf";
+  WriteTextPdf(unsaved, 1);
+  Drop({unsaved});
+  window->ClickRow(kList, 0, L"btn_pagerange");
+  ::SendMessageW(window->GetHWND(), WM_PDF_PAGERANGE, reinterpret_cast<WPARAM>(L"3-1"), 0);
+
+  window->Click(L"btn_startocr");
+  EXPECT_FALSE(window->IsModeIdle(4));
+  EXPECT_TRUE(window->PumpUntil([&] { return window->IsModeIdle(4); }));
+  window->PumpUntil([&] { return window->RowText(kList, 1, L"progress_text") == L"失败"; });
+  EXPECT_EQ(window->RowText(kList, 0, L"progress_text"), L"失败");
+  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"失败");
+  EXPECT_TRUE(window->boxes.empty());
+}
+
+}  // namespace
