@@ -50,13 +50,14 @@ CDiviruWords::CDiviruWords(std::wstring logPath)
       m_history(MainIniPath(GetProgramFolder())),
       m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
       m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
-                                                         m_pdfRecognitionLock, GetProgramFolder())) {}
+                                                         m_pdfRecognitionLock, GetProgramFolder())),
+      m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)) {}
 
 CDiviruWords::~CDiviruWords() {
   std::vector<std::thread> threads;
   {
-    std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
-    threads.swap(m_pdfThreads);
+    std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+    threads.swap(m_workerThreads);
   }
   for (std::thread& thread : threads) thread.join();
 }
@@ -379,21 +380,7 @@ LRESULT CDiviruWords::OnRightButtonUp(WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
-  CControlUI* row = m_listPdf ? m_listPdf->GetItemAt(static_cast<int>(wParam)) : nullptr;
-  if (!row) return 0;
-  CControlUI* text = m_pm.FindSubControlByName(row, L"progress_text");
-  auto* bar = static_cast<CProgressUI*>(m_pm.FindSubControlByName(row, L"progress"));
-  const int percent = static_cast<int>(lParam);
-  if (percent < 0) {
-    if (text) text->SetText(L"失败");
-    if (bar) {
-      bar->SetValue(100);
-      bar->SetAttribute(L"foreimage", L"progressfail.png");
-    }
-  } else {
-    if (text) text->SetText((std::to_wstring(percent) + L"%").c_str());
-    if (bar) bar->SetValue(percent);
-  }
+  ShowRowProgress(m_listPdf, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
+#include "MainWindowCardHost.h"
 #include "MainWindowMessages.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
@@ -72,10 +73,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Sola(void* window);
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
-  static unsigned ThreadProc_InvoiceOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
-  // Recognises one card picture as the kind and writes its labelled lines; the text shown comes back.
-  bool Invoice_FileSaveTo(const std::wstring& picture, int kind, std::wstring& text);
   int cardKind() const { return m_cardKind; }
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
                      std::wstring* outputPath = nullptr);
@@ -108,6 +106,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void RunOnUiThread(const std::function<void()>& work);
 
  private:
+  friend class CMainWindowCardHost;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
   using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
@@ -180,8 +179,14 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void StartPdfRun();
   void OnPageRangeButton(DuiLib::TNotifyUI& msg);
   LRESULT OnReadPdfPages(WPARAM, LPARAM, bool& stop);
-  // Finds a control of the PDF list's row; null when the row or the control is missing.
-  DuiLib::CControlUI* PdfRowControl(int row, const wchar_t* name) const;
+  void StartCardRun();
+  // A control of a list's row; null when the row or the control is missing.
+  DuiLib::CControlUI* ListRowControl(DuiLib::CListUI* list, int row, const wchar_t* name);
+  DuiLib::CControlUI* PdfRowControl(int row, const wchar_t* name) { return ListRowControl(m_listPdf, row, name); }
+  // The row's percent and bar, or "失败" and the failure bar for a negative value.
+  void ShowRowProgress(DuiLib::CListUI* list, int row, int value);
+  // The row's open buttons hold the output path.
+  void SetRowOutputPath(DuiLib::CListUI* list, int row, const std::wstring& outputPath);
   // The PDF workers' view of the main window (worker threads).
   bool KeepLayout() override;
   void PostProgress(int row, int value) override;
@@ -230,9 +235,11 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
-  // Page-count readers and PDF runs use the window; it waits for them when it goes.
-  std::mutex m_pdfThreadsLock;
-  std::vector<std::thread> m_pdfThreads;
+  CMainWindowCardHost m_cardHost{*this};
+  std::unique_ptr<CCardRecognition> m_cardRecognition;
+  // Page-count readers, PDF runs and card runs use the window; it waits for them when it goes.
+  std::mutex m_workerThreadsLock;
+  std::vector<std::thread> m_workerThreads;
 
   DuiLib::CTabLayoutUI* m_leftLayout = nullptr;
   DuiLib::CControlUI *m_ctnClient = nullptr, *m_mainwnd = nullptr, *m_toolbar = nullptr, *m_btnAddpath = nullptr;

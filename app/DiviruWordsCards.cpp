@@ -1,23 +1,11 @@
 // The card, ticket and invoice mode: a kind is chosen on the card page, its
 // pictures are listed, and a worker writes each picture's fields as labelled
 // lines into a text file and shows them.
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
-
-#include <fstream>
-#include <thread>
-
 #include "recognition/CardKinds.h"
 #include "DiviruWords.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
-
-namespace {
-
-log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
-
-}  // namespace
 
 void CDiviruWords::OnCardKindButton(TNotifyUI& msg) {
   if (const CardKind* kind = FindCardKindByButton(WideToUtf8(msg.pSender->GetName().GetData())))
@@ -45,48 +33,12 @@ void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
   if (auto* txt = static_cast<COptionUI*>(Find(L"opt_txt"))) txt->Selected(true, false);
 }
 
-bool CDiviruWords::Invoice_FileSaveTo(const std::wstring& picture, int kind, std::wstring& text) {
-  const CardKind* info = FindCardKind(kind);
-  const std::wstring output = GetSave_To_FilePathName(picture, OUT_TXT);
-  if (output.empty() || !info) {
-    LOG4CPLUS_INFO(Log(), "保存路径为空：" << WideToUtf8(output));
-    return false;
-  }
-  std::vector<tagScShape> blocks;
-  PubData::CPubData service;
-  std::wstring path = picture;
-  if ((service.*(info->call))(path, blocks) != 0) {
-    LOG4CPLUS_INFO(Log(), "网络获取图片上的文字失败，图片路径：" << WideToUtf8(picture));
-    return false;
-  }
-  const std::string lines = FormatCardLines(*info, blocks);
-  std::ofstream file(WideToUtf8(output), std::ios::binary | std::ios::trunc);
-  file << lines;
-  file.close();
-  // A file that could not be written is a failed picture, not a recognised one.
-  if (!file.good()) return false;
-  text = AnsiToWide(lines);
-  m_cardResultText = text;
-  ::SendMessageW(m_hWnd, WM_SHOW_INVOICE_RESULT, 0, 0);
-  m_history.WriteIniHistoryFile(OcrModeName(kInvoiceOcr), picture, output);
-  return true;
-}
-
-unsigned CDiviruWords::ThreadProc_InvoiceOcr(void* window) {
-  auto* self = static_cast<CDiviruWords*>(window);
-  self->RunOnUiThread([&] { self->ShowGifPic(true); });
-  std::vector<std::wstring> files;
-  int kind = -1;
-  self->RunOnUiThread([&] {
-    files = self->m_cardFiles;
-    kind = self->m_cardKind;
+void CDiviruWords::StartCardRun() {
+  // Taken here, before the thread runs, so that a second click starts no second run.
+  m_idle[kInvoiceOcr] = false;
+  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+  m_workerThreads.emplace_back([this, pictures = m_cardFiles, kind = m_cardKind] {
+    m_cardRecognition->ThreadProc_InvoiceOcr(pictures, kind);
+    m_idle[kInvoiceOcr] = true;
   });
-  for (const std::wstring& file : files) {
-    std::wstring text;
-    if (self->Invoice_FileSaveTo(file, kind, text)) self->RaiseUsage(CardUsageKey(kind));
-    else LOG4CPLUS_INFO(Log(), "票证识别失败,文件的名字" << WideToUtf8(file));
-  }
-  self->m_idle[kInvoiceOcr] = true;
-  self->RunOnUiThread([&] { self->ShowGifPic(false); });
-  return 0;
 }

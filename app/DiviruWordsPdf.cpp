@@ -32,14 +32,34 @@ void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
   }
 }
 
-CControlUI* CDiviruWords::PdfRowControl(int row, const wchar_t* name) const {
-  CControlUI* item = m_listPdf && row >= 0 ? m_listPdf->GetItemAt(row) : nullptr;
-  return item ? const_cast<CPaintManagerUI&>(m_pm).FindSubControlByName(item, name) : nullptr;
+CControlUI* CDiviruWords::ListRowControl(CListUI* list, int row, const wchar_t* name) {
+  CControlUI* item = list && row >= 0 ? list->GetItemAt(row) : nullptr;
+  return item ? m_pm.FindSubControlByName(item, name) : nullptr;
+}
+
+void CDiviruWords::ShowRowProgress(CListUI* list, int row, int value) {
+  CControlUI* text = ListRowControl(list, row, L"progress_text");
+  auto* bar = static_cast<CProgressUI*>(ListRowControl(list, row, L"progress"));
+  if (value < 0) {
+    if (text) text->SetText(L"失败");
+    if (bar) {
+      bar->SetValue(100);
+      bar->SetAttribute(L"foreimage", L"progressfail.png");
+    }
+  } else {
+    if (text) text->SetText((std::to_wstring(value) + L"%").c_str());
+    if (bar) bar->SetValue(value);
+  }
+}
+
+void CDiviruWords::SetRowOutputPath(CListUI* list, int row, const std::wstring& outputPath) {
+  for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
+    if (CControlUI* button = ListRowControl(list, row, name)) button->SetUserData(outputPath.c_str());
 }
 
 void CDiviruWords::StartPdfPageCountReader() {
-  std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
-  m_pdfThreads.emplace_back([this, list = m_pdfFiles] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
+  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+  m_workerThreads.emplace_back([this, list = m_pdfFiles] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
 }
 
 LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
@@ -50,8 +70,8 @@ LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
 void CDiviruWords::StartPdfRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kPdfOcr] = false;
-  std::lock_guard<std::mutex> hold(m_pdfThreadsLock);
-  m_pdfThreads.emplace_back([this, list = m_pdfFiles] {
+  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+  m_workerThreads.emplace_back([this, list = m_pdfFiles] {
     m_pdfRecognition->ThreadProc_PdfOcr(list);
     m_idle[kPdfOcr] = true;
   });
@@ -111,10 +131,7 @@ bool CDiviruWords::PicFileSaveTo(const std::wstring& pagePicture, int outputType
 }
 
 void CDiviruWords::SetRowOutput(int row, const std::wstring& outputPath) {
-  RunOnUiThread([&] {
-    for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
-      if (CControlUI* button = PdfRowControl(row, name)) button->SetUserData(outputPath.c_str());
-  });
+  RunOnUiThread([&] { SetRowOutputPath(m_listPdf, row, outputPath); });
 }
 
 void CDiviruWords::SetRunBusy(bool busy) {

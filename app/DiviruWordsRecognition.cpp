@@ -21,8 +21,11 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 
 void CDiviruWords::StartWorker(int mode) {
   static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, &CDiviruWords::ThreadProc_BatchOcr,
-                                                &CDiviruWords::ThreadProc_Capture, &CDiviruWords::ThreadProc_InvoiceOcr,
-                                                nullptr};
+                                                &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
+  if (mode == kInvoiceOcr) {
+    StartCardRun();
+    return;
+  }
   if (mode == kPdfOcr) {
     StartPdfRun();
     return;
