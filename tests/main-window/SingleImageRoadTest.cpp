@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "PdfFixtures.h"
 #include "ScribonHarness.h"
 #include "TextPicture.h"
 
@@ -119,4 +120,23 @@ TEST(SingleImageRoad, UnwritableOutputIsAFailureNotASuccess) {
   EXPECT_EQ(result.facts.at("usage"), "0");
   ASSERT_EQ(result.boxes.size(), 1u);
   EXPECT_EQ(result.boxes[0], "请重新选择图片!");
+}
+
+TEST(PdfRoad, WholeDocumentIsRecognisedIntoOneTextBesideThePdf) {
+  ScratchFolder scratch, program;
+  testing_support::WriteTextPdf(scratch / "two.pdf", 2);
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, scratch / "two.pdf", "pdf", program);
+
+  EXPECT_EQ(result.facts.at("pages"), "2");
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.facts.at("progress"), "100%");
+  EXPECT_EQ(result.facts.at("usage"), "2");
+  EXPECT_EQ(result.facts.at("busy"), "0");
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_EQ(result.facts.at("output"), scratch / "two.txt");
+  const std::string written = ReadFile(scratch / "two.txt");
+  EXPECT_NE(written.find("page 1"), std::string::npos) << written;
+  EXPECT_NE(written.find("page 2"), std::string::npos) << written;
+  EXPECT_NE(ReadFile(program / "main.ini").find("[PdfOcr]"), std::string::npos);
 }
