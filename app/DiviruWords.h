@@ -178,6 +178,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void StartPdfPageCountReader();
   void StartPdfRun();
   void OnPageRangeButton(DuiLib::TNotifyUI& msg);
+  void OnRowOpenButton(DuiLib::TNotifyUI& msg);
+  void OnRowRemoveButton(DuiLib::TNotifyUI& msg);
   LRESULT OnReadPdfPages(WPARAM, LPARAM, bool& stop);
   void StartCardRun();
   // A control of a list's row; null when the row or the control is missing.

@@ -1,6 +1,8 @@
 // PDF mode in the main window: the list rows, the page-range and password
 // dialogs, and the window side of the PDF workers, which run on threads of
 // their own and reach the controls only through the UI thread.
+#include <cwchar>
+
 #include "DiviruWords.h"
 #include "OutputNames.h"
 #include "PasswordWnd.h"
@@ -23,9 +25,6 @@ void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
     name->SetToolTip(path.c_str());
   }
   if (CControlUI* id = m_pm.FindSubControlByName(row, L"id")) id->SetText(std::to_wstring(count + 1).c_str());
-  // The row's page-range button knows its row, for the range dialog.
-  if (CControlUI* range = m_pm.FindSubControlByName(row, L"btn_pagerange"))
-    range->SetUserData(std::to_wstring(count).c_str());
   if (CControlUI* pages = m_pm.FindSubControlByName(row, L"filepage")) {
     m_pdfPasswords[path].clear();
     pages->SetText(kAllPages);
@@ -77,11 +76,58 @@ void CDiviruWords::StartPdfRun() {
   });
 }
 
+// The list row holding a row button: button, container, horizontal layout, list element.
+static CControlUI* RowOfButton(CControlUI* button) {
+  CControlUI* row = button;
+  for (int level = 0; level < 3 && row; ++level) row = row->GetParent();
+  return row;
+}
+
+// The row's index from its user data; -1 when it has none.
+static int RowIndexOf(CControlUI* row) {
+  const std::wstring text = row ? row->GetUserData().GetData() : L"";
+  return text.empty() ? -1 : static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
+void CDiviruWords::OnRowOpenButton(TNotifyUI& msg) {
+  if (!TipsWnd()) return;
+  const std::wstring output = msg.pSender->GetUserData().GetData();
+  if (output.empty() || GetFileAttributesW(output.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const std::wstring parameters = msg.pSender->GetName() == L"btn_openpath" ? L"/select," + output : output;
+  ShellExecuteW(nullptr, L"open", L"Explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void CDiviruWords::OnRowRemoveButton(TNotifyUI& msg) {
+  if (!TipsWnd()) return;
+  const int index = RowIndexOf(RowOfButton(msg.pSender));
+  CListUI* list = m_ocrMode == kBatchOcr ? m_listBatch : m_ocrMode == kInvoiceOcr ? m_listInvoice : m_listPdf;
+  std::vector<std::wstring>& files =
+      m_ocrMode == kBatchOcr ? m_batchFiles : m_ocrMode == kInvoiceOcr ? m_cardFiles : m_pdfFiles;
+  if (index < 0 || index >= static_cast<int>(files.size())) return;
+  files.erase(files.begin() + index);
+  list->RemoveAt(index);
+  for (int row = 0; row < list->GetCount(); ++row) {
+    list->GetItemAt(row)->SetUserData(std::to_wstring(row).c_str());
+    if (CControlUI* id = ListRowControl(list, row, L"id")) id->SetText(std::to_wstring(row + 1).c_str());
+  }
+  if (list->GetCount() > 0) return;
+  static const std::map<int, std::pair<int, int>> kEmptyPages = {{kBatchOcr, {7, 1}}, {kInvoiceOcr, {8, 6}}};
+  const auto pages = kEmptyPages.find(m_ocrMode);
+  const int listPage = pages == kEmptyPages.end() ? 9 : pages->second.first;
+  if (m_leftLayout->GetCurSel() != listPage) return;
+  if (m_ocrMode == kBatchOcr) SetResultBusy(m_batchOcrtext, false);
+  if (m_ocrMode == kInvoiceOcr) SetResultBusy(m_invoiceOcrtext, false);
+  m_leftLayout->SelectItem(pages == kEmptyPages.end() ? 4 : pages->second.second);
+  const int mode = m_ocrMode == kBatchOcr || m_ocrMode == kInvoiceOcr ? m_ocrMode : kPdfOcr;
+  SelectOption(mode);
+  if (mode == kInvoiceOcr) SetVisible_ToolBar();
+}
+
 void CDiviruWords::OnPageRangeButton(TNotifyUI& msg) {
   if (!TipsWnd()) return;
-  const std::wstring row = msg.pSender->GetUserData().GetData();
-  if (row.empty()) return;
-  m_pageRangeRow = std::stoi(row);
+  const int row = RowIndexOf(RowOfButton(msg.pSender));
+  if (row < 0) return;
+  m_pageRangeRow = row;
   CSelPage dialog(m_pageRangeRow, m_hWnd);
   ShowModalWnd(&dialog, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 800, 234);
 }

@@ -111,4 +111,25 @@ TEST_F(PdfMode, StartRunsThePdfWorkerWhichFailsFilesItCannotDraw) {
   EXPECT_TRUE(window->boxes.empty());
 }
 
+TEST_F(PdfMode, RemovingARowRenumbersTheRestAndTheLastOneEmptiesTheMode) {
+  const std::string first = CachedPdf("first.pdf", 1), second = CachedPdf("second.pdf", 2);
+  Drop({first, second});
+  window->ClickRow(kList, 0, L"btn_movefile");
+  EXPECT_EQ(window->RowText(kList, 0, L"filename"), L"second.pdf");
+  EXPECT_EQ(window->RowText(kList, 0, L"id"), L"1");
+  EXPECT_EQ(window->RowText(kList, 1, L"id"), L"<missing>");
+
+  // The remaining row's range dialog is for its new place in the list.
+  window->ClickRow(kList, 0, L"btn_pagerange");
+  ::SendMessageW(window->GetHWND(), WM_PDF_PAGERANGE, reinterpret_cast<WPARAM>(L"1-2"), 0);
+  EXPECT_EQ(window->RowText(kList, 0, L"btn_pagerange"), L"1-2");
+
+  window->ClickRow(kList, 0, L"btn_movefile");
+  EXPECT_EQ(window->pages()->GetCurSel(), 4);
+  // The list the run reads is empty too: start only warns.
+  window->Click(L"btn_startocr");
+  ASSERT_EQ(window->boxes.size(), 1u);
+  EXPECT_EQ(window->boxes[0].text, L"请添加文件后再操作!");
+}
+
 }  // namespace
