@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "PdfFixtures.h"
@@ -35,6 +36,8 @@ class PdfMode : public ::testing::Test {
     if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
     window.reset();  // waits for the PDF threads
     SetProcessStartRecorderForTesting(nullptr);
+    std::error_code ignored;
+    for (const std::string& copy : cachedCopies) std::filesystem::remove(copy, ignored);
   }
   void Drop(const std::vector<std::string>& paths) {
     ::SendMessageW(window->GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDropFiles(paths, POINT{10, 10})), 0);
@@ -43,14 +46,20 @@ class PdfMode : public ::testing::Test {
   std::string CachedPdf(const std::string& name, int pages) {
     const std::string path = sources / name;
     WriteTextPdf(path, pages);
+    // A comment after the end makes the bytes, and so the cache name, this file's own:
+    // tests running at the same time never share a cached copy.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "% " << sources.Path() << "/" << name << "\n";
     const std::string cache = WideToUtf8(GetMD5_SaveFilePath(GetProgramFolder()));
     std::filesystem::create_directories(cache);
-    std::filesystem::copy_file(path, cache + "/" + WideToUtf8(GetFileMd5(WideFromUtf8(path))) + ".pdf",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = cache + "/" + WideToUtf8(GetFileMd5(WideFromUtf8(path))) + ".pdf";
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    cachedCopies.push_back(copy);
     return path;
   }
 
   TempFolder sources;
+  // The cache lies in the program folder, shared by every test: each test takes its copies away.
+  std::vector<std::string> cachedCopies;
   std::unique_ptr<TestWindow> window;
 };
 
