@@ -18,7 +18,6 @@
 #include "workflow/TempPlaces.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
-#include "SkinArchive.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -102,9 +101,7 @@ bool CDiviruWords::CreateServiceClient() {
 
 bool CDiviruWords::ConfirmExit() {
   if (!m_serviceClient) return true;
-  const int answer = m_serviceClient->MessageWndUI(Talk2Svr::ExitProgram, false, nullptr, false);
-  UseZrocrSkinArchive();
-  return answer == 1;
+  return m_serviceClient->MessageWndUI(Talk2Svr::ExitProgram, false, nullptr, false) == 1;
 }
 
 void CDiviruWords::OnTitlePanel(TNotifyUI& msg) {
@@ -115,11 +112,9 @@ void CDiviruWords::OnTitlePanel(TNotifyUI& msg) {
   const int scale = m_pm.GetDPIObj() ? m_pm.GetDPIObj()->GetScale() : 100;
   const POINT at{(window.right - window.left) - (service ? 220 : 150) * scale / 100, (service ? 45 : 50) * scale / 100};
   m_serviceClient->ShowTitleWndUI(service ? Talk2Svr::ServiceInfo : Talk2Svr::MenuInfo, at, 0);
-  UseZrocrSkinArchive();
 }
 
 UINT CDiviruWords::ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle, int width, int height) {
-  UseZrocrSkinArchive();
   window->Create(m_hWnd, L"", style, exStyle, 0, 0, width, height);
   window->CenterWindow();
   return window->ShowModal();
@@ -138,7 +133,6 @@ void CDiviruWords::InitWindow() {
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
   const bool serviceClient = CreateServiceClient();
-  UseZrocrSkinArchive();
   if (!serviceClient) {
     PostQuitMessage(0);
     return;

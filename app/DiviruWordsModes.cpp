@@ -11,7 +11,6 @@
 #include "MainAboutPic.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
-#include "SkinArchive.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -317,9 +316,6 @@ void CDiviruWords::OnCaptureButton(TNotifyUI&) {
 }
 
 void CDiviruWords::OpenCaptureWindow() {
-  // The capture window's skin lies in ZROCR's archive, which the service client may
-  // have swapped for its own since the last window was built.
-  UseZrocrSkinArchive();
   OpenScrCapture(m_hWnd);
 }
 
