@@ -15,6 +15,7 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowCardHost.h"
 #include "MainWindowMessages.h"
+#include "DpiChange.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
@@ -127,6 +128,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void ShowZoomPercent(int percent) override;
   void ShowResultWindow(bool show);
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  int ScaledDistance(int distance);
+  int UnscaledDistance(int pixels);
   unsigned RunPictureWorker(int mode, const char* usageKey);
 
   // Window messages.
@@ -230,6 +235,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
+  CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
   // The PDF workers take their own lock: the single-picture roads hold the
   // recursive one above, which the PDF workers' interface cannot take.

@@ -4,6 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "DpiChange.h"
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"
@@ -93,13 +94,18 @@ void TipWnd::OnClick(TNotifyUI& msg) {
   if (handler != kClicks.end()) (this->*handler->second)();
 }
 
-LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
+LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  // A DPI change goes on to the default handling once applied.
+  if (message == WM_DPICHANGED) {
+    OnDpiChanged(wParam, lParam);
+    handled = FALSE;
+    return 0;
+  }
   using Handler = void (TipWnd::*)(WPARAM);
   static const std::unordered_map<UINT, Handler> kMessages = {
       {WM_UPDATE_PROGRESS, &TipWnd::OnProgress},
       {WM_UPDATE_DONE, &TipWnd::OnUpdateDone},
       {WM_TIMER, &TipWnd::OnTimer},
-      {WM_DPICHANGED, &TipWnd::OnDpiChanged},
   };
   auto handler = kMessages.find(message);
   handled = handler != kMessages.end();
@@ -147,11 +153,12 @@ void TipWnd::OnTimer(WPARAM timer) {
   }
 }
 
-void TipWnd::OnDpiChanged(WPARAM dpi) {
-  int newDpi = LOWORD(dpi);
-  if (newDpi <= 0) return;
+void TipWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  int newDpi = LOWORD(wParam);
+  if (newDpi <= 0 || !dpiChange_.Admit(::GetTickCount())) return;
   UPDATER_LOG("tip_wnd", INFO) << "change scale" << newDpi / 96.0;
-  m_pm.SetDPI(newDpi);
+  ApplyDpiChange(m_pm, m_hWnd, wParam, lParam);
+  m_pm.GetShadow()->DisableShadow(false);
 }
 
 void TipWnd::OnUpdateClicked() {

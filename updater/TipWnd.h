@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DuiLib/UIlib.h"
+#include "DpiChange.h"
 #include "GetCloudInfo.h"
 
 // What the start-up hands the window before it is created.
@@ -57,7 +58,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   void OnProgress(WPARAM percent);
   void OnUpdateDone(WPARAM done);
   void OnTimer(WPARAM timer);
-  void OnDpiChanged(WPARAM dpi);
+  void OnDpiChanged(WPARAM wParam, LPARAM lParam);
   void OnUpdateClicked();
   void OnRebootClicked();
   void OnCloseClicked();
@@ -70,6 +71,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   TipWndSetup setup_;
   std::unique_ptr<GetCloudInfo> worker_;
   bool timerStarted_ = false;
+  CDpiChangeTracker dpiChange_;
   DuiLib::CControlUI* closeButton_ = nullptr;
   DuiLib::CControlUI* updateButton_ = nullptr;
   DuiLib::CControlUI* rebootButton_ = nullptr;
