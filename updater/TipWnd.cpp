@@ -67,6 +67,7 @@ void TipWnd::InitWindow() {
   productName_ = m_pm.FindControl(L"upname");
   progressBox_ = m_pm.FindControl(L"v_process");
   progress_ = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"jindu"));
+  failure_ = m_pm.FindControl(L"failure");
 
   SetText(currentVersion_, L"当前版本：" + setup_.currentVersion);
   SetText(newVersion_, L"更新版本：" + setup_.newVersion);
@@ -135,8 +136,12 @@ void TipWnd::OnUpdateDone(WPARAM done) {
   if (done == 1) {
     ShowOnly(rebootButton_);
   } else {
+    // A failed download, a package that failed its check or an item that was
+    // refused: the user is told, and may try again.
     ShowOnly(updateButton_);
     timerStarted_ = false;
+    SetText(failure_, kUpdateFailedText);
+    if (failure_) failure_->SetVisible(true);
   }
   EnableClose(true);
   KillTimer(m_hWnd, kDownloadWatchTimer);
@@ -170,6 +175,7 @@ void TipWnd::OnUpdateClicked() {
       [hwnd](int percent) { PostMessageW(hwnd, WM_UPDATE_PROGRESS, percent, 0); });
   worker_->Start();
   if (progress_) progress_->SetValue(0);
+  if (failure_) failure_->SetVisible(false);
   ShowOnly(progressBox_);
   EnableClose(false);
   SetTimer(m_hWnd, kDownloadWatchTimer, kDownloadWatchMs, nullptr);

@@ -82,7 +82,11 @@ class TipWnd : public DuiLib::WindowImplBase {
   DuiLib::CControlUI* productName_ = nullptr;
   DuiLib::CControlUI* progressBox_ = nullptr;
   DuiLib::CProgressUI* progress_ = nullptr;
+  DuiLib::CControlUI* failure_ = nullptr;  // the red line that says an update failed
 };
+
+// What the window says after a failed update.
+inline constexpr const wchar_t* kUpdateFailedText = L"更新失败，请检查网络后重试";
 
 // Verifies and unpacks a package over the install folder (an installer is only
 // verified), then posts WM_UPDATE_DONE to hwnd with 1 or 0. Runs detached on a copy of
