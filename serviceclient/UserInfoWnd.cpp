@@ -145,6 +145,8 @@ void CUserInfoWnd::OnAboutSoftware() {
 
 void CUserInfoWnd::OnQQService() {
   if (owner_) owner_->GotoQQ();
+  // The contact opens elsewhere and may not take the focus: the panel closes itself.
+  Close(1);
 }
 
 }  // namespace Talk2Svr

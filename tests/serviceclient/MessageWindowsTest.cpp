@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -336,4 +337,25 @@ TEST_F(Windows, DpiChangesRescaleTheWindowsOncePerClass) {
   });
   talk_->ShowFeedBackWnd();
   EXPECT_EQ(feedbackScale, 125);
+}
+
+TEST_F(Windows, ContactButtonsCloseTheServicePanelInOneGo) {
+  for (int button = 0; button < 2; ++button) {
+    HWND panel = OpenPanel(*talk_, ServiceInfo, POINT{400, 50});
+    ASSERT_NE(panel, nullptr);
+    // Both buttons of the customer-service column carry the name QQService.
+    auto& manager = WindowObject<CUserInfoWnd>(panel)->PaintManager();
+    std::vector<DuiLib::CControlUI*> contacts;
+    std::function<void(DuiLib::CControlUI*)> walk = [&](DuiLib::CControlUI* control) {
+      if (control->GetName() == L"QQService") contacts.push_back(control);
+      if (auto* box = static_cast<DuiLib::CContainerUI*>(control->GetInterface(L"Container")))
+        for (int i = 0; i < box->GetCount(); ++i) walk(box->GetItemAt(i));
+    };
+    walk(manager.GetRoot());
+    ASSERT_EQ(contacts.size(), 2u);
+    DuiLib::CControlUI* pressed = contacts[static_cast<size_t>(button)];
+    ASSERT_NE(pressed, nullptr);
+    manager.SendNotify(pressed, DUI_MSGTYPE_CLICK);
+    EXPECT_TRUE(helmtest::PumpUntil([panel] { return !IsWindow(panel); })) << "button " << button;
+  }
 }
