@@ -184,6 +184,7 @@ void CScrCaptureWnd::ShowDraggedSelection() {
 
 void CScrCaptureWnd::StartWindowDetection() {
   if (m_detectionStopped || m_detectionRunning.exchange(true)) return;
+  m_detectionStartedParked = m_parked;
   std::uintptr_t thread = _beginthreadex(nullptr, 0, AutoSelectWindowThread, m_hWnd, 0, nullptr);
   if (thread)
     ::CloseHandle(reinterpret_cast<HANDLE>(thread));
@@ -197,8 +198,10 @@ LRESULT CScrCaptureWnd::OnWindowDetected(WPARAM wParam, LPARAM lParam, bool& han
   // A drag or a click may have come while the search ran: its selection stands.
   if (m_detectionStopped) return 0;
   // A parked window leaves the keyboard to the main window, where Alt+F starts
-  // the next capture.
-  if (!m_parked) ::SetFocus(m_hWnd);
+  // the next capture; what a search begun while parked found is out of date once
+  // the window is armed again (the main window was still on the screen).
+  if (m_parked || m_detectionStartedParked) return 0;
+  ::SetFocus(m_hWnd);
   const auto* found = reinterpret_cast<const RECT*>(lParam);
   if (wParam && found) {
     const SelectionInsets insets = InsetsOfRect(*found, m_desktop);

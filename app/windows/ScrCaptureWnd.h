@@ -73,6 +73,7 @@ class CScrCaptureWnd : public CZrocrWindow {
   bool m_selectionTaken = false;
   // Cancelled and moved out of sight until the next WM_START_CAPTURE.
   bool m_parked = false;
+  bool m_detectionStartedParked = false;  // the running search began while parked
   bool m_leftButtonDown = false;
   HBITMAP m_snapshot = nullptr;
   DuiLib::CDuiString m_desktopImagePath = L"desktopimage.bmp";

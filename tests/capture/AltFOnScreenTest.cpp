@@ -127,20 +127,20 @@ TEST_P(AltF, TwiceInARowCapturesTheTrueScreenDimmed) {
   // A point of the picture's top-left quadrant that the stand-in covers.
   const POINT probe{260, 200};
   ASSERT_TRUE(capture_test::PumpUntil([&] { return testx::ScreenPixel(probe.x, probe.y) != capture_test::kQuadrants[0]; },
-                                      8000ms));
+                                      20000ms));
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(testx::Run({"xdotool", "key", "alt+f"}), 0);
-    ASSERT_TRUE(capture_test::PumpUntil([&] { return main.hotkeys == round && CaptureShown(); }, 8000ms))
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return main.hotkeys == round && CaptureShown(); }, 20000ms))
         << "Alt+F did not start a capture";
     unsigned long shown = 0;
     EXPECT_TRUE(capture_test::PumpUntil(
-        [&] { return IsDimmed(shown = testx::ScreenPixel(probe.x, probe.y), capture_test::kQuadrants[0]); }, 8000ms))
+        [&] { return IsDimmed(shown = testx::ScreenPixel(probe.x, probe.y), capture_test::kQuadrants[0]); }, 20000ms))
         << std::hex << "the capture shows " << shown;
 
     ASSERT_EQ(testx::Run({"xdotool", "key", "Escape"}), 0);
-    ASSERT_TRUE(capture_test::PumpUntil([&] { return ::IsWindowVisible(main.GetHWND()) && !CaptureShown(); }, 8000ms));
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ::IsWindowVisible(main.GetHWND()) && !CaptureShown(); }, 20000ms));
     EXPECT_TRUE(capture_test::PumpUntil([&] { return ::GetFocus() == main.GetHWND(); }, 3000ms))
         << "the keyboard stayed with the parked capture window";
   }

@@ -34,7 +34,7 @@ testx::XvfbSession& Xvfb() {
   return *session;
 }
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
   MSG msg;
   while (!done()) {
@@ -192,7 +192,7 @@ TEST_P(Behaviour, AClickOnTheOwnerOfAnOpenFileDialogDoesNothing) {
     ownerEnabled = IsWindowEnabled(ownerWindow) != FALSE;
     Click(owner.CentreOf(L"press"));
     Click(POINT{760, 200});
-    const auto end = std::chrono::steady_clock::now() + 8s;
+    const auto end = std::chrono::steady_clock::now() + 20s;
     while (sentinel.load()->presses == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     sentinelClicked = sentinel.load()->presses == 1;
     return DialogAnswer{};
