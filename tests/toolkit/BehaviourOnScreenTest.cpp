@@ -15,6 +15,7 @@
 #include "DuiLib/UIlib.h"
 #include "GallerySkin.h"
 #include "WindowManager.h"
+#include "PumpUntil.h"
 #include "XvfbSession.h"
 #include "platform/dialogs.h"
 #include "platform/win32.h"
@@ -34,19 +35,7 @@ testx::XvfbSession& Xvfb() {
   return *session;
 }
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  MSG msg;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testx::PumpUntil;
 
 class SkinWindow : public WindowImplBase {
  public:

@@ -13,6 +13,7 @@
 #include "PasswordWnd.h"
 #include "WindowManager.h"  // the screen DPI as a user sets it
 #include "WindowTestSupport.h"
+#include "PumpUntil.h"
 #include "XvfbSession.h"
 
 using namespace DuiLib;
@@ -20,19 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  MSG msg;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testx::PumpUntil;
 
 }  // namespace
 
