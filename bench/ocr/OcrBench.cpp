@@ -267,11 +267,13 @@ void CharacterErrorRates(const ScratchFolder& scratch) {
 
 }  // namespace
 
-int main() {
+// "--error-rates" measures the character error rates alone.
+int main(int argc, char** argv) {
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
-  PreparationAgainstCjpeg(scratch);
-  {
+  bool errorRatesOnly = argc > 1 && std::string(argv[1]) == "--error-rates";
+  if (!errorRatesOnly) {
+    PreparationAgainstCjpeg(scratch);
     ServicesProcess server;
     WarmRecognitionAgainstCommandLine(scratch, server);
   }

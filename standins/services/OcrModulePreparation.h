@@ -1,5 +1,5 @@
 // What the stand-in's engines read and how pictures are made ready for them: the models
-// loaded, and straightening and background flattening before recognition.
+// loaded, and the flattening of unevenly lit backgrounds before recognition.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ namespace services {
 // environment names others, so that choices can be measured against each other.
 std::string RecognitionLanguages();
 
-// Whether pictures are straightened and flattened before recognition. ZROCR_OCR_PREPARATION
+// Whether pictures are flattened before recognition. ZROCR_OCR_PREPARATION
 // set to "upscale" leaves them as they come (only small text is still scaled up), as the
 // service read them before, for measurement.
 bool PreparationWanted();
