@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -87,6 +88,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // The file lists of the batch, card and PDF modes: the one list each mode's
   // rows show and its worker reads.
   const CFileLists& fileLists() const { return m_fileLists; }
+  bool FolderScanRunning() const {
+    return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
                      std::wstring* outputPath = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;

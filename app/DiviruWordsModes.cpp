@@ -208,8 +208,10 @@ void CDiviruWords::SelectOption(int mode) {
     SetSliderVisible(false);
     SetVisible(Find(L"opt_docx"), true);
     SetVisible(Find(L"HorOut1"), mode == kBatchOcr);
-    SetVisible(Find(L"HorOut2"), mode != kBatchOcr);
-    SetVisible(Find(L"HorOut3"), mode != kBatchOcr);
+    // The batch keeps the type and place rows beside its merge option: its
+    // outputs too are txt, doc or docx, beside the pictures or in a chosen folder.
+    SetVisible(Find(L"HorOut2"), true);
+    SetVisible(Find(L"HorOut3"), true);
   }
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
