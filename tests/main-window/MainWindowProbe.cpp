@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
   std::printf("busy %d\n", window.Visible(L"gif_conver") ? 1 : 0);
   for (const auto& box : window.boxes) std::printf("box %s\n", WideToUtf8(box.text).c_str());
   std::printf("text %s\n", WideToUtf8(window.TextOf(L"ocrtext")).c_str());
+  // Back into the mode from another one: the picture comes back with its blocks.
+  window.Click(L"opt_batchocr");
+  window.Click(L"opt_solaocr");
+  std::printf("blocksagain %d\n", result && !result->JoinedRowTexts().empty() ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }

@@ -30,6 +30,7 @@ TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   EXPECT_EQ(result.facts.at("busy"), "0");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+  EXPECT_EQ(result.facts.at("blocksagain"), "1");
 
   // Beside the picture, in the ANSI code page, every line ended by CR LF.
   const std::string written = ReadFile(scratch / "page.txt");
