@@ -107,6 +107,36 @@ void RunningProgram::Key(const std::string& key) {
   xvfb::Run({"xdotool", "key", key});
 }
 
+bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
+  static int drops = 0;
+  const std::string title = "zr drag source " + std::to_string(++drops);
+  std::vector<std::string> command = {"/usr/bin/python3", std::string(ZROCR_SOURCE_DIR) + "/tests/window/fixtures/drag_source.py",
+                                      "1170", "700", title};
+  command.insert(command.end(), files.begin(), files.end());
+  const pid_t source = xvfb::Spawn(command, -1, true);
+  if (source <= 0 ||
+      xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}) != 0)
+    return false;
+  // The pointer moves in steps, as a hand would, so that both sides see the drag.
+  const int fromX = 1190, fromY = 720, toX = main_.x + spot.x, toY = main_.y + spot.y;
+  xvfb::Run({"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+  for (int step = 1; step <= 8; ++step) {
+    xvfb::Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * step / 8),
+               std::to_string(fromY + (toY - fromY) * step / 8)});
+    usleep(50 * 1000);
+  }
+  xvfb::Run({"xdotool", "mousemove", std::to_string(toX + 1), std::to_string(toY + 1)});
+  usleep(100 * 1000);
+  xvfb::Run({"xdotool", "mouseup", "1"});
+  // The source ends when its drag has ended.
+  const bool ended = WaitUntil([&] { return waitpid(source, nullptr, WNOHANG) == source; }, 25);
+  if (!ended) {
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+  }
+  return ended;
+}
+
 bool RunningProgram::AnswerFileDialog(const std::string& title, const std::string& path) {
   std::string found;
   if (xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}, &found) != 0)

@@ -59,7 +59,11 @@ class RunningProgram {
   void ClickScreen(int x, int y);
   // Focuses the main window and presses the key (xdotool key names).
   void Key(const std::string& key);
-  // Waits for the file or folder dialog titled so, types the path into it and confirms.
+  // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
+  bool DropFiles(const std::vector<std::string>& files, Spot spot);
+  // Waits for the file dialog titled so, types the path into it and confirms.
+  // (The folder dialog takes a typed folder only as the folder to open, not as
+  // the answer; it is not driven here.)
   bool AnswerFileDialog(const std::string& title, const std::string& path);
   // The program's visible windows (its class is "ZROCR").
   std::vector<ScreenWindow> VisibleWindows();

@@ -18,6 +18,7 @@ using namespace scribon_test;
 namespace {
 
 constexpr int kSingleImage = 0;
+constexpr int kBatch = 1;
 constexpr int kPdf = 4;
 
 class ProgramOnScreen : public ::testing::Test {
@@ -101,6 +102,29 @@ TEST_F(ProgramOnScreen, EscapeLeavesTheProgramAndTheMenuStartsTheUpdater) {
   EXPECT_TRUE(RunningProgram::WaitUntil(
       [&] { return ReadFile(starts).find("-o=zrocr -e=ZROCR -c=zrocr -m=1\n") != std::string::npos; }));
   EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramOnScreen, BatchListsEachPictureOnceAndMergesIntoTheFirstOnesName) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, sources / "first.png");
+  WriteFile(sources / "broken.png", "not a picture at all");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, sources / "third.png");
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kBatch)));
+  ASSERT_TRUE(program.DropFiles({sources / "first.png", sources / "broken.png", sources / "third.png"}, kStartPageButton));
+  ASSERT_TRUE(program.DropFiles({sources / "first.png"}, kStartPageButton));  // already listed
+  program.Click(kTxtOption);
+  program.Screenshot("batch-listed");
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    const std::string merged = fs::exists(sources / "first.txt") ? ReadFile(sources / "first.txt") : "";
+    return merged.find("Receipt 4096") != std::string::npos;
+  }, 120));
+  program.Screenshot("batch-done");
+  const std::string merged = ReadFile(sources / "first.txt");
+  // Each distinct picture once, in list order; the broken one adds nothing.
+  EXPECT_EQ(merged.find("Invoice 2048"), merged.rfind("Invoice 2048"));
+  EXPECT_LT(merged.find("Invoice 2048"), merged.find("Receipt 4096"));
+  EXPECT_FALSE(fs::exists(sources / "third.txt"));
 }
 
 }  // namespace
