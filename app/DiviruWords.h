@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,20 +15,31 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
-#include "MainWindowCardHost.h"
+#include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
 #include "DpiChange.h"
+#include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
+#include "recognition/BatchRecognition.h"
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
+#include "workflow/FileLists.h"
+#include "workflow/RelatedTools.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
 
 namespace Talk2Svr {
 class CTalk2Svr;
 }
+class CScale;
+
+// Whether the control is an option and selected.
+bool IsSelectedOption(DuiLib::CControlUI* control);
+// The index of the list row holding a row button (its third ancestor), read
+// from the row's user data; -1 when there is no row or it has no index.
+int RowIndexOfButton(DuiLib::CControlUI* button);
 
 class CDiviruWords : public DuiLib::WindowImplBase,
                      private IWordPageHost,
@@ -48,6 +61,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   virtual LRESULT OnMenuCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* CreateControl(const wchar_t* pstrClass) override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
   // ---- Modes and views (UI thread) ----
   void SelectOption(int mode);
@@ -76,8 +90,16 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
   int cardKind() const { return m_cardKind; }
+  // The file lists of the batch, card and PDF modes: the one list each mode's
+  // rows show and its worker reads.
+  const CFileLists& fileLists() const { return m_fileLists; }
+  bool FolderScanRunning() const {
+    return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
+  // Recognises the picture and writes its output. On failure whyNot, when
+  // given, gets a text for the user when the cause is one they can act on.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr);
+                     std::wstring* outputPath = nullptr, std::wstring* whyNot = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
@@ -88,6 +110,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool singleImageResultShown() const { return m_singleImageResultShown; }
   DuiLib::CControlUI* Find(const wchar_t* name) const;
   DuiLib::CTabLayoutUI* pages() const { return m_leftLayout; }
+  bool CopiedToastShown() const;
 
   // Arguments of the updater start: at every launch, and with "-m=1" on request.
   static std::vector<std::wstring> UpdaterArguments(bool onRequest);
@@ -107,7 +130,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void RunOnUiThread(const std::function<void()>& work);
 
  private:
-  friend class CMainWindowCardHost;
+  friend class CMainWindowListHost;
+  friend class CMainWindowFolderScanHost;
+  friend class CMainWindowRelatedTools;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
   using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
@@ -120,6 +145,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
   bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
   void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) override;
+  // The blocks the result window shows for modes 0 and 2; other modes keep none.
+  void KeepModeBlocks(int mode, const std::vector<tagScShape>& blocks);
   // The result window's view of the main window.
   HWND GetHostWindow() override { return m_hWnd; }
   std::wstring GetPicturePath() override;
@@ -157,6 +184,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   LRESULT OnZoomChanged(WPARAM, LPARAM, bool& stop);
   LRESULT OnCaptureDone(WPARAM, LPARAM, bool& stop);
   LRESULT OnRunOnUiThread(WPARAM, LPARAM, bool& stop);
+  LRESULT OnShowCopiedToast(WPARAM, LPARAM, bool& stop);
+  LRESULT OnTimer(WPARAM, LPARAM, bool& stop);
   static const std::map<UINT, MessageHandler>& MessageTable();
 
   // Clicks.
@@ -174,9 +203,51 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void OnTitlePanel(DuiLib::TNotifyUI&);
   void OnHistory(DuiLib::TNotifyUI&);
   void OnCaptureButton(DuiLib::TNotifyUI&);
+  void OnZoomButton(DuiLib::TNotifyUI&);
+  void OnRelatedTool(DuiLib::TNotifyUI&);
+  void CreateCopiedToast();
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+
+  // The file lists and their rows (UI thread).
+  // Adds the path to the current mode's list and builds its row; true when
+  // the path was listed already (nothing added).
+  bool AddFileNameToVec(const std::wstring& path);
+  // Removes entry index of the current mode's list; false for an index outside it.
+  bool DeleteFileNameToVec(int index);
+  void AddItem_Batch(const std::wstring& path);
+  void AddItem_Invoice(const std::wstring& path);
+  // Appends a row built from the layout to the list, shows the list's page,
+  // numbers the row and names its file; null when the layout cannot be built.
+  DuiLib::CControlUI* AddListRow(DuiLib::CListUI* list, int page, const wchar_t* layout, const std::wstring& path);
+  // Gives rows 0.. their index as user data and their number on `id`.
+  void RenumberRows(DuiLib::CListUI* list);
+  void OnListItemSelect(DuiLib::TNotifyUI& msg);
+  DuiLib::CListUI* ListOfMode(int mode) const;
+
+  // Dropped files (WM_DROPFILES), by mode.
+  void DropIntoSingleImage(const std::vector<std::wstring>& files);
+  void DropIntoPictureList(const std::vector<std::wstring>& files);
+  void DropIntoPdfList(const std::vector<std::wstring>& files);
+  // The question whether to go to the PDF mode with the file; true when it was taken.
+  bool SwitchToPdfWith(const std::wstring& file);
+
+  // The folder scan and the output folder.
+  void OnAddFolder(DuiLib::TNotifyUI&);
+  void OnOutputFolder(DuiLib::TNotifyUI&);
+  // The folder the user picks in the folder dialog; "" when cancelled.
+  std::wstring ChooseFolder(const wchar_t* title);
+  static unsigned ThreadProc_Find_AllPicName(void* window);
+  // Whether an output folder is needed and missing: the user is told, and nothing starts.
+  bool CustomFolderMissing();
+
+  // The batch run.
+  void StartBatchRun();
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
+  // Recognises the picture and writes its output to `output` (inside the recognition lock).
+  bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                         const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);
@@ -201,11 +272,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
   std::wstring AskPassword(int row, const std::wstring& path) override;
-  bool PicFileSaveTo(const std::wstring& pagePicture, int outputType) override;
+  bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override;
   void SetRunBusy(bool busy) override;
 
-  std::recursive_mutex m_recognitionLock;
+  // One general-text recognition and its output at a time, whichever mode runs it.
+  std::mutex m_recognitionLock;
   std::vector<tagScShape> m_workingBlocks;
   std::vector<tagScShape> m_singleImageBlocks;
   std::vector<tagScShape> m_captureBlocks;
@@ -218,10 +290,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool m_keepLayout = false;
   std::wstring m_outputFolders[5];
   std::atomic<bool> m_idle[5] = {true, true, true, true, true};
-  std::vector<std::wstring> m_batchFiles;
-  std::vector<std::wstring> m_cardFiles;
-  std::vector<std::wstring> m_pdfFiles;
-  std::map<std::wstring, std::wstring> m_pdfPasswords;
+  CFileLists m_fileLists;
+  std::wstring m_scanFolder;
+  // The running folder scan: the next scan waits for it (up to 5 s) before it starts.
+  std::shared_future<void> m_scanDone;
   std::wstring m_singleImagePicturePath, m_capturePicturePath;
   std::wstring m_singleImageResultText, m_captureResultText;
   std::wstring m_batchText, m_cardResultText;
@@ -237,14 +309,17 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   DWORD m_uiThread = 0;
   CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
-  // The PDF workers take their own lock: the single-picture roads hold the
-  // recursive one above, which the PDF workers' interface cannot take.
-  std::mutex m_pdfRecognitionLock;
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
-  CMainWindowCardHost m_cardHost{*this};
+  CMainWindowListHost m_cardHost{*this, kInvoiceOcr};
+  CMainWindowListHost m_batchHost{*this, kBatchOcr};
+  // Lives as long as the process, like the result window.
+  CScale* m_toast = nullptr;
   std::unique_ptr<CCardRecognition> m_cardRecognition;
+  std::unique_ptr<CBatchRecognition> m_batchRecognition;
+  CMainWindowRelatedTools m_relatedToolsHost{*this};
+  std::unique_ptr<CRelatedTools> m_relatedTools;
   // Page-count readers, PDF runs and card runs use the window; it waits for them when it goes.
   std::mutex m_workerThreadsLock;
   std::vector<std::thread> m_workerThreads;

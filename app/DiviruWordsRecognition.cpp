@@ -10,6 +10,7 @@
 #include "DiviruWords.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
+#include "workflow/DocwrightCommands.h"
 
 using namespace DuiLib;
 
@@ -20,10 +21,14 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 }  // namespace
 
 void CDiviruWords::StartWorker(int mode) {
-  static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, &CDiviruWords::ThreadProc_BatchOcr,
+  static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, nullptr,
                                                 &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
   if (mode == kInvoiceOcr) {
     StartCardRun();
+    return;
+  }
+  if (mode == kBatchOcr) {
+    StartBatchRun();
     return;
   }
   if (mode == kPdfOcr) {
@@ -45,50 +50,66 @@ std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, i
 }
 
 bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                 std::wstring* outputPath) {
+                                 std::wstring* outputPath, std::wstring* whyNot) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
-  std::lock_guard<std::recursive_mutex> hold(m_recognitionLock);
+  std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = mode;
+  // A failed recognition must not leave the previous picture's blocks behind
+  // to be shown over this one.
+  KeepModeBlocks(mode, {});
   std::wstring output;
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
     if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
-      output = PathJoin(GetDesktopFolder(), FileNameOf(output));
+      output = PathJoin(GetDesktopFolder(), GetPathOrName(output, false));
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
+  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, whyNot);
+}
+
+bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) {
+  LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
+  std::lock_guard<std::mutex> hold(m_recognitionLock);
+  m_resultTextTarget = kBatchOcr;
+  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, nullptr);
+}
+
+bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                                     const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot) {
   if (outputType != OUT_TXT) {
+    if (!output.empty() && !IsCommandLineSafePath(output)) {
+      LOG4CPLUS_INFO(Log(), "output path cannot be handed to the Word writer: " << WideToUtf8(output));
+      if (whyNot) *whyNot = kWordWriterPathRefused;
+      return false;
+    }
     const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
     if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
     LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
     return written;
   }
-  m_workingBlocks.clear();
+  std::vector<tagScShape> blocks;
   std::wstring path = picture;
-  PubData::CPubData service;
-  const int code = service.GetText_BD(path, m_workingBlocks);
-  if (mode == kSolaOcr) m_singleImageBlocks = m_workingBlocks;
-  if (mode == kCaptureOcr) m_captureBlocks = m_workingBlocks;
+  const int code = GetText_BD(path, blocks);
   if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
     return false;
   }
   int width = 0, height = 0;
-  if (!service.GetPic_Width_Height(path, width, height)) {
+  if (!GetPic_Width_Height(path, width, height)) {
     LOG4CPLUS_INFO(Log(), "网络获取图片长宽，文件名为：" << WideToUtf8(picture));
     return false;
   }
-  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  OnBlocksRecognised(mode, pageMode, blocks);
   // A file that cannot be written is a failed run: the user must not be told
   // the text was saved when it was not.
   bool written = false;
   if (!output.empty()) {
     std::ofstream file(WideToUtf8(output), std::ios::binary | std::ios::trunc);
-    for (const tagScShape& block : m_workingBlocks) file << block.text << "\r\n";
+    for (const tagScShape& block : blocks) file << block.text << "\r\n";
     file.close();
     written = file.good();
   }
-  m_workingBlocks.clear();
   if (!written) LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
   if (outputPath) *outputPath = output;
   LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
@@ -104,9 +125,9 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     // The capture recognises the shown temporary copy, the single image the user's file.
     picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
   });
-  std::wstring output;
-  if (!PicFileSaveTo(mode, picture, type, false, &output)) {
-    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, 0);
+  std::wstring output, whyNot;
+  if (!PicFileSaveTo(mode, picture, type, false, &output, &whyNot)) {
+    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, whyNot.empty() ? 0 : reinterpret_cast<LPARAM>(whyNot.c_str()));
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
   } else {
     m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
@@ -128,40 +149,46 @@ unsigned CDiviruWords::ThreadProc_Capture(void* window) {
 
 unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
   auto* self = static_cast<CDiviruWords*>(window);
-  self->RunOnUiThread([&] { self->ShowGifPic(true); });
-  int type = OUT_TXT;
+  BatchRunSettings settings;
   std::vector<std::wstring> files;
   self->RunOnUiThread([&] {
-    type = self->GetFileSave_To_Type();
-    files = self->m_batchFiles;
+    settings.merge = IsSelectedOption(self->Find(L"opt_Merger"));
+    settings.outputType = self->GetFileSave_To_Type();
+    settings.keepLayout = self->m_keepLayout;
+    files = *self->m_fileLists.ListOfMode(kBatchOcr);
   });
-  for (const std::wstring& file : files) {
-    std::wstring output;
-    if (self->PicFileSaveTo(kBatchOcr, file, type, false, &output)) {
-      self->RaiseUsage(kUsageBatch);
-      self->m_history.WriteIniHistoryFile(OcrModeName(kBatchOcr), file, output);
-    }
-    else LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(file));
-  }
-  self->m_idle[kBatchOcr] = true;
-  self->RunOnUiThread([&] { self->ShowGifPic(false); });
+  self->m_batchRecognition->ThreadProc_BatchOcr(files, settings);
   return 0;
 }
 
+void CDiviruWords::StartBatchRun() {
+  // Taken here, before the thread runs, so that a second click starts no second run.
+  m_idle[kBatchOcr] = false;
+  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+  m_workerThreads.emplace_back([this] { ThreadProc_BatchOcr(this); });
+}
+
+// Every general-text recognition of the window goes through the one recognizer
+// the PDF and card workers use too.
 int CDiviruWords::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {
-  PubData::CPubData service;
-  return service.GetText_BD(picture, blocks);
+  return m_pictureRecognizer.GetText_BD(picture, blocks);
 }
 
 bool CDiviruWords::GetPic_Width_Height(std::wstring& picture, int& width, int& height) {
-  PubData::CPubData service;
-  return service.GetPic_Width_Height(picture, width, height);
+  return m_pictureRecognizer.GetPic_Width_Height(picture, width, height);
+}
+
+void CDiviruWords::KeepModeBlocks(int mode, const std::vector<tagScShape>& blocks) {
+  RunOnUiThread([&] {
+    if (mode == kSolaOcr) m_singleImageBlocks = blocks;
+    if (mode == kCaptureOcr) m_captureBlocks = blocks;
+  });
 }
 
 void CDiviruWords::OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) {
+  KeepModeBlocks(mode, blocks);
+  if (pageMode) return;
   m_workingBlocks = blocks;
-  if (mode == kSolaOcr) m_singleImageBlocks = blocks;
-  if (mode == kCaptureOcr) m_captureBlocks = blocks;
-  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
   m_workingBlocks.clear();
 }
