@@ -1,7 +1,8 @@
 // Resident memory of the main window, run headless in this process: idle, with a
 // 9000 x 8000 picture shown, and after a small picture has replaced it. The idle
 // figure is the reference; the replaced figure should come back within 60 MB of it.
-// Also shows that what the pictures left in the private temp folder goes at exit.
+// Then the rest of a session (five recognitions, three captures) and its exit: the
+// private temp folder must be left empty.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureBitmap.h"
 #include "PictureFile.h"
 #include "TestWindow.h"
 #include "workflow/SessionTemp.h"
@@ -95,8 +97,22 @@ int main() {
     std::printf("replaced by an 800 x 600 one  %8.1f MB  %5.2f x idle, %+.1f MB (target within 60 MB)\n", replaced,
                 replaced / idle, replaced - idle);
     if (replaced - idle > 60) status = 4;
+    // The rest of a session: five recognitions (no service answers here, so each ends
+    // in a failure after its upload copy was made) and three screen captures.
+    for (int recognition = 0; recognition < 5; ++recognition) {
+      Show(window, recognition % 2 ? small : large);
+      window.Click(L"btn_startocr");
+      window.PumpUntil([&] { return window.IsModeIdle(0) && !window.Visible(L"gif_conver"); });
+    }
+    window.Click(L"btn_captureocr");
+    for (int capture = 0; capture < 3; ++capture) {
+      const std::wstring path = MakeTempImageName(L".jpg");
+      fs::copy_file(small, WideToUtf8(path), fs::copy_options::overwrite_existing);
+      ::SendMessageW(window.GetHWND(), WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+      Settle();
+    }
     const fs::path temp = WideToUtf8(GetPrivateTempFolder());
-    PrintFiles("while shown", FilesIn(temp));
+    PrintFiles("before exit (the last picture and capture shown)", FilesIn(temp));
     RemoveSessionTempFolder();
     const std::vector<std::string> left = FilesIn(temp);
     PrintFiles("after exit", left);
