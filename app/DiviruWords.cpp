@@ -11,6 +11,7 @@
 #include "ButtonExtUI.h"
 #include "FileVersion.h"
 #include "MainAboutPic.h"
+#include "workflow/SessionTemp.h"
 #include "MessageBoxWnd.h"
 #include "MwssageWndOver.h"
 #include "VerticalLayoutExUI.h"
@@ -465,6 +466,8 @@ LRESULT CDiviruWords::OnCaptureDone(WPARAM, LPARAM lParam, bool&) {
   ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
   ShowPicture(path);
   m_capturePicturePath = path;
+  // The capture before this one is no longer needed: screen contents are not kept.
+  ReplaceHeldFiles(&m_capturePicturePath, {path});
   m_leftLayout->SelectItem(5);
   SetShowPicPos(path);
   // Posted, not sent: the capture window is still inside the call that sent this

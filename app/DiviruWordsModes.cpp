@@ -9,6 +9,7 @@
 #include "DiviruWords.h"
 #include "HistoryWnd.h"
 #include "MainAboutPic.h"
+#include "workflow/SessionTemp.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
 #include "platform/win32.h"
@@ -344,17 +345,18 @@ void CDiviruWords::OnTypeOption(TNotifyUI& msg) {
 }
 
 void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
-  // The shown copy lives in the private temporary folder, so that the toolkit
+  // The shown copy lives in this run's temporary folder, so that the toolkit
   // can take it under its high-DPI name without touching the user's folder.
-  wchar_t stamp[32] = {};
-  const std::time_t now = std::time(nullptr);
-  std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", std::localtime(&now));
   const std::wstring ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-  const std::wstring copy = PathJoin(GetPrivateTempFolder(), stamp + ending);
-  CopyFileW(path.c_str(), copy.c_str(), TRUE);
-  CopyFileW(copy.c_str(), HighDpiTwinName(copy).c_str(), TRUE);
+  const std::wstring copy = CreateSessionTempFile(L"shown", ending);
+  CopyFileW(path.c_str(), copy.c_str(), FALSE);
+  CopyFileW(copy.c_str(), HighDpiTwinName(copy).c_str(), FALSE);
   CControlUI* shown = target ? target : m_showpic;
+  // The picture shown before goes: its decoded image and its copies.
+  const CDuiString before = shown->GetBkImage();
   shown->SetAttribute(L"bkimage", copy.c_str());
+  if (!before.IsEmpty()) m_pm.RemoveImage(before);
+  ReplaceHeldFiles(shown, {copy, HighDpiTwinName(copy)});
   shown->SetUserData(path.c_str());
   if (m_resultWnd) m_resultWnd->LoadPicture();
   LayoutResultWnd();

@@ -4,6 +4,7 @@
 
 #include "DiviruWords.h"
 #include "LogConfig.h"
+#include "workflow/SessionTemp.h"
 #include "SkinArchive.h"
 #include "platform/com.h"
 #include "platform/win32.h"
@@ -15,6 +16,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 
   CreateMutexW(nullptr, FALSE, L"ZROCR");
   if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  RemoveStaleSessionFolders();
 
   DuiLib::CShadowUI::Initialize(instance);
   DuiLib::CPaintManagerUI::SetInstance(instance);
@@ -29,6 +31,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   window->CenterWindow();
   DuiLib::CPaintManagerUI::MessageLoop();
 
+  RemoveSessionTempFolder();
   CoUninitialize();
   DeleteFileW(logConfig.propertiesPath.c_str());
   log4cplus::Logger::shutdown();

@@ -85,8 +85,9 @@ void ParseJkFramePoints(const std::string& first, const std::string& second, tag
   auto split = [](const std::string& corner, int& x, int& y) {
     size_t comma = corner.find(',');
     if (comma == std::string::npos) return false;
-    x = std::atoi(corner.substr(0, comma).c_str());
-    y = std::atoi(corner.substr(comma + 1).c_str());
+    // strtoll, unlike atoi, has a defined result for numbers past the int range.
+    x = BoxEdge(std::strtoll(corner.substr(0, comma).c_str(), nullptr, 10));
+    y = BoxEdge(std::strtoll(corner.substr(comma + 1).c_str(), nullptr, 10));
     return true;
   };
   block.left = block.top = block.right = block.bottom = 0;

@@ -36,13 +36,21 @@ int IntegerOf(const Json::Value& value) {
   return value.asInt();
 }
 
+int BoxEdge(long long edge) {
+  if (edge < -kFarthestBoxEdge || edge > kFarthestBoxEdge) throw ReplyShapeError();
+  return static_cast<int>(edge);
+}
+
 void ReadLocation(const Json::Value& location, tagScShape& block) {
-  int left = IntegerOf(MemberOf(location, "left"));
-  int top = IntegerOf(MemberOf(location, "top"));
-  block.left = left;
-  block.top = top;
-  block.right = left + IntegerOf(MemberOf(location, "width"));
-  block.bottom = top + IntegerOf(MemberOf(location, "height"));
+  const long long left = IntegerOf(MemberOf(location, "left"));
+  const long long top = IntegerOf(MemberOf(location, "top"));
+  const long long width = IntegerOf(MemberOf(location, "width"));
+  const long long height = IntegerOf(MemberOf(location, "height"));
+  if (width < 0 || height < 0) throw ReplyShapeError();
+  block.left = BoxEdge(left);
+  block.top = BoxEdge(top);
+  block.right = BoxEdge(left + width);
+  block.bottom = BoxEdge(top + height);
 }
 
 std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader) {

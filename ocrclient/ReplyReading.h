@@ -31,11 +31,18 @@ std::string AnsiText(const Json::Value& value);
 // the wrong shape.
 int IntegerOf(const Json::Value& value);
 
-// The box from {"left","top","width","height"}; absent numbers count as 0.
+// No picture reaches this far; a box edge past it is of the wrong shape, which also
+// keeps the windows' zoom arithmetic on boxes within the int range.
+constexpr long long kFarthestBoxEdge = 1 << 24;
+// The edge as an int, or the wrong shape when it lies past kFarthestBoxEdge either way.
+int BoxEdge(long long edge);
+
+// The box from {"left","top","width","height"}; absent numbers count as 0. A negative
+// size, or an edge past kFarthestBoxEdge, is of the wrong shape.
 void ReadLocation(const Json::Value& location, tagScShape& block);
 
 // The box of the second text endpoint from two corner texts "x,y" (top left, bottom right),
-// each number read as atoi reads it. A first corner without a comma gives a box of zeros;
+// each number read as atoi reads it (a number past kFarthestBoxEdge is of the wrong shape). A first corner without a comma gives a box of zeros;
 // a second one without a comma leaves right and bottom 0.
 void ParseJkFramePoints(const std::string& first, const std::string& second, tagScShape& block);
 

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,28 +18,48 @@
 namespace Talk2Svr {
 namespace {
 
-// Shared by the waiting request and webreq's callback; whichever lets go last frees it.
+std::atomic<int> g_liveReplySlots{0};
+
+// Where a reply is awaited. Owned by the waiting request; webreq's callback finds it by
+// number only while the request still waits, so one that comes after the wait, or
+// never, neither touches freed memory nor keeps the slot alive.
 struct ReplySlot {
+  ReplySlot() { ++g_liveReplySlots; }
+  ~ReplySlot() { --g_liveReplySlots; }
+  ReplySlot(const ReplySlot&) = delete;
+  ReplySlot& operator=(const ReplySlot&) = delete;
   std::mutex mutex;
   std::condition_variable arrived;
   std::string text;
   bool done = false;
-  std::atomic<int> holders{2};
 };
 
-void Release(ReplySlot* slot) {
-  if (slot->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slot;
+// Never destroyed: a late callback may come while the process runs its exit handlers.
+struct WaitingReplies {
+  std::mutex mutex;
+  std::map<std::uintptr_t, std::shared_ptr<ReplySlot>> slots;
+  std::uintptr_t next = 1;
+};
+
+WaitingReplies& Waiting() {
+  static auto* waiting = new WaitingReplies;
+  return *waiting;
 }
 
 void OnReply(void* user, bool, std::int32_t, const char* text) {
-  auto* slot = static_cast<ReplySlot*>(user);
+  std::shared_ptr<ReplySlot> slot;
+  {
+    std::lock_guard<std::mutex> lock(Waiting().mutex);
+    const auto found = Waiting().slots.find(reinterpret_cast<std::uintptr_t>(user));
+    if (found == Waiting().slots.end()) return;
+    slot = found->second;
+  }
   {
     std::lock_guard<std::mutex> lock(slot->mutex);
     slot->text = text != nullptr ? text : "";
     slot->done = true;
   }
   slot->arrived.notify_all();
-  Release(slot);
 }
 
 // These live as long as the process: the start-up thread is detached and may still
@@ -90,14 +112,21 @@ std::string GetWithBoundedWait(const std::string& url, const std::string& tag, s
   const auto request = WebreqEntry<create_content_request_utf8_t>("create_content_request_utf8");
   std::string reply;
   if (request != nullptr) {
-    auto* slot = new ReplySlot;
-    request(url.c_str(), &OnReply, slot, 0);
+    auto slot = std::make_shared<ReplySlot>();
+    std::uintptr_t number = 0;
+    {
+      std::lock_guard<std::mutex> lock(Waiting().mutex);
+      number = Waiting().next++;
+      Waiting().slots.emplace(number, slot);
+    }
+    request(url.c_str(), &OnReply, reinterpret_cast<void*>(number), 0);
     {
       std::unique_lock<std::mutex> lock(slot->mutex);
-      slot->arrived.wait_for(lock, wait, [slot] { return slot->done; });
+      slot->arrived.wait_for(lock, wait, [&slot] { return slot->done; });
       reply = slot->text;
     }
-    Release(slot);
+    std::lock_guard<std::mutex> lock(Waiting().mutex);
+    Waiting().slots.erase(number);
   } else {
     // Without webreq nothing can answer; the wait is kept so that callers see the
     // same timing as for a service that does not answer.
@@ -106,6 +135,8 @@ std::string GetWithBoundedWait(const std::string& url, const std::string& tag, s
   if (reply.empty()) WriteDiagnosticsRecord(tag);
   return reply;
 }
+
+int LiveReplySlots() { return g_liveReplySlots; }
 
 void PrepareDiagnosticsFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(DiagnosticsMutex());

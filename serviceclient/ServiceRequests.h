@@ -20,6 +20,9 @@ constexpr std::chrono::milliseconds kReplyWait{3000};
 std::string GetWithBoundedWait(const std::string& url, const std::string& tag,
                                std::chrono::milliseconds wait = kReplyWait);
 
+// How many requests' reply slots exist: those of requests still waiting (for tests).
+int LiveReplySlots();
+
 // The diagnostics file "log.ini" beside the library; deleted when it has grown to
 // 2 MiB or more, so that the records start a new file.
 void PrepareDiagnosticsFile(const std::string& path);

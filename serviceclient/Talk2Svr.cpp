@@ -23,6 +23,7 @@
 #include "TextConversion.h"
 #include "UpdatePackage.h"
 #include "UpgradeThread.h"
+#include "WindowThreads.h"
 #include "Webreq.h"
 #include "platform/win32.h"
 #include "toolkit-ext/LayoutEditMode.h"
@@ -161,6 +162,8 @@ CTalk2Svr::CTalk2Svr(HWND host, bool flag)
 }
 
 CTalk2Svr::~CTalk2Svr() {
+  // The start-up and upgrade threads use this object: their windows close and they end first.
+  EndWindowThreads(kWindowThreadsWait, false);
   std::lock_guard<std::mutex> lock(Active().mutex);
   if (Active().object == this) {
     Active().object = nullptr;
@@ -205,11 +208,11 @@ void CTalk2Svr::Init(std::string& productCode) {
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
   // The object outlives the start-up thread in the host; only an offered update reaches it.
-  std::thread([this, state = updateState_, iniPath = iniPath_, channel = channelCode_] {
+  StartWindowThread([this, state = updateState_, iniPath = iniPath_, channel = channelCode_] {
     PrepareDiagnosticsFile(WideToAnsiString(FolderWithoutSeparator(GetOwnModuleFolder())) + "/log.ini");
     DeleteUpdateLeftovers(GetHostProgramFolder());
     RunUpdateCheck(*state, iniPath, channel, [this](const tag_Check_Update_Info& offer) { ApplyOffer(offer); });
-  }).detach();
+  });
 }
 
 void CTalk2Svr::ApplyOffer(const tag_Check_Update_Info& offer) {

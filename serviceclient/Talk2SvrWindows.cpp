@@ -8,6 +8,7 @@
 #include "SkinArchive.h"
 #include "TextConversion.h"
 #include "UserInfoWnd.h"
+#include "WindowThreads.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -41,7 +42,8 @@ const MessageKind* FindMessageKind(MessageBoxUI kind) {
 
 int CTalk2Svr::MessageWndUI(MessageBoxUI kind, bool ownedByAbout, const wchar_t* text, bool restart) {
   const MessageKind* row = FindMessageKind(kind);
-  if (!row) return 0;
+  // A process on its way out opens no further window.
+  if (!row || WindowThreadsEnding()) return 0;
   const std::wstring windowName = FormatWString(row->windowName, AnsiToWideString(productCode_).c_str());
   if (kind != NewVersion && IsWindowOpen(L"message_wnd", windowName)) return 0;
 

@@ -24,6 +24,11 @@ std::wstring LowercaseText(const wchar_t* text);
 std::string TimeOfDayText();
 std::string TimeOfDayText(const SYSTEMTIME& time);
 
+// The formats are the callers' literals; a variadic template cannot carry the format
+// attribute that would let the compiler check them, so it sees a non-literal here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... Arguments>
 std::string FormatString(const char* format, Arguments... arguments) {
   if (format == nullptr) return {};
@@ -49,5 +54,6 @@ std::wstring FormatWString(const wchar_t* format, Arguments... arguments) {
   }
   return {};
 }
+#pragma GCC diagnostic pop
 
 }  // namespace Talk2Svr

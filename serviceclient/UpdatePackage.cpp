@@ -32,11 +32,15 @@ class Archive {
   unzFile handle_;
 };
 
-std::string CurrentItemName(unzFile archive) {
+// The current item's name and declared size; a name longer than the buffer comes back
+// empty, which no check lets through, rather than cut to a name of another item.
+std::string CurrentItemName(unzFile archive, std::uint64_t& declaredSize) {
   unz_file_info64 info{};
   char name[1024] = {};
   if (unzGetCurrentFileInfo64(archive, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK) return {};
-  return name;
+  declaredSize = info.uncompressed_size;
+  if (info.size_filename >= sizeof(name)) return {};
+  return std::string(name, info.size_filename);
 }
 
 bool IsSafeItemName(const std::string& name) {
@@ -52,19 +56,27 @@ bool IsSafeItemName(const std::string& name) {
   return true;
 }
 
-// Every item name, or empty with a verdict when one is unsafe or the archive unreadable.
-bool ListItems(unzFile archive, std::vector<std::string>& names, UpdatePackageResult& verdict) {
+// Every item name, or empty with a verdict when one is unsafe, the archive unreadable,
+// or the items declare more than the limit (the reader never yields more than an item declares).
+bool ListItems(unzFile archive, std::uint64_t limit, std::vector<std::string>& names, UpdatePackageResult& verdict) {
   if (!archive) {
     verdict = UpdatePackageResult::kArchiveUnreadable;
     return false;
   }
+  std::uint64_t declared = 0;
   for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-    const std::string name = CurrentItemName(archive);
+    std::uint64_t itemSize = 0;
+    const std::string name = CurrentItemName(archive, itemSize);
     if (!IsSafeItemName(name)) {
       verdict = UpdatePackageResult::kUnsafeItemName;
       return false;
     }
+    declared += itemSize;
     names.push_back(name);
+  }
+  if (declared > limit) {
+    verdict = UpdatePackageResult::kTooLarge;
+    return false;
   }
   return true;
 }
@@ -115,7 +127,7 @@ UpdatePackageResult ApplyZipPackage(const UpdatePackageJob& job, const std::wstr
   std::vector<std::string> names;
   UpdatePackageResult verdict = UpdatePackageResult::kApplied;
   // Every name is checked before the first item is written.
-  if (!ListItems(archive.get(), names, verdict)) return verdict;
+  if (!ListItems(archive.get(), job.unpackedSizeLimit, names, verdict)) return verdict;
 
   const std::wstring updateIni = LeftoverListPath(job.programFolder, L"update.ini");
   const std::wstring errorIni = LeftoverListPath(job.programFolder, L"error.ini");

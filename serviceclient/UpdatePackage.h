@@ -4,17 +4,22 @@
 // start clears.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "serviceclient/CheckUpdateInfo.h"
 
 namespace Talk2Svr {
 
+// What a package may unpack to in all, by the sizes its own directory declares.
+constexpr std::uint64_t kLargestUnpackedPackage = 512ull << 20;
+
 struct UpdatePackageJob {
   std::wstring programFolder;  // without a trailing separator
   std::string mainIniPath;     // where "packdt" goes
   tag_Check_Update_Info info;
   bool confirmed = false;      // started from the upgrade window
+  std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage;
 };
 
 enum class UpdatePackageResult {
@@ -22,6 +27,7 @@ enum class UpdatePackageResult {
   kDigestMismatch,      // missing package or another MD5: nothing was written
   kUnsafeItemName,      // an item would land outside the program folder: nothing was written
   kArchiveUnreadable,   // not a ZIP archive: nothing was written
+  kTooLarge,            // its items declare more than the unpacked-size limit: nothing was written
   kInstallerStarted,
   kInstallerFailed,
 };

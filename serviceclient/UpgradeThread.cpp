@@ -1,8 +1,7 @@
 #include "UpgradeThread.h"
 
-#include <thread>
-
 #include "MessageWnd.h"
+#include "WindowThreads.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
 
@@ -43,7 +42,7 @@ void StartUpgradeThread(CMessageWnd* window) {
   CTalk2Svr* owner = window->Owner();
   const HWND hwnd = window->GetHWND();
   if (!owner) return;
-  std::thread([owner, hwnd] { ApplyUpdatePackageFor(*owner, hwnd); }).detach();
+  StartWindowThread([owner, hwnd] { ApplyUpdatePackageFor(*owner, hwnd); });
 }
 
 }  // namespace Talk2Svr

@@ -10,7 +10,7 @@ namespace Talk2Svr {
 class CMessageWnd;
 class CTalk2Svr;
 
-// Starts the upgrade for the upgrade window on a thread of its own; nothing waits for it.
+// Starts the upgrade for the upgrade window on a thread of its own; only the exit waits for it.
 void StartUpgradeThread(CMessageWnd* window);
 
 // Applies the offered package; with the upgrade window, reports to it and, for an

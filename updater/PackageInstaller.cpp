@@ -42,16 +42,20 @@ struct ArchiveCloser {
 using Archive = std::unique_ptr<void, ArchiveCloser>;
 
 // Reads every item's name first, so that an unsafe name refuses the whole package
-// before a single byte is written.
-bool ListItems(unzFile archive, std::vector<ArchiveItem>& items, std::string& unsafeName) {
+// before a single byte is written; sums the sizes the items declare.
+bool ListItems(unzFile archive, std::vector<ArchiveItem>& items, std::string& unsafeName, std::uint64_t& declared) {
+  declared = 0;
   for (int status = unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(archive)) {
     if (status != UNZ_OK) return false;
     unz_file_info64 info{};
     char name[4096];
     if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    std::string rawName(name);
-    if (!IsSafeItemName(rawName)) {
-      unsafeName = rawName;
+    // The reader leaves a name that fills the buffer without its zero; no path is that long.
+    std::string rawName = info.size_filename < sizeof name ? std::string(name, info.size_filename)
+                                                           : std::string(name, sizeof name);
+    declared += info.uncompressed_size;
+    if (info.size_filename >= sizeof name || !IsSafeItemName(rawName)) {
+      unsafeName = rawName.empty() ? "(an empty name)" : rawName;
       return true;
     }
     ArchiveItem item;
@@ -144,13 +148,19 @@ InstallResult InstallZipPackage(const PackageInstallJob& job) {
   Archive archive(unzOpen64(WideToUtf8(job.downloadPath).c_str()));
   std::vector<ArchiveItem> items;
   std::string unsafeName;
-  if (!archive || !ListItems(archive.get(), items, unsafeName)) {
+  std::uint64_t declared = 0;
+  if (!archive || !ListItems(archive.get(), items, unsafeName, declared)) {
     UPDATER_LOG("message_wnd", ERROR) << "package is not a zip archive, nothing installed";
     return InstallResult::kNotAnArchive;
   }
   if (!unsafeName.empty()) {
     UPDATER_LOG("message_wnd", ERROR) << "package item outside the install folder refused: " << unsafeName;
     return InstallResult::kUnsafeItemName;
+  }
+  if (declared > job.unpackedSizeLimit) {
+    UPDATER_LOG("message_wnd", ERROR) << "package unpacks to " << declared << " bytes, more than the limit of "
+                                      << job.unpackedSizeLimit << ", nothing installed";
+    return InstallResult::kTooLarge;
   }
   if (!PathExists(job.installFolder, true)) {
     std::error_code error;

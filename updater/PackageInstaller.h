@@ -1,13 +1,18 @@
 // Copies the items of a downloaded ZIP package over the install folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// What a package may unpack to in all, by the sizes its own directory declares.
+constexpr std::uint64_t kLargestUnpackedPackage = 512ull << 20;
 
 struct PackageInstallJob {
   std::wstring downloadPath;    // the package
   std::wstring downloadFolder;  // where items are unpacked before they are copied
   std::wstring installFolder;
   std::string expectedSha256;   // as published beside the package's address
+  std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage;
 };
 
 enum class InstallResult {
@@ -16,13 +21,15 @@ enum class InstallResult {
   kNotAnArchive,     // nothing was written
   kUnsafeItemName,   // an item would land outside the install folder; nothing was written
   kNoUnpackFolder,   // no private folder to unpack into; nothing was written
+  kTooLarge,         // its items declare more than the unpacked-size limit; nothing was written
 };
 
 // True for an item name that stays inside the folder it is unpacked into: relative,
 // without a drive, and without a ".." part (either separator counts).
 bool IsSafeItemName(const std::string& name);
 
-// Verifies the package, then unpacks and copies its items in the archive's order,
+// Verifies the package, refuses one whose items declare more than the job's limit
+// (the reader never yields more than an item declares), then unpacks and copies its items in the archive's order,
 // replacing each target only once its new content is complete. Each file item logs
 // "<target> copy ok" or "<target> copy fail <code>".
 InstallResult InstallZipPackage(const PackageInstallJob& job);

@@ -84,6 +84,8 @@ CURLcode Transfer::Start() {
 
 CURLcode Transfer::SetUpRequest() {
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, order_.settings.request_timeout_ms);
+  // A reply that announces its length fails at once; one that does not, when it gets there.
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(order_.settings.reply_limit_bytes));
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnReplyData);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   // Large bodies would otherwise wait for a "100 Continue" first.
@@ -151,7 +153,9 @@ void Transfer::Finish(CURLcode result) {
   }
   if (order_.on_reply == nullptr) return;
   bool succeeded = result == CURLE_OK && status >= 200 && status < 300;
-  std::int32_t code = status != 0 ? static_cast<std::int32_t>(status) : -static_cast<std::int32_t>(result);
+  // A transfer cut off after its status line (a reply past the limit) reports why it was cut.
+  std::int32_t code = result == CURLE_OK && status != 0 ? static_cast<std::int32_t>(status)
+                                                        : -static_cast<std::int32_t>(result);
   order_.on_reply(order_.user, succeeded, code, succeeded ? reply_.c_str() : "");
 }
 
@@ -178,7 +182,9 @@ void Transfer::ReportProgress(double total, double received) {
 
 void Transfer::Log(CURLcode result, long status) const {
   std::string line = std::string(MethodName(order_.kind)) + ' ' + UrlForLog(order_.url) + " -> ";
-  if (result != CURLE_OK)
+  if (reply_too_large_ || result == CURLE_FILESIZE_EXCEEDED)
+    line += "failed: reply larger than " + std::to_string(order_.settings.reply_limit_bytes) + " bytes";
+  else if (result != CURLE_OK)
     line += std::string("failed: ") + curl_easy_strerror(result);
   else
     line += std::to_string(status);
@@ -186,8 +192,16 @@ void Transfer::Log(CURLcode result, long status) const {
 }
 
 size_t Transfer::OnReplyData(char* data, size_t size, size_t count, void* self) {
-  static_cast<Transfer*>(self)->reply_.append(data, size * count);
-  return size * count;
+  auto* transfer = static_cast<Transfer*>(self);
+  const size_t bytes = size * count;
+  if (transfer->reply_.size() + bytes > static_cast<size_t>(transfer->order_.settings.reply_limit_bytes)) {
+    // Fewer bytes taken than given ends the transfer with a write error.
+    transfer->reply_too_large_ = true;
+    transfer->reply_.clear();
+    return 0;
+  }
+  transfer->reply_.append(data, bytes);
+  return bytes;
 }
 
 size_t Transfer::OnFileData(char* data, size_t size, size_t count, void* self) {

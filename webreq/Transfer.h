@@ -64,6 +64,7 @@ class Transfer {
   curl_mime* form_ = nullptr;
   curl_slist* headers_ = nullptr;
   std::string reply_;
+  bool reply_too_large_ = false;
   // Downloads go to a temporary file beside the target, renamed when complete.
   std::FILE* file_ = nullptr;
   std::string temp_path_;

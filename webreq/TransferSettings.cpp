@@ -12,7 +12,7 @@ namespace webreq {
 
 namespace {
 
-void OverrideMilliseconds(const char* name, long& value) {
+void OverridePositive(const char* name, long& value) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return;
   char* end = nullptr;
@@ -34,13 +34,16 @@ TransferSettings TransferSettings::Current() {
   TransferSettings settings;
   const char* ca_file = std::getenv("WEBREQ_CA_FILE");
   settings.ca_file = ca_file ? ca_file : CaFileSetting();
-  OverrideMilliseconds("WEBREQ_CONNECT_TIMEOUT_MS", settings.connect_timeout_ms);
+  OverridePositive("WEBREQ_CONNECT_TIMEOUT_MS", settings.connect_timeout_ms);
   long total = 0;
-  OverrideMilliseconds("WEBREQ_TIMEOUT_MS", total);
+  OverridePositive("WEBREQ_TIMEOUT_MS", total);
   if (total > 0) {
     settings.request_timeout_ms = total;
     settings.download_timeout_ms = total;
   }
+  long limit = 0;
+  OverridePositive("WEBREQ_REPLY_LIMIT_BYTES", limit);
+  if (limit > 0) settings.reply_limit_bytes = limit;
   return settings;
 }
 

@@ -14,6 +14,8 @@ struct TransferSettings {
   long download_timeout_ms = 30L * 60 * 1000;
   long stall_bytes_per_second = 1;
   long stall_seconds = 30;
+  // A request's reply is held in memory whole: a larger one fails the request.
+  long long reply_limit_bytes = 32LL << 20;
   // Certificate authorities to trust instead of the system's; empty: the
   // system's. UTF-8.
   std::string ca_file;
@@ -21,7 +23,7 @@ struct TransferSettings {
   // The defaults, with the certificate authority file of the settings
   // ([update] ca_file) and overrides from the environment: WEBREQ_CA_FILE
   // (set, even empty, it replaces the setting), WEBREQ_CONNECT_TIMEOUT_MS and
-  // WEBREQ_TIMEOUT_MS (requests and downloads).
+  // WEBREQ_TIMEOUT_MS (requests and downloads), WEBREQ_REPLY_LIMIT_BYTES.
   static TransferSettings Current();
 };
 

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <vector>
 
 #include "OcrPictureGeometry.h"
 #include "platform/win32.h"
+#include "workflow/SessionTemp.h"
 
 namespace {
 
@@ -135,7 +137,14 @@ void COcrTextWnd::LoadPicture() {
     std::wstring copy = pictures.Bmp2Jpg(working);
     if (!copy.empty()) background = copy;
   }
+  // The picture shown before goes: its decoded image and the copies made for it.
+  const DuiLib::CDuiString before = m_picture->GetBkImage();
   m_picture->SetAttribute(L"bkimage", background.c_str());
+  if (!before.IsEmpty() && before != background.c_str()) m_pm.RemoveImage(before);
+  std::vector<std::wstring> copies;
+  for (const std::wstring& made : {working, background})
+    if (made != original) copies.push_back(made);
+  ReplaceHeldFiles(m_picture, copies);
   if (m_list) m_list->RemoveAll();
 }
 

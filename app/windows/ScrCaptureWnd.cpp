@@ -65,7 +65,7 @@ const std::map<UINT, CScrCaptureWnd::Handler>& CScrCaptureWnd::Handlers() {
       {WM_LBUTTONDOWN, &CScrCaptureWnd::OnLeftButtonDown},
       {WM_LBUTTONUP, &CScrCaptureWnd::OnLeftButtonUp},
       {WM_RBUTTONUP, &CScrCaptureWnd::OnRightButtonUp},
-      {WM_KEYDOWN, &CScrCaptureWnd::OnKeyDown},
+      {WM_KEYDOWN, &CScrCaptureWnd::OnKeyPressed},
       {WM_START_CAPTURE, &CScrCaptureWnd::OnStartCapture},
       {WM_WINDOW_DETECTED, &CScrCaptureWnd::OnWindowDetected},
   };
@@ -255,7 +255,7 @@ LRESULT CScrCaptureWnd::OnRightButtonUp(WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CScrCaptureWnd::OnKeyDown(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CScrCaptureWnd::OnKeyPressed(WPARAM wParam, LPARAM, bool& handled) {
   if (wParam != VK_ESCAPE) return 0;
   handled = true;
   Cancel();

@@ -46,7 +46,7 @@ class CScrCaptureWnd : public CZrocrWindow {
   LRESULT OnLeftButtonDown(WPARAM, LPARAM, bool& handled);
   LRESULT OnLeftButtonUp(WPARAM, LPARAM, bool& handled);
   LRESULT OnRightButtonUp(WPARAM, LPARAM, bool& handled);
-  LRESULT OnKeyDown(WPARAM wParam, LPARAM, bool& handled);
+  LRESULT OnKeyPressed(WPARAM wParam, LPARAM, bool& handled);
   LRESULT OnStartCapture(WPARAM, LPARAM, bool& handled);
   LRESULT OnWindowDetected(WPARAM wParam, LPARAM lParam, bool& handled);
 

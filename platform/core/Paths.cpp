@@ -114,8 +114,8 @@ std::wstring GetPrivateTempFolder() {
   return folder;
 }
 
-std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view extension) {
-  std::wstring folder = GetPrivateTempFolder();
+std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view extension, std::wstring_view inFolder) {
+  std::wstring folder = inFolder.empty() ? GetPrivateTempFolder() : std::wstring(inFolder);
   if (folder.empty()) return std::wstring();
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring path = PathJoin(folder, std::wstring(prefix) + L"-" + Utf8ToWide(RandomHex(16)) + std::wstring(extension));

@@ -298,7 +298,8 @@ DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buffer, 
   DWORD used = 0;
   for (const auto& item : items) {
     if (used + item.size() + 1 > size - 1) {
-      DWORD room = size - 2 - used;
+      // Earlier items may have filled the buffer to size - 1: no room is left then.
+      DWORD room = used < size - 2 ? size - 2 - used : 0;
       item.copy(buffer + used, room);
       buffer[size - 2] = 0;
       buffer[size - 1] = 0;

@@ -52,10 +52,14 @@ std::optional<std::vector<std::string>> ListZipEntries(const std::string& path) 
   if (!archive.file) return std::nullopt;
   std::vector<std::string> names;
   for (int status = unzGoToFirstFile(archive.file); status == UNZ_OK; status = unzGoToNextFile(archive.file)) {
-    char name[1024];
-    if (unzGetCurrentFileInfo64(archive.file, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+    // The name is read at its own length: the reader ends a name that fills its buffer without a zero.
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive.file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
+    std::string name(info.size_filename, '\0');
+    if (!name.empty() && unzGetCurrentFileInfo64(archive.file, nullptr, name.data(), static_cast<uLong>(name.size()),
+                                                 nullptr, 0, nullptr, 0) != UNZ_OK)
       return std::nullopt;
-    names.emplace_back(name);
+    names.push_back(std::move(name));
   }
   return names;
 }

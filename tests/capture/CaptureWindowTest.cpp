@@ -84,7 +84,8 @@ class CaptureWindow : public testing::Test {
     EXPECT_EQ(owner.captured.size(), 1u);
     const std::wstring& path = owner.captured.front();
     EXPECT_TRUE(path.ends_with(L".jpg"));
-    EXPECT_EQ(std::filesystem::path(WideToUtf8(path)).parent_path(), WideToUtf8(GetPrivateTempFolder()));
+    // In this run's folder inside the private temp folder.
+    EXPECT_EQ(std::filesystem::path(WideToUtf8(path)).parent_path().parent_path(), WideToUtf8(GetPrivateTempFolder()));
     BmpFile bmp = capture_test::ReadBmp(path);
     EXPECT_TRUE(bmp.ok) << bmp.error;
     EXPECT_EQ(bmp.fileSize, bmp.declaredSize);

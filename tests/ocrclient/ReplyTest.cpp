@@ -48,6 +48,18 @@ const std::vector<ReplyCase> kReplies = {
     {"words as object", "GetText_BD", Words(R"({"a":1})"), 6, {}},
     {"location as text", "GetText_BD", R"({"code":200,"data":{"words_result":[{"words":"a","location":"x"}]}})", 6, {}},
     {"top level array", "GetText_BD", "[1,2]", 6, {}},
+    // Boxes no picture can hold: an edge past the int range, a negative size, an edge far out.
+    {"box past the int range", "GetText_BD",
+     R"({"code":200,"data":{"words_result":[{"words":"a","location":{"left":2147483647,"top":0,"width":5,"height":5}}]}})",
+     6, {}},
+    {"box of negative size", "GetText_BD",
+     R"({"code":200,"data":{"words_result":[{"words":"a","location":{"left":10,"top":10,"width":-20,"height":5}}]}})",
+     6, {}},
+    {"box far outside", "GetText_BD",
+     R"({"code":200,"data":{"words_result":[{"words":"a","location":{"left":0,"top":-2000000000,"width":1,"height":1}}]}})",
+     6, {}},
+    {"frame corner past the int range", "GetText_JK",
+     R"({"code":200,"data":{"result":[{"content":"a","frame":["99999999999,5","x","6,7","y"]}]}})", 6, {}},
     {"frames", "GetText_JK",
      R"({"code":200,"data":{"result":[{"content":"甲","groupID":3,"frame":["12,34","x","56,78","y"]},)"
      R"({"content":"乙","groupID":4,"frame":["1234","x","56,78","y"]},{"content":"丙","frame":["5,6","x","78","y"]}]}})",

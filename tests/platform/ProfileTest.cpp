@@ -129,6 +129,42 @@ TEST_F(Profile, ListsSectionsKeysAndLines) {
   EXPECT_EQ(Read(L"a", L"k"), L"v");
 }
 
+// Lists whose earlier items fill the buffer to exactly size - 1 left no room for the
+// next one; each call must still stay inside the buffer and end it in two nulls.
+TEST_F(Profile, ListsCutShortStayInsideTheBuffer) {
+  WriteFileBytes(WideToUtf8(file_), "[abc]\nk=v\nlong=value\n[xyz]\nkk=1\n");
+  struct Case {
+    const char* call;
+    DWORD size;
+  };
+  const Case cases[] = {{"names", 5}, {"names", 4}, {"names", 8}, {"section", 5}, {"section", 4},
+                        {"keys", 3},  {"keys", 2},  {"names", 2}, {"keys", 6}};
+  constexpr wchar_t kSentinel = 0x5A5A;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " size " + std::to_string(c.size));
+    std::vector<wchar_t> wide(c.size + 16, kSentinel);
+    std::vector<char> ansi(c.size + 16, 0x5A);
+    DWORD wideCount = 0, ansiCount = 0;
+    if (std::string(c.call) == "names") {
+      wideCount = GetPrivateProfileSectionNamesW(wide.data(), c.size, file_.c_str());
+      ansiCount = GetPrivateProfileSectionNamesA(ansi.data(), c.size, WideToUtf8(file_).c_str());
+    } else if (std::string(c.call) == "section") {
+      wideCount = GetPrivateProfileSectionW(L"abc", wide.data(), c.size, file_.c_str());
+      ansiCount = GetPrivateProfileSectionA("abc", ansi.data(), c.size, WideToUtf8(file_).c_str());
+    } else {
+      wideCount = GetPrivateProfileStringW(L"abc", nullptr, L"", wide.data(), c.size, file_.c_str());
+      ansiCount = GetPrivateProfileStringA("abc", nullptr, "", ansi.data(), c.size, WideToUtf8(file_).c_str());
+    }
+    EXPECT_EQ(wideCount, c.size - 2);
+    EXPECT_EQ(ansiCount, c.size - 2);
+    for (size_t i = c.size; i < wide.size(); ++i) ASSERT_EQ(wide[i], kSentinel) << "written past the end at " << i;
+    for (size_t i = c.size; i < ansi.size(); ++i) ASSERT_EQ(ansi[i], 0x5A) << "written past the end at " << i;
+    EXPECT_EQ(wide[c.size - 1], 0);
+    EXPECT_EQ(wide[c.size - 2], 0);
+    EXPECT_EQ(ansi[c.size - 1], 0);
+  }
+}
+
 TEST_F(Profile, EachWriteReplacesTheFileWhole) {
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"1", file_.c_str()));
   struct stat before {};

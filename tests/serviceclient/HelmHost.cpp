@@ -6,6 +6,7 @@
 // reached it: WM_CLOSE in its queue and whether it is still visible.
 //   helmclient_host getsetting CHANNEL VERSION PREFER(0|1)
 //   helmclient_host startup VERSION
+//   helmclient_host exitwithupgrade
 //   helmclient_host tongji EVENTS VERSION [--keep-visible]
 //   helmclient_host machineid
 //   helmclient_host emulation [--create-key]
@@ -202,6 +203,14 @@ int main(int argc, char** argv) {
     Print("ini_qq", client.GetValueByIni("uinfo", "qq"));
     Print("object_contact", client.ContactAddress());
     PrintInfo(client.UpdateInfo());
+  } else if (scenario == "exitwithupgrade") {
+    // Returns while the start-up thread's upgrade window is open.
+    bool open = false;
+    for (int i = 0; i < 300 && !open; ++i) {
+      open = FindWindowW(L"message_wnd", L"zrocrUpGrade") != nullptr;
+      if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Print("upgrade_open", open ? 1 : 0);
   } else if (scenario == "tongji" && argc >= 4) {
     std::string events = argv[2];
     Print("returned", client.TongjiFunc(events, HasFlag(argc, argv, "--keep-visible")));

@@ -139,6 +139,19 @@ TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
   EXPECT_EQ(ParseJson(records.front())["params"]["ver"].asString(), "1005");
 }
 
+// The host ends while the start-up thread shows the upgrade window: the library closes
+// the window and lets the thread finish before the exit handlers take the toolkit's state.
+TEST_F(ServiceClientTest, AnUpgradeWindowOpenAtExitIsClosedAndItsThreadEndedFirst) {
+  ASSERT_TRUE(services.SetMode("helm.update.offer", "1"));
+  HostProcess host(folder.path(), {"exitwithupgrade"});
+  Results results = host.Results();
+  ASSERT_EQ(results["upgrade_open"], "1") << host.Output();
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  const size_t end = host.Output().find("@@end=1");
+  ASSERT_NE(end, std::string::npos) << host.Output();
+  EXPECT_NE(host.Output().find("获取QQ信息完成", end), std::string::npos) << host.Output();
+}
+
 TEST_F(ServiceClientTest, TongjiUploadIsDecryptedAndVerifiedWithItsEventsInOrder) {
   std::ofstream(folder.path() + "/main.ini") << "[uinfo]\r\napp=ocrapp\r\nos=linux\r\npos=web01\r\n";
   HostProcess host(folder.path(), {"tongji", "FSola|3,FBatch|0,FCapture|1,", "1.0.0.5", "--window", "--hold"},

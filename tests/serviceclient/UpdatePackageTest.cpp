@@ -75,6 +75,7 @@ TEST_F(UpdatePackageTest, ARefusedPackageChangesNothing) {
       {"update_package.zip", true, UpdatePackageResult::kDigestMismatch},  // the digest must match exactly
       {"zip_item_with_dotdot.zip", false, UpdatePackageResult::kUnsafeItemName},
       {"zip_item_absolute.zip", false, UpdatePackageResult::kUnsafeItemName},
+      {"zip_item_long_name.zip", false, UpdatePackageResult::kUnsafeItemName},  // longer than the reader holds
   };
   for (const Case& c : cases) {
     UpdatePackageJob job = JobFor(c.fixture);
@@ -92,6 +93,19 @@ TEST_F(UpdatePackageTest, ARefusedPackageChangesNothing) {
   missing.info.setupname = L"other.zip";
   EXPECT_EQ(ApplyUpdatePackage(missing), UpdatePackageResult::kDigestMismatch);
   EXPECT_EQ(ReadFile(program() + "/ZROCR"), "old program");
+}
+
+// A 3 MB package of zeros packed small is refused under a 2 MB limit before anything is written.
+TEST_F(UpdatePackageTest, UnpackedSizeIsBoundedByTheDeclaredSizes) {
+  UpdatePackageJob job = JobFor("zip_declares_3mb.zip");
+  ASSERT_LT(fs::file_size(program() + "/update/pkg.zip"), 64u << 10);
+  job.unpackedSizeLimit = 2 << 20;
+  EXPECT_EQ(ApplyUpdatePackage(job), UpdatePackageResult::kTooLarge);
+  EXPECT_EQ(ReadFile(program() + "/ZROCR"), "old program");
+  EXPECT_FALSE(fs::exists(program() + "/zeros.bin"));
+  job.unpackedSizeLimit = 4 << 20;
+  EXPECT_EQ(ApplyUpdatePackage(job), UpdatePackageResult::kApplied);
+  EXPECT_EQ(fs::file_size(program() + "/zeros.bin"), 3u << 20);
 }
 
 TEST_F(UpdatePackageTest, AnItemThatCannotBeReplacedMovesAsideAndIsClearedAtTheNextStart) {

@@ -1,5 +1,9 @@
 // The service client's small routines: text conversion, formatting and folders.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TextConversion.h"
+#include "Webreq.h"
 #include "platform/message.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -149,3 +154,22 @@ TEST(UtilityTest, DiagnosticsFileStartsAnewAtTwoMebibytes) {
 }
 
 }  // namespace
+
+// A request that gives up before webreq answers keeps nothing alive: the process may end
+// before the answer, which then never comes.
+TEST(UtilityTest, ARequestThatGivesUpKeepsNoReplySlot) {
+  ASSERT_TRUE(Talk2Svr::LoadWebreqLibrary(ZROCR_PROGRAM_DIR "/webreq.so"));
+  // Connections complete in the kernel's backlog; nothing ever answers them.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/silent";
+  EXPECT_EQ(Talk2Svr::GetWithBoundedWait(url, "test", std::chrono::milliseconds(200)), "");
+  EXPECT_EQ(Talk2Svr::LiveReplySlots(), 0);
+  close(listener);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "DuiLib/UIlib.h"
@@ -153,8 +155,11 @@ TEST_F(GalleryBuild, RegisteredImagesWinOverFilesAndTheFirstRegistrationStays) {
 }
 
 TEST_F(GalleryBuild, BrokenLayoutsFailWithAMessage) {
+  // Nesting deep enough to exhaust the stack of a recursive parser.
+  std::wstring deep = L"<Window><VerticalLayout>";
+  for (int i = 0; i < 200000; ++i) deep += L"<Container>";
   struct Fault {
-    const wchar_t* file;
+    std::wstring file;
     const wchar_t* says;
   } faults[] = {
       {L"no_such_layout.xml", L"no such file"},
@@ -168,12 +173,15 @@ TEST_F(GalleryBuild, BrokenLayoutsFailWithAMessage) {
       {L"<Window><Control/><Control/></Window>", L"one root control"},
       {L"<Window/>", L"has no control"},
       {L"", L"no layout named"},
+      {L"fault_self_include.xml", L"includes itself (fault_self_include.xml > FAULT_SELF_INCLUDE.xml)"},
+      {L"fault_include_cycle_a.xml", L"includes itself (fault_include_cycle_a.xml > fault_include_cycle_b.xml > "},
+      {deep, L"nest deeper than 128 levels"},
   };
   for (const auto& fault : faults) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(fault.file)));
+    SCOPED_TRACE(testing::PrintToString(fault.file.substr(0, 80)));
     CPaintManagerUI window;
     CDialogBuilder faulty;
-    EXPECT_EQ(faulty.Create(fault.file, nullptr, &callback, &window), nullptr);
+    EXPECT_EQ(faulty.Create(fault.file.c_str(), nullptr, &callback, &window), nullptr);
     EXPECT_GE(faulty.GetLastErrorMessage().Find(fault.says), 0) << testing::PrintToString(faulty.GetLastErrorMessage().str());
     EXPECT_EQ(window.FindControl(L"b"), nullptr);
   }
@@ -197,4 +205,17 @@ TEST(ResourceArchive, RefusesWhatIsNotAnArchiveAndReadsAnArchiveFromMemory) {
   if (CPaintManagerUI::SetResourceZip(truncated.data(), static_cast<unsigned>(truncated.size()))) {
     EXPECT_FALSE(CPaintManagerUI::GetResourceFile(L"gallery.xml", file));
   }
+}
+
+// The archive reader's name buffer is 1 KB; an item named longer is still found whole.
+TEST(ResourceArchive, FindsItemsWhoseNamesAreLongerThanTheReadersBuffer) {
+  std::ifstream in(std::string(TOOLKIT_TEST_DIR) + "/fixtures/long_item_name.zip", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_TRUE(CPaintManagerUI::SetResourceZip(bytes.data(), static_cast<unsigned>(bytes.size())));
+  std::vector<unsigned char> file;
+  EXPECT_TRUE(CPaintManagerUI::GetResourceFile((L"skin/" + std::wstring(1100, L'n') + L".xml").c_str(), file));
+  EXPECT_EQ(std::string(file.begin(), file.end()), "<Window><Control name=\"long\"/></Window>");
+  EXPECT_FALSE(CPaintManagerUI::GetResourceFile((L"skin/" + std::wstring(1018, L'n')).c_str(), file));
+  EXPECT_TRUE(CPaintManagerUI::GetResourceFile(L"short.xml", file));
 }

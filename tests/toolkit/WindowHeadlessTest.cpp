@@ -90,3 +90,63 @@ TEST_F(Headless, ADpiChangeScalesTheWindowWithItsContent) {
   EXPECT_EQ(dialog.HitTest(150, 50), HTCLIENT);
   DestroyWindow(dialog.GetHWND());
 }
+
+namespace {
+
+// A window that deletes itself when it goes, and goes from within its own click: by
+// DestroyWindow there and then, or while a modal window opened by the click runs (a
+// menu panel that closes when it loses the focus to the window it opened).
+class SelfClosing : public WindowImplBase {
+ public:
+  enum class Road { kDestroyInClick, kCloseDuringModal };
+  SelfClosing(Road road, bool& deleted, bool& aliveAfterClose) : road_(road), deleted_(deleted), alive_(aliveAfterClose) {}
+  ~SelfClosing() override { deleted_ = true; }
+  const wchar_t* GetWindowClassName() const override { return L"ToolkitSelfClosing"; }
+  CDuiString GetSkinFile() override {
+    return L"<Window size=\"200,100\"><VerticalLayout><Button name=\"go\" width=\"120\" height=\"60\"/>"
+           L"</VerticalLayout></Window>";
+  }
+  void OnFinalMessage(HWND hWnd) override {
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+  }
+  void OnClick(TNotifyUI& msg) override {
+    if (msg.pSender->GetName() != L"go") return;
+    if (road_ == Road::kDestroyInClick) {
+      ::DestroyWindow(m_hWnd);
+    } else {
+      Close();
+      Dialog modal;
+      modal.Create(m_hWnd, L"modal", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+      modal.Close();
+      modal.ShowModal();
+    }
+    alive_ = !deleted_;
+  }
+
+ private:
+  Road road_;
+  bool& deleted_;
+  bool& alive_;
+};
+
+}  // namespace
+
+// The object must outlive every handler of the message that closed its window, and be
+// deleted once they are done.
+TEST_F(Headless, AWindowClosedFromItsOwnClickOutlivesTheClick) {
+  for (SelfClosing::Road road : {SelfClosing::Road::kDestroyInClick, SelfClosing::Road::kCloseDuringModal}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    bool deleted = false, aliveAfterClose = false;
+    auto* window = new SelfClosing(road, deleted, aliveAfterClose);
+    HWND hwnd = window->Create(nullptr, L"self closing", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+    ASSERT_NE(hwnd, nullptr);
+    const LPARAM at = MAKELPARAM(20, 20);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(aliveAfterClose);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(deleted);
+  }
+}

@@ -30,9 +30,9 @@ class InstallTest : public testing::Test {
     fs::create_directories(download_);
   }
 
-  InstallResult Install(const std::string& digest) {
+  InstallResult Install(const std::string& digest, std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage) {
     PackageInstallJob job{Utf8ToWide(package_.string()), Utf8ToWide(download_.string() + "/"),
-                          Utf8ToWide(install_.string()), digest};
+                          Utf8ToWide(install_.string()), digest, unpackedSizeLimit};
     return InstallZipPackage(job);
   }
 
@@ -89,6 +89,10 @@ TEST_F(InstallTest, RefusedPackagesWriteNothing) {
       {{{"ZROCR", "new"}, {"../escape.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {"/tmp/absolute.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {"a/..\\..\\escape.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
+      // Names the reader cannot hold whole, at and past its buffer.
+      {{{"ZROCR", "new"}, {std::string(4096, 'n'), "out"}}, "true", InstallResult::kUnsafeItemName},
+      {{{"ZROCR", "new"}, {std::string(5000, 'n'), "out"}}, "true", InstallResult::kUnsafeItemName},
+      {{{"ZROCR", "new"}, {"", "out"}}, "true", InstallResult::kUnsafeItemName},
   };
   for (const auto& c : cases) {
     WriteZip(package_, c.items);
@@ -101,6 +105,19 @@ TEST_F(InstallTest, RefusedPackagesWriteNothing) {
   WriteText(package_, "this is not a zip archive");
   EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kNotAnArchive);
   EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"ZROCR"});
+}
+
+// A small package whose items declare more than the limit is refused before anything
+// is written; one that fits is installed.
+TEST_F(InstallTest, UnpackedSizeIsBoundedByTheDeclaredSizes) {
+  WriteText(install_ / "ZROCR", "old program");
+  WriteZip(package_, {{"ZROCR", "new"}, {"zeros.bin", std::string(3 << 20, '\0')}});
+  ASSERT_LT(fs::file_size(package_), 64u << 10);
+  EXPECT_EQ(Install(Sha256Hex(package_), 2 << 20), InstallResult::kTooLarge);
+  EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"ZROCR"});
+  EXPECT_EQ(ReadText(install_ / "ZROCR"), "old program");
+  EXPECT_EQ(Install(Sha256Hex(package_), 4 << 20), InstallResult::kInstalled);
+  EXPECT_EQ(fs::file_size(install_ / "zeros.bin"), 3u << 20);
 }
 
 // An item that fails to unpack (its data do not match its checksum) leaves the old

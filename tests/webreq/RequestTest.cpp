@@ -56,8 +56,18 @@ struct Received {
 TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
   // Long enough for the quick roads on a loaded machine, short for the slow one.
   ScopedEnvironment timeout("WEBREQ_TIMEOUT_MS", "1500");
+  ScopedEnvironment limit("WEBREQ_REPLY_LIMIT_BYTES", "100000");
   TestServer server;
   server.ServeText("/ok", "hello");
+  server.ServeText("/large", std::string(100001, 'x'));
+  server.routes().Get("/large-unannounced", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      const std::string block(10000, 'y');
+      if (offset < 200000) sink.write(block.data(), block.size());
+      else sink.done();
+      return true;
+    });
+  });
   server.routes().Get("/fail", [](const httplib::Request&, httplib::Response& response) {
     response.status = 500;
     response.set_content("{\"error\":1}", "application/json");
@@ -82,6 +92,9 @@ TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
       {"refused connection", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/", false, 0, "", {}},
       {"time-out", server.Url("/slow"), false, -28, "", {}},
       {"malformed URL", "no-scheme at all", false, 0, "", {}},
+      // Replies past the size limit: one that announces its length, one that does not.
+      {"reply past the limit", server.Url("/large"), false, -63, "", {}},
+      {"unannounced reply past the limit", server.Url("/large-unannounced"), false, -23, "", {}},
   };
   const auto& webreq = WebreqLibrary::Get();
   for (Road& road : roads)

@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
+#include <string>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +73,51 @@ CDuiString Where(const TiXmlElement* element) {
   return where;
 }
 
+// Layouts nest a dozen levels; far deeper is a broken or hostile skin, which would
+// otherwise exhaust the stack in the parser or in the builder.
+constexpr int kDeepestNesting = 128;
+
+// How deep the elements of an XML text nest, found without parsing it.
+int ElementNesting(const std::string& text) {
+  int depth = 0, deepest = 0;
+  for (size_t i = text.find('<'); i != std::string::npos && i + 1 < text.size(); i = text.find('<', i + 1)) {
+    char next = text[i + 1];
+    if (text.compare(i, 4, "<!--") == 0) {
+      i = text.find("-->", i);
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      i = text.find("]]>", i);
+    } else if (next == '/') {
+      --depth;
+    } else if (next != '!' && next != '?') {
+      char quote = 0;
+      size_t end = i + 1;
+      for (; end < text.size(); ++end) {
+        char c = text[end];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (end >= text.size()) break;
+      if (text[end - 1] != '/') deepest = std::max(deepest, ++depth);
+      i = end;
+    }
+    if (i == std::string::npos) break;
+  }
+  return deepest;
+}
+
+// Skin file names compare as the archive finds them: without case, either separator.
+std::wstring FileKey(const CDuiString& name) {
+  std::wstring key = name.str();
+  for (wchar_t& c : key) c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
+  while (!key.empty() && key.front() == L'/') key.erase(0, 1);
+  return key;
+}
+
 }  // namespace
 
 bool CDialogBuilder::Fail(const CDuiString& message) {
@@ -99,6 +147,10 @@ CControlUI* CDialogBuilder::Create(const wchar_t* xml, const wchar_t*, IDialogBu
     text.assign(bytes.begin(), bytes.end());
     // A UTF-8 byte-order mark is allowed at the start of a layout.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  }
+  if (m_baseDepth + ElementNesting(text) > kDeepestNesting) {
+    Fail(L"controls nest deeper than " + CDuiString(std::to_wstring(kDeepestNesting)) + L" levels");
+    return nullptr;
   }
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -132,7 +184,7 @@ CControlUI* CDialogBuilder::Create(const wchar_t* xml, const wchar_t*, IDialogBu
       return nullptr;
     }
   }
-  CControlUI* control = Build(top, callback, manager);
+  CControlUI* control = Build(top, callback, manager, m_baseDepth);
   if (control && parent) control->SetManager(nullptr, parent, false);
   return control;
 }
@@ -214,7 +266,13 @@ CControlUI* CDialogBuilder::MakeControl(const CDuiString& tag, IDialogBuilderCal
   return callback ? callback->CreateControl(tag) : nullptr;
 }
 
-CControlUI* CDialogBuilder::Build(TiXmlElement* element, IDialogBuilderCallback* callback, CPaintManagerUI* manager) {
+CControlUI* CDialogBuilder::Build(TiXmlElement* element, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                  int depth) {
+  if (++depth > kDeepestNesting) {
+    Fail(L"controls nest deeper than " + CDuiString(std::to_wstring(kDeepestNesting)) + L" levels at " +
+         Where(element));
+    return nullptr;
+  }
   CDuiString tag = Wide(element->Value());
   if (tag == L"Include") {
     const char* source = element->Attribute("source");
@@ -223,6 +281,19 @@ CControlUI* CDialogBuilder::Build(TiXmlElement* element, IDialogBuilderCallback*
       return nullptr;
     }
     CDialogBuilder inner;
+    inner.m_includedFrom = m_includedFrom;
+    if (!m_sFile.IsEmpty()) inner.m_includedFrom.push_back(m_sFile);
+    inner.m_baseDepth = depth;
+    CDuiString chain;
+    bool cycle = false;
+    for (const CDuiString& outer : inner.m_includedFrom) {
+      if (FileKey(outer) == FileKey(Wide(source))) cycle = true;
+      if (cycle) chain += outer + L" > ";
+    }
+    if (cycle) {
+      Fail(L"the layout includes itself (" + chain + Wide(source) + L") at " + Where(element));
+      return nullptr;
+    }
     CControlUI* included = inner.Create(Wide(source), nullptr, callback, manager);
     if (!included) {
       m_sError = inner.GetLastErrorMessage();
@@ -268,7 +339,7 @@ CControlUI* CDialogBuilder::Build(TiXmlElement* element, IDialogBuilderCallback*
       return nullptr;
     }
     for (; child; child = child->NextSiblingElement()) {
-      CControlUI* item = Build(child, callback, manager);
+      CControlUI* item = Build(child, callback, manager, depth);
       if (!item) return nullptr;
       if (!container->Add(item)) {
         delete item;

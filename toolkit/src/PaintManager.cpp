@@ -341,8 +341,21 @@ const TImageInfo* CPaintManagerUI::AddImage(const wchar_t* name, HBITMAP bitmap,
 }
 
 bool CPaintManagerUI::RemoveImage(const wchar_t* name) {
+  if (!name || !*name) return false;
+  const CDuiString resolved = ResolveImageName(name);
   m_resolvedNames.clear();
-  return m_registeredImages.erase(CDuiString(name)) > 0;
+  bool removed = m_registeredImages.erase(CDuiString(name)) > 0;
+  // A picture decoded from a file goes too, at every mask it was loaded with.
+  for (auto it = m_loadedImages.begin(); it != m_loadedImages.end();) {
+    const CDuiString file = it->first.Left(it->first.ReverseFind(L'|'));
+    if (file == name || file == resolved) {
+      it = m_loadedImages.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
 }
 
 void CPaintManagerUI::RemoveAllImages() {

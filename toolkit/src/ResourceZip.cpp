@@ -98,9 +98,14 @@ bool CResourceZip::Open(const void* data, size_t size) {
     return false;
   }
   for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-    char name[1024];
+    // The name is read at its own length: the reader ends a name that fills its buffer without a zero.
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string name(info.size_filename, '\0');
+    if (!name.empty() &&
+        unzGetCurrentFileInfo64(zip, nullptr, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+      break;
     unz64_file_pos place;
     if (unzGetFilePos64(zip, &place) != UNZ_OK) break;
     // The first item of a name wins, as a search from the start would find it.

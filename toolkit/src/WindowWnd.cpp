@@ -156,12 +156,19 @@ LRESULT CWindowWnd::WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
       LRESULT result = ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
       ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
       self->m_hWnd = nullptr;
-      self->OnFinalMessage(hWnd);
+      if (self->m_dispatchDepth > 0) self->m_finalMessagePending = true;
+      else self->OnFinalMessage(hWnd);
       return result;
     }
   }
-  if (self) return self->HandleMessage(uMsg, wParam, lParam);
-  return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  if (!self) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  ++self->m_dispatchDepth;
+  LRESULT result = self->HandleMessage(uMsg, wParam, lParam);
+  if (--self->m_dispatchDepth == 0 && self->m_finalMessagePending) {
+    self->m_finalMessagePending = false;
+    self->OnFinalMessage(hWnd);
+  }
+  return result;
 }
 
 }  // namespace DuiLib

@@ -100,9 +100,11 @@ std::wstring GetConfigFolder();
 // system. Created on first use; a squatted or loosely protected folder of the
 // usual name is never used.
 std::wstring GetPrivateTempFolder();
-// Creates a new empty file in the private temp folder under a name nobody else
-// can have chosen, e.g. "prefix-4f2a9c1e.ext"; returns its path, or "" on failure.
-std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view extension);
+// Creates a new empty file in the private temp folder (or in `folder`, one of its own
+// folders) under a name nobody else can have chosen, e.g. "prefix-4f2a9c1e.ext";
+// returns its path, or "" on failure.
+std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view extension,
+                                  std::wstring_view folder = {});
 // Creates a new folder (mode 0700) in the private temp folder; "" on failure.
 std::wstring CreateUniqueTempFolder(std::wstring_view prefix);
 

@@ -5,6 +5,8 @@
 // the skin does not hold) makes Create return null with a message saying what.
 #pragma once
 
+#include <vector>
+
 #include "DuiLib/Control.h"
 
 class TiXmlElement;
@@ -24,12 +26,16 @@ class CDialogBuilder {
 
  private:
   bool ApplyWindow(TiXmlElement* window, CPaintManagerUI* manager);
-  CControlUI* Build(TiXmlElement* element, IDialogBuilderCallback* callback, CPaintManagerUI* manager);
+  CControlUI* Build(TiXmlElement* element, IDialogBuilderCallback* callback, CPaintManagerUI* manager, int depth);
   CControlUI* MakeControl(const CDuiString& tag, IDialogBuilderCallback* callback);
   bool Fail(const CDuiString& message);
 
   CDuiString m_sFile;
   CDuiString m_sError;
+  // The layouts that include this one, outermost first, and how deep their controls
+  // already nest: an Include that leads back, or nesting past a limit, is refused.
+  std::vector<CDuiString> m_includedFrom;
+  int m_baseDepth = 0;
 };
 
 }  // namespace DuiLib

@@ -79,6 +79,7 @@ class CPaintManagerUI {
                              bool shared = false);
   // Registers a decoded image; the manager takes ownership.
   const TImageInfo* AddImage(const wchar_t* name, TImageInfo* image, bool shared = false);
+  // Drops a registered image of that name and the pictures decoded from a file of that name.
   bool RemoveImage(const wchar_t* name);
   void RemoveAllImages();
   // True when the file behind an image string exists for this window.

@@ -1,6 +1,7 @@
 // A window of the platform layer driven by a C++ object: the object's
 // HandleMessage receives every message of the window, and OnFinalMessage runs
-// after the window is gone (the place where self-owned windows delete themselves).
+// after the window is gone and no handler of its messages is still running (the
+// place where self-owned windows delete themselves).
 #pragma once
 
 #include "DuiLib/DuiString.h"
@@ -50,6 +51,14 @@ class CWindowWnd {
   static LRESULT WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   HWND m_hWnd = nullptr;
+
+ private:
+  // A window destroyed while one of its messages is still being handled (a click that
+  // closes it, or a modal loop run from a click during which it goes) gets its
+  // OnFinalMessage only when the outermost of those handlers has returned: the
+  // handlers up the stack still use the object.
+  int m_dispatchDepth = 0;
+  bool m_finalMessagePending = false;
 };
 
 }  // namespace DuiLib

@@ -10,8 +10,8 @@
 extern "C" {
 
 // Reply of a request. `succeeded` is true for an answer with a 2xx status;
-// `status` is the HTTP status when an answer arrived, otherwise the negated
-// transport error code. `text` is the reply body on success and "" otherwise;
+// `status` is the HTTP status when a whole answer arrived, otherwise the negated
+// transport error code (a reply larger than the limit is cut off: -23 or -63). `text` is the reply body on success and "" otherwise;
 // it is never null and lives only for the duration of the call.
 typedef void (*WebreqRequestCallback)(void* user, bool succeeded, std::int32_t status, const char* text);
 // End of a download, on success and on failure alike. The result is ignored.

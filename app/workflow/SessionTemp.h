@@ -1,0 +1,25 @@
+// ZROCR's own temporary files (the shown copies of pictures and the screen captures)
+// live in a folder of this run inside the private temp folder. A named mutex marks the
+// folder as in use while the run lasts, so a later start removes only the folders of
+// runs that have ended, and the run removes its own folder at exit.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// This run's folder, made (with its mutex) on first use; "" when it cannot be made.
+std::wstring SessionTempFolder();
+
+// A new empty file in this run's folder, e.g. "prefix-4f2a9c1e.ext"; "" on failure.
+std::wstring CreateSessionTempFile(std::wstring_view prefix, std::wstring_view extension);
+
+// Records the temporary files a holder (a picture place, the last capture) now uses,
+// wherever they lie, and deletes the ones it used before that are not among them.
+void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files);
+
+// Removes the folders of earlier runs that no running instance holds any more.
+void RemoveStaleSessionFolders();
+
+// Removes this run's folder and everything in it, and every file a holder still holds.
+void RemoveSessionTempFolder();

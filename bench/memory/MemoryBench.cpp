@@ -1,0 +1,125 @@
+// Resident memory of the main window, run headless in this process: idle, with a
+// 9000 x 8000 picture shown, and after a small picture has replaced it. The idle
+// figure is the reference; the replaced figure should come back within 60 MB of it.
+// Then the rest of a session (five recognitions, three captures) and its exit: the
+// private temp folder must be left empty.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CaptureBitmap.h"
+#include "PictureFile.h"
+#include "TestWindow.h"
+#include "workflow/SessionTemp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// Handles what is queued, a few rounds, so that layouts and paints have run.
+void Settle() {
+  for (int round = 0; round < 20; ++round) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+}
+
+void Show(TestWindow& window, const std::string& picture) {
+  const std::wstring path = Utf8ToWide(picture);
+  ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(path.c_str()), 0);
+  // Painting decodes the shown picture: let every pending paint run.
+  ::UpdateWindow(window.GetHWND());
+  Settle();
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    names.push_back(fs::relative(it->path(), folder).string());
+  return names;
+}
+
+void PrintFiles(const char* when, const std::vector<std::string>& names) {
+  std::printf("private temp files %s: %zu\n", when, names.size());
+  for (const std::string& name : names) std::printf("  %s\n", name.c_str());
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/zrocr-memory-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path work = pattern;
+  setenv("TMPDIR", pattern, 1);
+  // The named mutexes' lock files belong in the run-time folder, not among the temp files.
+  const fs::path runtime = work / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  unsetenv("DISPLAY");
+  const fs::path pictures = work / "pictures";
+  fs::create_directory(pictures);
+  const std::string large = (pictures / "large.jpg").string(), small = (pictures / "small.jpg").string();
+  if (!WritePicture(large, 9000, 8000) || !WritePicture(small, 800, 600)) return 1;
+  if (!LoadSkinArchive()) return 2;
+
+  int status = 0;
+  {
+    TestWindow window;
+    if (!window.Create(nullptr, L"ZROCR", WS_OVERLAPPEDWINDOW, 0)) return 3;
+    window.Click(L"btn_solaocr");
+    Settle();
+    const double idle = ResidentMegabytes();
+    Show(window, large);
+    const double shown = ResidentMegabytes();
+    Show(window, small);
+    const double replaced = ResidentMegabytes();
+    std::printf("resident idle                 %8.1f MB (reference)\n", idle);
+    std::printf("9000 x 8000 picture shown     %8.1f MB  %5.2f x idle\n", shown, shown / idle);
+    std::printf("replaced by an 800 x 600 one  %8.1f MB  %5.2f x idle, %+.1f MB (target within 60 MB)\n", replaced,
+                replaced / idle, replaced - idle);
+    if (replaced - idle > 60) status = 4;
+    // The rest of a session: five recognitions (no service answers here, so each ends
+    // in a failure after its upload copy was made) and three screen captures.
+    for (int recognition = 0; recognition < 5; ++recognition) {
+      Show(window, recognition % 2 ? small : large);
+      window.Click(L"btn_startocr");
+      window.PumpUntil([&] { return window.IsModeIdle(0) && !window.Visible(L"gif_conver"); });
+    }
+    window.Click(L"btn_captureocr");
+    for (int capture = 0; capture < 3; ++capture) {
+      const std::wstring path = MakeTempImageName(L".jpg");
+      fs::copy_file(small, WideToUtf8(path), fs::copy_options::overwrite_existing);
+      ::SendMessageW(window.GetHWND(), WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+      Settle();
+    }
+    const fs::path temp = WideToUtf8(GetPrivateTempFolder());
+    PrintFiles("before exit (the last picture and capture shown)", FilesIn(temp));
+    RemoveSessionTempFolder();
+    const std::vector<std::string> left = FilesIn(temp);
+    PrintFiles("after exit", left);
+    if (!left.empty()) status = 5;
+    ::DestroyWindow(window.GetHWND());
+  }
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  return status;
+}
