@@ -51,7 +51,10 @@ void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 // A ZIP archive of stored (uncompressed) items, enough for the faulty-package switch.
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& items) {
   std::string archive, directory;
-  for (const auto& [name, content] : items) {
+  // Named references rather than structured bindings: clang 14 cannot capture those in a lambda.
+  for (const auto& item : items) {
+    const std::string& name = item.first;
+    const std::string& content = item.second;
     std::uint32_t crc = crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(archive.size());
     auto header = [&](std::string& out, bool central) {
