@@ -10,10 +10,12 @@ namespace fuzz {
 namespace fs = std::filesystem;
 
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the exit handler that removes the folder runs after static destructors
+  // of objects made later, and must still read the path.
+  static const std::string* folder = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zrocr-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    auto* made = new std::string(std::string(base && *base ? base : "/tmp") + "/zrocr-fuzz-XXXXXX");
+    if (!mkdtemp(made->data())) {
       std::perror("mkdtemp");
       std::abort();
     }
@@ -21,9 +23,9 @@ const std::string& ScratchFolder() {
       std::error_code ignored;
       fs::remove_all(ScratchFolder(), ignored);
     });
-    return pattern;
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 std::string FreshFolder(const std::string& name) {
