@@ -10,6 +10,8 @@
 #include "platform/win32.h"
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+  // Before anything is written: without a display nothing of this run would be seen.
+  if (!RequireDisplay("ZROCR")) return 1;
   LogConfig logConfig;
   InitLogConfig(logConfig);
   std::wstring logPath = GetLogFilePath(logConfig);

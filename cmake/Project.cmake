@@ -17,7 +17,8 @@ function(zrocr_test name)
     ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
     ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZROCR_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  set(properties TIMEOUT 300)
+  # Windows paint in memory unless a test starts its own X server (and clears this).
+  set(properties TIMEOUT 300 ENVIRONMENT ZROCR_HEADLESS=1)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()

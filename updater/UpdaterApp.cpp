@@ -23,6 +23,7 @@ namespace {
 
 constexpr wchar_t kInstanceMutexPrefix[] = L"01A869E2-5AF2-4F47-9DFB-753EA062261A";
 constexpr WORD kSkinResourceId = 131;
+constexpr int kExitNoDisplay = 2;
 
 TransferSettings ReadTransferSettings() {
   TransferSettings settings;
@@ -164,6 +165,13 @@ int RunUpdater(const std::wstring& commandLine) {
     UPDATER_LOG("zrupdate", INFO) << "up_url 0";
     return EndRun(0);
   }
+  const UpdateRoad road = ChooseRoad(decision, userAsked);
+  // The window road shows the update to a person: without a display it ends before
+  // anything is downloaded. The silent road needs none.
+  if (road == UpdateRoad::kWindow && !RequireDisplay("zrupdate")) {
+    UPDATER_LOG("zrupdate", ERROR) << "no display for the update window";
+    return EndRun(kExitNoDisplay);
+  }
 
   const DownloadTarget target = MakeDownloadTarget(AnsiToWide(decision.downloadUrl), PrepareDownloadFolder());
   if (!IsBareFileName(target.fileName)) {
@@ -173,7 +181,7 @@ int RunUpdater(const std::wstring& commandLine) {
   ForceDeleteFile(target.path, true);
   const std::wstring installFolder = GetFolderFromPath(productProgram);
 
-  switch (ChooseRoad(decision, userAsked)) {
+  switch (road) {
     case UpdateRoad::kManualOnlyStop:
       UPDATER_LOG("zrupdate", INFO) << "only_manual but 0";
       return EndRun(0);

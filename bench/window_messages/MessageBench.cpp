@@ -139,7 +139,7 @@ double QueueThroughput() {
 }  // namespace
 
 int main() {
-  unsetenv("DISPLAY");  // message passing only: no server in the way
+  setenv("ZROCR_HEADLESS", "1", 1);  // message passing only: no server in the way
   WNDCLASSEXW wc;
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = L"BenchWindow";

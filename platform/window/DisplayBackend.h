@@ -1,6 +1,7 @@
 // What the window system asks of a display: native top-level windows, putting their
 // pictures on the screen, and the screen itself. Two implementations: X11 (when
-// DISPLAY names a server that answers) and headless (everything in memory).
+// DISPLAY names a server that answers) and headless (everything in memory, when
+// ZROCR_HEADLESS=1 asks for it).
 #pragma once
 
 #include <cairo.h>
@@ -63,6 +64,9 @@ class DisplayBackend {
 
 // The backend of this process, chosen on first use.
 DisplayBackend& Backend();
+// True when no X server answered and headless painting was not asked for: top-level
+// windows cannot be shown then.
+bool DisplayMissing();
 DisplayBackend* CreateX11Backend();  // null when no server answers
 DisplayBackend* CreateHeadlessBackend();
 

@@ -1,7 +1,5 @@
-// The display of a process without an X server: a 1920 x 1080 screen at 96 DPI that
+// The display of a process that paints in memory: a 1920 x 1080 screen at 96 DPI that
 // only this process's windows cover. Windows keep their pictures in memory.
-#include <cstdlib>
-#include <cstring>
 
 #include "DisplayBackend.h"
 
@@ -39,15 +37,5 @@ class HeadlessBackend : public DisplayBackend {
 }  // namespace
 
 DisplayBackend* CreateHeadlessBackend() { return new HeadlessBackend(); }
-
-DisplayBackend& Backend() {
-  // Chosen once: with DISPLAY set and a server answering, windows go to X.
-  static DisplayBackend* backend = [] {
-    const char* display = std::getenv("DISPLAY");
-    DisplayBackend* real = display && *display ? CreateX11Backend() : nullptr;
-    return real ? real : CreateHeadlessBackend();
-  }();
-  return *backend;
-}
 
 }  // namespace window_system

@@ -99,6 +99,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   window->threadId = CurrentThreadId();
   window->messageOnly = parent == HWND_MESSAGE;
   bool child = (style & WS_CHILD) && parent && !window->messageOnly;
+  if (!child && !window->messageOnly && DisplayMissing()) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   if (child && !IsWindow(parent)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;

@@ -1,8 +1,11 @@
 // The real program under a private X server: its main window comes up with the
-// skin, a second start ends at once, and Alt+F4 shuts it down cleanly.
+// skin, a second start ends at once, and Alt+F4 shuts it down cleanly. Without a
+// display it says so and ends without writing anything.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <filesystem>
+#include <set>
 
 #include "ScribonHarness.h"
 #include "XvfbSession.h"
@@ -29,13 +32,9 @@ bool WaitForExit(pid_t pid, int* code) {
   return false;
 }
 
-}  // namespace
-
-TEST(ProgramDisplay, MainWindowShowsOnceAndClosesWithAltF4) {
-  xvfb::Session session;
-  ASSERT_TRUE(session.ok());
-  ServicesProcess server;
-  ScratchFolder folder;
+// A private program folder: the program, links to the libraries, settings, and
+// the folders that stand for TMPDIR, XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
+void MakeProgramFolder(const ScratchFolder& folder, const ServicesProcess& server) {
   fs::copy_file(std::string(ZROCR_PROGRAM_DIR) + "/ZROCR", folder / "ZROCR");
   for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
     if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename().string());
@@ -43,6 +42,112 @@ TEST(ProgramDisplay, MainWindowShowsOnceAndClosesWithAltF4) {
   WriteFile(folder / "settings.ini", SettingsFor(server));
   for (const char* name : {"tmp", "config", "run"}) fs::create_directory(folder / name);
   fs::permissions(folder / "run", fs::perms::owner_all);
+}
+
+std::set<std::string> FilesUnder(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.insert(entry.path().string());
+  return names;
+}
+
+struct Ended {
+  int code = -1;  // -1: still running at the deadline (then killed)
+  std::string output;
+};
+
+// Runs a program with its output (stdout and stderr) captured, for at most `seconds`.
+Ended RunCapturing(const std::vector<std::string>& argv, int seconds) {
+  Ended ended;
+  int fds[2];
+  if (pipe(fds) != 0) return ended;
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (pid <= 0) {
+    close(fds[0]);
+    return ended;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto left = [&] {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+  };
+  pollfd readable{fds[0], POLLIN, 0};
+  while (poll(&readable, 1, left()) > 0) {
+    char buffer[4096];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got <= 0) break;  // every writer has gone
+    ended.output.append(buffer, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (left() == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return ended;
+    }
+    usleep(10 * 1000);
+  }
+  ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ended;
+}
+
+}  // namespace
+
+// Started without a display a person is told why nothing appears, and the run leaves
+// nothing behind: no log set-up, no main.ini, no lock of the single instance.
+TEST(ProgramDisplay, WithoutDisplayEndsAtOnceWithOneLineAndWritesNothing) {
+  ServicesProcess server;
+  ScratchFolder folder;
+  MakeProgramFolder(folder, server);
+  const std::set<std::string> before = FilesUnder(folder.path());
+
+  struct Case {
+    const char* what;
+    std::string display;  // the env argument that unsets or sets DISPLAY
+    std::string line;
+  };
+  // A display number no server of this machine listens on.
+  const std::string missing = ":65001";
+  const Case cases[] = {
+      {"unset", "--unset=DISPLAY", "ZROCR: DISPLAY is not set; ZROCR needs an X11 display\n"},
+      {"not answering", "DISPLAY=" + missing,
+       "ZROCR: cannot open X display \"" + missing + "\"; ZROCR needs an X11 display\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto command = ProgramEnvironment(folder);
+    // env takes its options before the assignments.
+    command.insert(command.begin() + 1, "--unset=ZROCR_HEADLESS");
+    command.insert(c.display.starts_with("--") ? command.begin() + 1 : command.end(), c.display);
+    command.push_back(folder / "ZROCR");
+    const auto started = std::chrono::steady_clock::now();
+    const Ended ended = RunCapturing(command, 10);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_NE(ended.code, -1) << "still running after 10 s";
+    EXPECT_NE(ended.code, 0);
+    EXPECT_EQ(ended.output, c.line);
+    EXPECT_EQ(FilesUnder(folder.path()), before);
+    RecordProperty(std::string("milliseconds ") + c.what, static_cast<int>(took.count()));
+  }
+}
+
+TEST(ProgramDisplay, MainWindowShowsOnceAndClosesWithAltF4) {
+  xvfb::Session session;
+  ASSERT_TRUE(session.ok());
+  ServicesProcess server;
+  ScratchFolder folder;
+  MakeProgramFolder(folder, server);
 
   auto command = ProgramEnvironment(folder);
   command.push_back(folder / "ZROCR");

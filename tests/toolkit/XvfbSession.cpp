@@ -53,6 +53,7 @@ XvfbSession::XvfbSession() {
   if (number.empty()) return;
   m_display = std::atoi(number.c_str());
   setenv("DISPLAY", Display().c_str(), 1);
+  unsetenv("ZROCR_HEADLESS");  // windows go to this server, here and in children
 }
 
 XvfbSession::~XvfbSession() {

@@ -33,7 +33,8 @@ class SilentUpdate : public testing::Test {
 
   int Run(int timeoutSeconds = 30) {
     return RunProgram({(program_ / "zrupdate").string(), "-o=zrocr", "-e=ZROCR", "-c=zrocr"},
-                      {"TMPDIR=" + temp_.string()}, timeoutSeconds, &output_);
+                      // No display and no painting in memory: the silent road needs neither.
+                      {"TMPDIR=" + temp_.string(), "ZROCR_HEADLESS=0"}, timeoutSeconds, &output_);
   }
 
   static std::string Summary(const std::string& content) {

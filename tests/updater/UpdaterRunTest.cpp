@@ -105,6 +105,19 @@ const StopCase kStops[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EarlyStop, testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A person without a display is told so on the window road, before anything is
+// downloaded; the run does not wait for a window nobody sees.
+TEST_F(UpdaterRun, WindowRoadWithoutDisplayEndsWithAnErrorLine) {
+  UseTestFile("zrocr", WindowDocument(1));
+  std::vector<std::string> environment = Environment();
+  environment.insert(environment.begin(), "ZROCR_HEADLESS=0");  // the first entry of a name wins
+  EXPECT_EQ(RunProgram(Command({"-o=zrocr", "-e=ZROCR", "-m=1"}), environment, 20, &output_), 2);
+  EXPECT_NE(output_.find("zrupdate: DISPLAY is not set; zrupdate needs an X11 display"), std::string::npos)
+      << output_;
+  EXPECT_NE(Log().find("no display for the update window"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("tip_wnd init begin"), std::string::npos) << Log();
+}
+
 template <typename Predicate>
 bool WaitFor(Predicate predicate, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

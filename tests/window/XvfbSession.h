@@ -100,6 +100,7 @@ class Session {
     if (!number.empty()) {
       display_ = ":" + number;
       setenv("DISPLAY", display_.c_str(), 1);
+      unsetenv("ZROCR_HEADLESS");  // windows go to this server, here and in children
     }
   }
   bool ok() const { return !display_.empty(); }

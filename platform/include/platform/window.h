@@ -436,3 +436,9 @@ void InjectDpiChange(UINT dpi);
 
 // True when windows appear on an X display; false when they run headless in memory.
 bool HasDisplay();
+// For a program that shows windows, before it writes anything: true when windows can
+// be shown (an X display answers, or ZROCR_HEADLESS=1 asks for painting in memory).
+// Otherwise writes one line to stderr naming the display tried and that `program`
+// needs an X11 display, and returns false. Without a display, creating a top-level
+// window fails (ERROR_NOT_SUPPORTED); message-only windows still work.
+bool RequireDisplay(const char* program);
