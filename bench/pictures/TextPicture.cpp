@@ -37,41 +37,58 @@ std::u32string Codepoints(const std::string& utf8) {
 }  // namespace
 
 TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath) {
+  return WriteColumnsPng({lines}, fontPixels, pngPath);
+}
+
+TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns, double fontPixels,
+                            const std::string& pngPath) {
   int margin = int(fontPixels * 2);
+  int gutter = int(fontPixels * 3);
   int lineStep = int(fontPixels * 1.8);
-  // Measure first on a scratch surface, so the picture fits the longest line.
+  // Measure first on a scratch surface, so each column fits its longest line.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* measure = cairo_create(scratch);
   PangoLayout* measureLayout = MakeLayout(measure, fontPixels);
-  int widest = 0;
-  for (const auto& line : lines) {
-    pango_layout_set_text(measureLayout, line.c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(measureLayout, &ink, &logical);
-    widest = std::max(widest, logical.width);
+  std::vector<int> columnWidths;
+  size_t tallest = 0;
+  for (const auto& column : columns) {
+    int widest = 0;
+    for (const auto& line : column) {
+      pango_layout_set_text(measureLayout, line.c_str(), -1);
+      PangoRectangle ink, logical;
+      pango_layout_get_pixel_extents(measureLayout, &ink, &logical);
+      widest = std::max(widest, logical.width);
+    }
+    columnWidths.push_back(widest);
+    tallest = std::max(tallest, column.size());
   }
   g_object_unref(measureLayout);
   cairo_destroy(measure);
   cairo_surface_destroy(scratch);
 
   TextPicture picture;
-  picture.width = widest + 2 * margin;
-  picture.height = int(lines.size()) * lineStep + 2 * margin;
+  picture.width = 2 * margin;
+  for (size_t i = 0; i < columnWidths.size(); ++i) picture.width += columnWidths[i] + (i > 0 ? gutter : 0);
+  picture.height = int(tallest) * lineStep + 2 * margin;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
   cairo_t* cairo = cairo_create(surface);
   cairo_set_source_rgb(cairo, 1, 1, 1);
   cairo_paint(cairo);
   cairo_set_source_rgb(cairo, 0, 0, 0);
   PangoLayout* layout = MakeLayout(cairo, fontPixels);
-  int y = margin;
-  for (const auto& line : lines) {
-    pango_layout_set_text(layout, line.c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
-    cairo_move_to(cairo, margin, y);
-    pango_cairo_show_layout(cairo, layout);
-    picture.lines.push_back({line, margin + ink.x, y + ink.y, margin + ink.x + ink.width, y + ink.y + ink.height});
-    y += lineStep;
+  int x = margin;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    int y = margin;
+    for (const auto& line : columns[i]) {
+      pango_layout_set_text(layout, line.c_str(), -1);
+      PangoRectangle ink, logical;
+      pango_layout_get_pixel_extents(layout, &ink, &logical);
+      cairo_move_to(cairo, x, y);
+      pango_cairo_show_layout(cairo, layout);
+      picture.lines.push_back({line, x + ink.x, y + ink.y, x + ink.x + ink.width, y + ink.y + ink.height});
+      y += lineStep;
+    }
+    x += columnWidths[i] + gutter;
   }
   g_object_unref(layout);
   cairo_destroy(cairo);

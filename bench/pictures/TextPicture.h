@@ -25,6 +25,11 @@ struct TextPicture {
 // writes a PNG and returns what was drawn. The picture is as wide as the longest line needs.
 TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath);
 
+// Draws columns of lines side by side, each as WriteTextPng draws one, a gutter of three
+// em between them. The lines come back column by column, in reading order.
+TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns, double fontPixels,
+                            const std::string& pngPath);
+
 // Character error rate of recognised against expected: edit distance over code points,
 // divided by the expected length; whitespace is ignored on both sides.
 double CharacterErrorRate(const std::string& expected, const std::string& recognised);
