@@ -59,8 +59,13 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
+// On a busy machine the command line's OpenMP threads can spin for many minutes on one
+// page, so its time is capped; a capped run prints as the cap.
+constexpr int kCommandLineCapSeconds = 120;
+
 std::string CommandLineText(const std::string& picture, bool oneThread) {
-  return RunCommand(std::string(oneThread ? "OMP_THREAD_LIMIT=1 " : "") + "tesseract '" + picture +
+  return RunCommand(std::string(oneThread ? "OMP_THREAD_LIMIT=1 " : "") + "timeout " +
+                    std::to_string(kCommandLineCapSeconds) + " tesseract '" + picture +
                     "' stdout -l chi_sim+eng 2>/dev/null");
 }
 
@@ -83,8 +88,12 @@ std::string ServiceText(const ServicesProcess& server, const std::string& pictur
 // Through the real scribon in a process of its own, as the program's workers call it.
 std::string ScribonText(ProgramFolder& program, const std::string& picture) {
   std::string text;
-  for (const auto& call : program.Run(picture, {"GetText_BD"}))
-    for (const auto& block : call.blocks) text += AnsiToUtf8(block.text) + "\n";
+  try {
+    for (const auto& call : program.Run(picture, {"GetText_BD"}))
+      for (const auto& block : call.blocks) text += AnsiToUtf8(block.text) + "\n";
+  } catch (const std::exception& error) {
+    std::printf("  scribon failed: %s\n", error.what());
+  }
   return text;
 }
 
@@ -130,18 +139,19 @@ void DensePage(const ScratchFolder& scratch, ServicesProcess& server, ProgramFol
   auto drawn = zrocr_pictures::WriteTextPng(lines, kPageFontPixels, page);
   std::string expected = Joined(lines);
   std::printf("dense A4 page, %d x %d, %zu lines:\n", drawn.width, drawn.height, lines.size());
-  ScribonText(program, page);  // loads the engines
-  double split = BestOf(3, [&] { ScribonText(program, page); });
+  ServiceText(server, page);  // loads the engines
+  double split = BestOf(2, [&] { ScribonText(program, page); });
   server.SetMode("ocr.split", "0");
-  double whole = BestOf(2, [&] { ScribonText(program, page); });
+  double whole = BestOf(1, [&] { ScribonText(program, page); });
   double wholeError = zrocr_pictures::CharacterErrorRate(expected, ServiceText(server, page));
   server.SetMode("ocr.split", "1");
   double splitError = zrocr_pictures::CharacterErrorRate(expected, ServiceText(server, page));
-  double commandLine = BestOf(2, [&] { CommandLineText(page, false); });
-  double oneThread = BestOf(2, [&] { CommandLineText(page, true); });
+  double commandLine = BestOf(1, [&] { CommandLineText(page, false); });
+  double oneThread = BestOf(1, [&] { CommandLineText(page, true); });
   double commandLineError = zrocr_pictures::CharacterErrorRate(expected, CommandLineText(page, true));
-  std::printf("  through scribon and zrocr-services, split: %.2f s; one engine: %.2f s; tesseract command line %.2f s, "
-              "one thread %.2f s\n", split, whole, commandLine, oneThread);
+  std::printf("  through scribon and zrocr-services, split: %.2f s; one engine: %.2f s; tesseract command line %.2f s%s, "
+              "one thread %.2f s\n", split, whole, commandLine, commandLine >= kCommandLineCapSeconds ? " (capped)" : "",
+              oneThread);
   std::printf("  ratio split / command line %.2f (one thread %.2f); split / one engine %.2f\n", split / commandLine,
               split / oneThread, split / whole);
   std::printf("  character error rate: split %.1f%%; one engine %.1f%%; command line %.1f%%\n", 100 * splitError,
@@ -157,8 +167,8 @@ void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& ser
     for (auto& client : clients) client.get();
   };
   atOnce();  // loads an engine for each
-  double concurrent = BestOf(3, atOnce);
-  double inARow = BestOf(2, [&] {
+  double concurrent = BestOf(2, atOnce);
+  double inARow = BestOf(1, [&] {
     for (int i = 0; i < 8; ++i) ServiceText(server, page);
   });
   std::printf("8 one-page requests (6 lines): at once %.2f s; in a row %.2f s; in a row / at once %.2f\n", concurrent,
@@ -249,6 +259,7 @@ void IdleMemory(const ScratchFolder& scratch, const ServicesProcess& server) {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
   std::printf("machine: %u cores, load %s", std::thread::hardware_concurrency(),

@@ -225,9 +225,12 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
     engine.SetSourceResolution(300);
     auto blockLines = AnalyseTextLines(engine, tesseract::PSM_AUTO);
     analysedAgain = true;
+    // The block layout can leave out a line that reading the page as one block finds; a
+    // page is then split along the one-block lines, so that no line is lost.
+    const auto& splitLines = blockLines.size() >= lines.size() ? blockLines : lines;
     auto split = std::make_shared<PageSplit>();
-    if (blockLines.size() >= kMinLinesToSplit)
-      split->pieces = GroupIntoPieces(blockLines, kPiecesPerWorker * int(workers_.size()), kMinLinesPerPiece,
+    if (splitLines.size() >= kMinLinesToSplit)
+      split->pieces = GroupIntoPieces(splitLines, kPiecesPerWorker * int(workers_.size()), kMinLinesPerPiece,
                                       int(pixGetWidth(pix.get())), int(pixGetHeight(pix.get())));
     if (split->pieces.size() > 1) {
       engine.Clear();

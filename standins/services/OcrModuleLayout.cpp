@@ -32,8 +32,11 @@ std::vector<LayoutLine> AnalyseTextLines(tesseract::TessBaseAPI& engine, tessera
   int block = -1;
   bool textBlock = false;
   do {
+    // Only pictures and rules are left out: a text line the layout could not place in a
+    // column (noise to it) still holds text that reading the whole page would keep.
     if (layout->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
-      textBlock = PTIsTextType(layout->BlockType());
+      tesseract::PolyBlockType type = layout->BlockType();
+      textBlock = !PTIsImageType(type) && !PTIsLineType(type);
       if (textBlock) ++block;
     }
     LayoutLine line;
