@@ -1,5 +1,6 @@
 #include "OcrModuleEngines.h"
 #include "OcrModuleLayout.h"
+#include "OcrModulePreparation.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -212,6 +213,7 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
                                                 bool splitPages) {
   PixPtr pix = DecodePicture(bytes);
   if (!pix) return std::nullopt;
+  if (Pix* prepared = PreparePicture(pix.get())) pix.reset(prepared);
   engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
   engine.SetImage(pix.get());
   engine.SetSourceResolution(300);
@@ -295,7 +297,7 @@ void RecognizerPool::Work() {
     }
     if (!engine && !loadFailed) {
       engine = std::make_unique<tesseract::TessBaseAPI>();
-      if (engine->Init(nullptr, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+      if (engine->Init(nullptr, RecognitionLanguages().c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         engine.reset();
         loadFailed = true;
       } else {
