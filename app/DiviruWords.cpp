@@ -184,11 +184,12 @@ void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + 119, window.right - window.left,
-             window.bottom - window.top - 259, FALSE);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + ScaledDistance(119), window.right - window.left,
+             window.bottom - window.top - ScaledDistance(259), FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
-  const int left = (result.right - result.left) - 580, top = (result.bottom - result.top) - 50;
+  const int left = UnscaledDistance((result.right - result.left) - ScaledDistance(580));
+  const int top = UnscaledDistance((result.bottom - result.top) - ScaledDistance(50));
   if (CControlUI* copyBar = m_resultWnd->GetPaintManager()->FindControl(L"HorInit3")) {
     copyBar->SetAttribute(L"float", L"true");
     copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
@@ -280,6 +281,7 @@ LRESULT CDiviruWords::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDiviruWords::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg == WM_DPICHANGED) OnDpiChanged(wParam, lParam);
   bHandled = FALSE;
   return 0;
 }
