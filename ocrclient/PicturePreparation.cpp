@@ -66,17 +66,23 @@ PixelSize PreviewTargetSize(int width, int height) {
 
 bool ResampleToJpeg(FIBITMAP* bitmap, int width, int height, const std::wstring& jpegPath) {
   if (!bitmap || width <= 0 || height <= 0 || jpegPath.empty()) return false;
-  Bitmap colour = To24Bits(bitmap);
-  if (!colour) return false;
+  // A photo is mostly 24-bit already; copying it whole first cost as much as encoding it.
+  Bitmap converted;
+  FIBITMAP* colour = bitmap;
+  if (FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 24) {
+    converted = To24Bits(bitmap);
+    if (!converted) return false;
+    colour = converted.get();
+  }
   Bitmap scaled;
-  int sourceWidth = int(FreeImage_GetWidth(colour.get())), sourceHeight = int(FreeImage_GetHeight(colour.get()));
+  int sourceWidth = int(FreeImage_GetWidth(colour)), sourceHeight = int(FreeImage_GetHeight(colour));
   if (sourceWidth != width || sourceHeight != height) {
     bool shrinking = width <= sourceWidth && height <= sourceHeight;
-    scaled.reset(shrinking ? ShrinkByAreaAverage(colour.get(), width, height)
-                           : FreeImage_Rescale(colour.get(), width, height, FILTER_BILINEAR));
+    scaled.reset(shrinking ? ShrinkByAreaAverage(colour, width, height)
+                           : FreeImage_Rescale(colour, width, height, FILTER_BILINEAR));
     if (!scaled) return false;
   }
-  FIBITMAP* output = scaled ? scaled.get() : colour.get();
+  FIBITMAP* output = scaled ? scaled.get() : colour;
   return FreeImage_Save(FIF_JPEG, output, WideToUtf8(jpegPath).c_str(), JPEG_DEFAULT) == TRUE;
 }
 

@@ -64,18 +64,27 @@ int ProgressPercent(double total, double done) {
   return percent >= 100 ? 100 : static_cast<int>(percent);
 }
 
+namespace {
+
+// Asks for the size on the given handle, so that a download on the same handle goes over
+// the same connection and TLS session.
+double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferSettings& settings) {
+  bool ok = SetCommonOptions(curl, url, settings);
+  ok = ok && curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L) == CURLE_OK;
+  if (!ok || curl_easy_perform(curl) != CURLE_OK) return -1.0;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1.0;
+  return length < 0 ? -1.0 : static_cast<double>(length);
+}
+
+}  // namespace
+
 double GetRemoteFileSize(const std::string& url, const TransferSettings& settings) {
   CurlHandle curl = NewTransfer();
-  if (!curl) return -1.0;
-  bool ok = SetCommonOptions(curl.get(), url, settings);
-  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, Discard) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L) == CURLE_OK;
-  if (!ok || curl_easy_perform(curl.get()) != CURLE_OK) return -1.0;
-  curl_off_t length = -1;
-  if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1.0;
-  return length < 0 ? -1.0 : static_cast<double>(length);
+  return curl ? RequestRemoteFileSize(curl.get(), url, settings) : -1.0;
 }
 
 std::int64_t GetLocalFileSize(const std::string& path) {
@@ -187,11 +196,14 @@ bool GetCloudInfo::Download() {
   CurlHandle curl = NewTransfer();
   if (!curl) return false;
   localSize_ = GetLocalFileSize(filePath_);
-  remoteSize_ = GetRemoteFileSize(url_, settings_);
+  remoteSize_ = RequestRemoteFileSize(curl.get(), url_, settings_);
   if (remoteSize_ < 0 || localSize_ >= static_cast<std::int64_t>(remoteSize_)) {
     UPDATER_LOG("getcloudinfo", ERROR) << "download size unknown or already present";
     return false;
   }
+  // Back to the defaults for the download; the handle keeps its open connection and TLS
+  // session, so the size request costs no second handshake.
+  curl_easy_reset(curl.get());
   std::filesystem::path native = NativePath(filePath_);
   std::FILE* file = std::fopen(native.c_str(), "ab+");
   if (!file) return false;

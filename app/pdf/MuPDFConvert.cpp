@@ -10,6 +10,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include "pdf/PngWriter.h"
 #include "platform/win32.h"
 
 namespace {
@@ -243,7 +244,10 @@ void MuPDFConvert::DrawPage(fz_context* context, fz_document* document, int page
     if (invert_) fz_invert_pixmap(context, pixmap);
     if (gamma_ != 1.0f) fz_gamma_pixmap(context, pixmap, gamma_);
     if (keepAlpha_) UnpremultiplyAlpha(context, pixmap);
-    fz_save_pixmap_as_png(context, pixmap, pageFileName_.c_str());
+    if (!WriteFastPng(pageFileName_, fz_pixmap_samples(context, pixmap), fz_pixmap_width(context, pixmap),
+                      fz_pixmap_height(context, pixmap), fz_pixmap_stride(context, pixmap),
+                      fz_pixmap_components(context, pixmap)))
+      fz_throw(context, FZ_ERROR_GENERIC, "cannot write %s", pageFileName_.c_str());
   }
   fz_always(context) {
     fz_drop_device(context, device);

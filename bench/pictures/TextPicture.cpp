@@ -82,18 +82,32 @@ void AddGrain(cairo_surface_t* surface) {
 
 TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath,
                          const PictureLook& look) {
+  return WriteColumnsPng({lines}, fontPixels, pngPath, look);
+}
+
+TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns, double fontPixels,
+                            const std::string& pngPath, const PictureLook& look) {
   const double scale = std::max(1.0, look.reduceFrom);
   const double drawPixels = fontPixels * scale;
-  // Measure first on a scratch surface, so the picture fits the longest line.
+  const int gutter = int(drawPixels * 3);
+  // Measure first on a scratch surface, so each column fits its longest line.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* measure = cairo_create(scratch);
   PangoLayout* measureLayout = MakeLayout(measure, drawPixels);
-  int widest = 0;
-  for (const auto& line : lines) {
-    pango_layout_set_text(measureLayout, line.c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(measureLayout, &ink, &logical);
-    widest = std::max(widest, logical.width);
+  std::vector<int> columnWidths;
+  size_t tallest = 0;
+  int widest = 0;  // all columns with their gutters
+  for (const auto& column : columns) {
+    int columnWidth = 0;
+    for (const auto& line : column) {
+      pango_layout_set_text(measureLayout, line.c_str(), -1);
+      PangoRectangle ink, logical;
+      pango_layout_get_pixel_extents(measureLayout, &ink, &logical);
+      columnWidth = std::max(columnWidth, logical.width);
+    }
+    widest += columnWidth + (columnWidths.empty() ? 0 : gutter);
+    columnWidths.push_back(columnWidth);
+    tallest = std::max(tallest, column.size());
   }
   g_object_unref(measureLayout);
   cairo_destroy(measure);
@@ -104,7 +118,7 @@ TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixel
   int margin = int(drawPixels * 2 + widest * std::abs(std::sin(angle)) / 2);
   int lineStep = int(drawPixels * 1.8);
   int drawWidth = widest + 2 * margin;
-  int drawHeight = int(lines.size()) * lineStep + 2 * margin;
+  int drawHeight = int(tallest) * lineStep + 2 * margin;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, drawWidth, drawHeight);
   cairo_t* cairo = cairo_create(surface);
   if (look.photoBackground) {
@@ -120,17 +134,20 @@ TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixel
   cairo_translate(cairo, -drawWidth / 2.0, -drawHeight / 2.0);
   PangoLayout* layout = MakeLayout(cairo, drawPixels);
   TextPicture picture;
-  int y = margin;
-  for (const auto& line : lines) {
-    pango_layout_set_text(layout, line.c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
-    cairo_move_to(cairo, margin, y);
-    pango_cairo_show_layout(cairo, layout);
-    auto at = [scale](int value) { return int(std::lround(value / scale)); };
-    picture.lines.push_back({line, at(margin + ink.x), at(y + ink.y), at(margin + ink.x + ink.width),
-                             at(y + ink.y + ink.height)});
-    y += lineStep;
+  auto at = [scale](int value) { return int(std::lround(value / scale)); };
+  int x = margin;
+  for (size_t column = 0; column < columns.size(); ++column) {
+    int y = margin;
+    for (const auto& line : columns[column]) {
+      pango_layout_set_text(layout, line.c_str(), -1);
+      PangoRectangle ink, logical;
+      pango_layout_get_pixel_extents(layout, &ink, &logical);
+      cairo_move_to(cairo, x, y);
+      pango_cairo_show_layout(cairo, layout);
+      picture.lines.push_back({line, at(x + ink.x), at(y + ink.y), at(x + ink.x + ink.width), at(y + ink.y + ink.height)});
+      y += lineStep;
+    }
+    x += columnWidths[column] + gutter;
   }
   g_object_unref(layout);
   cairo_destroy(cairo);

@@ -38,6 +38,11 @@ struct PictureLook {
 TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath,
                          const PictureLook& look = {});
 
+// Draws columns of lines side by side, each as WriteTextPng draws one, a gutter of three
+// em between them. The lines come back column by column, in reading order.
+TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns, double fontPixels,
+                            const std::string& pngPath, const PictureLook& look = {});
+
 // Character error rate of recognised against expected: edit distance over code points,
 // divided by the expected length; whitespace is ignored on both sides.
 double CharacterErrorRate(const std::string& expected, const std::string& recognised);

@@ -10,6 +10,7 @@
 //   ocr.canned     the body that the canned mode answers
 //   ocr.delay_ms   milliseconds for "slow" (default 1500) and "none" (default 30000)
 //   ocr.sign_key   the signing key, in place of the default that the client also has
+//   ocr.split      "0": read every page with one engine, never split into pieces
 //   ocr.fixture.D  card fields (a JSON object) for the picture whose lower-case MD5 is D;
 //                  the file ocr/D.json in the data folder does the same
 #include "Modules.h"
@@ -53,6 +54,10 @@ struct OcrService {
   }
 
   std::string SignKey() const { return state.Mode("ocr.sign_key", kDefaultSignKey); }
+
+  RecognitionResult Recognize(const std::string& picture) {
+    return recognizer.Recognize(picture, state.Mode("ocr.split") != "0");
+  }
 
   Json::Value Fixture(const std::string& pictureDigest) const {
     std::string text = state.Mode("ocr.fixture." + pictureDigest);
@@ -135,7 +140,7 @@ Json::Value AnswerGeneralText(OcrService& service, const Form& form) {
   std::string expected = Md5LowerHex(kProductWord + Md5LowerHex(*picture) + service.SignKey());
   if (FieldOf(form, "soft") != kProductWord || FieldOf(form, "sign") != expected)
     return ErrorReply(403, kBadSignature, "sign check failed");
-  auto lines = service.recognizer.Recognize(*picture);
+  auto lines = service.Recognize(*picture);
   if (!lines) return ErrorReply(400, kNotAPicture, "image format error");
   Json::Value reply;
   reply["code"] = 200;
@@ -163,7 +168,7 @@ Json::Value AnswerTextWithGroups(OcrService& service, const Form& form) {
   std::string time = FieldOf(form, "time");
   std::string expected = Md5LowerHex(pictureText.substr(0, kSignedPrefixLength) + time + service.SignKey());
   if (time.empty() || FieldOf(form, "sign") != expected) return ErrorReply(403, kBadSignature, "sign check failed");
-  auto lines = service.recognizer.Recognize(*picture);
+  auto lines = service.Recognize(*picture);
   if (!lines) return ErrorReply(400, kNotAPicture, "image format error");
   Json::Value reply;
   reply["code"] = 200;
@@ -197,7 +202,7 @@ Json::Value AnswerCard(OcrService& service, const std::vector<const CardKind*>& 
   bool fixtureCoversAll = fixture.isObject();
   for (const auto& field : kind->fields) fixtureCoversAll = fixtureCoversAll && fixture.isMember(field.key);
   if (!fixtureCoversAll) {
-    auto recognized = service.recognizer.Recognize(*picture);
+    auto recognized = service.Recognize(*picture);
     if (!recognized) return ErrorReply(400, kNotAPicture, "image format error");
     lines = std::move(*recognized);
   }

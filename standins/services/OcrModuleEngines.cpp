@@ -1,4 +1,5 @@
 #include "OcrModuleEngines.h"
+#include "OcrModuleLayout.h"
 #include "OcrModulePreparation.h"
 
 #include <leptonica/allheaders.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,11 @@ constexpr double kWantedLineHeight = 32.0;
 constexpr double kMaxUpscale = 2.5;
 // Keeps an upscaled picture within a few hundred megabytes.
 constexpr double kMaxScaledPixels = 60e6;
+// A page of this many lines or more is split. Pieces of fewer lines cost more in set-up
+// than they gain; two pieces a worker even out pieces of unequal length.
+constexpr size_t kMinLinesToSplit = 12;
+constexpr int kMinLinesPerPiece = 3;
+constexpr int kPiecesPerWorker = 2;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -44,20 +51,6 @@ PixPtr DecodePicture(const std::string& bytes) {
   if (!pix) return nullptr;
   if (pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4) pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
   return pix;
-}
-
-double MedianLineHeight(tesseract::TessBaseAPI& engine) {
-  std::unique_ptr<tesseract::PageIterator> layout(engine.AnalyseLayout());
-  std::vector<int> heights;
-  if (layout) {
-    do {
-      int left, top, right, bottom;
-      if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) heights.push_back(bottom - top);
-    } while (layout->Next(tesseract::RIL_TEXTLINE));
-  }
-  if (heights.empty()) return 0;
-  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-  return heights[heights.size() / 2];
 }
 
 double UpscaleFactor(double lineHeight, Pix* pix) {
@@ -96,26 +89,33 @@ std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, double fac
   return lines;
 }
 
-RecognitionResult RecognizeWith(tesseract::TessBaseAPI& engine, const std::string& bytes) {
-  PixPtr pix = DecodePicture(bytes);
-  if (!pix) return std::nullopt;
-  if (Pix* prepared = PreparePicture(pix.get())) pix.reset(prepared);
-  engine.SetImage(pix.get());
-  engine.SetSourceResolution(300);
-  double factor = UpscaleFactor(MedianLineHeight(engine), pix.get());
-  PixPtr scaled;
-  if (factor != 1.0) {
-    scaled.reset(pixScale(pix.get(), float(factor), float(factor)));
-    if (!scaled) factor = 1.0;
-    else engine.SetImage(scaled.get());
-    engine.SetSourceResolution(300);
-  }
-  if (engine.Recognize(nullptr) != 0) {
-    engine.Clear();
-    return std::vector<RecognizedLine>{};
-  }
-  auto lines = ReadLines(engine, factor);
+// Reads what the engine holds as one block, boxes scaled back by factor.
+std::vector<RecognizedLine> RecognizeHeld(tesseract::TessBaseAPI& engine, double factor) {
+  std::vector<RecognizedLine> lines;
+  if (engine.Recognize(nullptr) == 0) lines = ReadLines(engine, factor);
   engine.Clear();
+  return lines;
+}
+
+std::vector<RecognizedLine> RecognizePiece(tesseract::TessBaseAPI& engine, Pix* page, const PagePiece& piece,
+                                           double factor) {
+  const PixelRect& area = piece.area;
+  BOX* box = boxCreate(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  PixPtr clip(box ? pixClipRectangle(page, box, nullptr) : nullptr);
+  boxDestroy(&box);
+  if (!clip) return {};
+  PixPtr scaled;
+  if (factor != 1.0) scaled.reset(pixScale(clip.get(), float(factor), float(factor)));
+  if (!scaled) factor = 1.0;
+  engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  engine.SetImage(scaled ? scaled.get() : clip.get());
+  engine.SetSourceResolution(300);
+  auto lines = RecognizeHeld(engine, factor);
+  for (auto& line : lines) {
+    line.left += area.left;
+    line.top += area.top;
+    line.block = piece.block;
+  }
   return lines;
 }
 
@@ -170,16 +170,107 @@ RecognizerPool::~RecognizerPool() {
   for (auto& worker : workers_) worker.join();
 }
 
-RecognitionResult RecognizerPool::Recognize(const std::string& pictureBytes) {
-  Job job{&pictureBytes, {}};
+struct RecognizerPool::PageSplit {
+  PixPtr page;
+  double factor = 1.0;
+  std::vector<PagePiece> pieces;
+  std::vector<std::vector<RecognizedLine>> results;
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t done = 0;
+
+  // Reads unclaimed pieces until none is left; any worker holding the split may help.
+  void Help(tesseract::TessBaseAPI& engine) {
+    for (size_t piece; (piece = next++) < pieces.size();) {
+      std::vector<RecognizedLine> lines;
+      try {
+        lines = RecognizePiece(engine, page.get(), pieces[piece], factor);
+      } catch (...) {
+        // A piece the engine could not read adds no lines; the page still completes.
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      results[piece] = std::move(lines);
+      ++done;
+      finished.notify_all();
+    }
+  }
+};
+
+RecognitionResult RecognizerPool::Recognize(const std::string& pictureBytes, bool splitPages) {
+  Job job{&pictureBytes, splitPages, {}};
   auto result = job.result.get_future();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(&job);
+    tasks_.push_back(Task{&job, nullptr});
     if (idleLoaded_ > 0) wakeLoaded_.notify_one();
     else wakeUnloaded_.notify_one();
   }
   return result.get();
+}
+
+RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, const std::string& bytes,
+                                                bool splitPages) {
+  PixPtr pix = DecodePicture(bytes);
+  if (!pix) return std::nullopt;
+  if (Pix* prepared = PreparePicture(pix.get())) pix.reset(prepared);
+  engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  engine.SetImage(pix.get());
+  engine.SetSourceResolution(300);
+  auto lines = AnalyseTextLines(engine, tesseract::PSM_SINGLE_BLOCK);
+  double factor = UpscaleFactor(MedianLineHeight(lines), pix.get());
+  bool analysedAgain = false;
+  // Read as one block, side-by-side columns show as fewer lines, each running across them.
+  if (splitPages && workers_.size() > 1 && lines.size() >= kMinLinesToSplit / 2) {
+    // The engine keeps the layout it found until it is given the picture again.
+    engine.SetImage(pix.get());
+    engine.SetSourceResolution(300);
+    auto blockLines = AnalyseTextLines(engine, tesseract::PSM_AUTO);
+    analysedAgain = true;
+    // The block layout can leave out a line that reading the page as one block finds; a
+    // page is then split along the one-block lines, so that no line is lost.
+    const auto& splitLines = blockLines.size() >= lines.size() ? blockLines : lines;
+    auto split = std::make_shared<PageSplit>();
+    if (splitLines.size() >= kMinLinesToSplit)
+      split->pieces = GroupIntoPieces(splitLines, kPiecesPerWorker * int(workers_.size()), kMinLinesPerPiece,
+                                      int(pixGetWidth(pix.get())), int(pixGetHeight(pix.get())));
+    if (split->pieces.size() > 1) {
+      engine.Clear();
+      split->page = std::move(pix);
+      split->factor = factor;
+      return RecognizeInPieces(engine, std::move(split));
+    }
+  }
+  PixPtr scaled;
+  if (factor != 1.0) scaled.reset(pixScale(pix.get(), float(factor), float(factor)));
+  if (!scaled) factor = 1.0;
+  // Without scaling, the layout found for the median line height is reused.
+  if (scaled || analysedAgain) {
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine.SetImage(scaled ? scaled.get() : pix.get());
+    engine.SetSourceResolution(300);
+  }
+  return RecognizeHeld(engine, factor);
+}
+
+std::vector<RecognizedLine> RecognizerPool::RecognizeInPieces(tesseract::TessBaseAPI& engine,
+                                                              std::shared_ptr<PageSplit> split) {
+  size_t pieces = split->pieces.size();
+  split->results.resize(pieces);
+  {
+    // Ahead of waiting pictures: helping finishes a page already begun, and other clients'
+    // pictures still find a worker as soon as a piece is done.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t helper = 1; helper < std::min(pieces, workers_.size()); ++helper) tasks_.push_front(Task{nullptr, split});
+  }
+  wakeLoaded_.notify_all();
+  wakeUnloaded_.notify_all();
+  split->Help(engine);
+  std::unique_lock<std::mutex> lock(split->mutex);
+  split->finished.wait(lock, [&] { return split->done == pieces; });
+  std::vector<RecognizedLine> lines;
+  for (auto& piece : split->results) std::move(piece.begin(), piece.end(), std::back_inserter(lines));
+  return lines;
 }
 
 void RecognizerPool::Work() {
@@ -189,10 +280,10 @@ void RecognizerPool::Work() {
   std::unique_ptr<tesseract::TessBaseAPI> engine;
   bool loadFailed = false;
   for (;;) {
-    Job* job = nullptr;
+    Task task;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      auto ready = [this] { return stopping_ || !jobs_.empty(); };
+      auto ready = [this] { return stopping_ || !tasks_.empty(); };
       if (engine) {
         ++idleLoaded_;
         wakeLoaded_.wait(lock, ready);
@@ -200,9 +291,9 @@ void RecognizerPool::Work() {
       } else {
         wakeUnloaded_.wait(lock, ready);
       }
-      if (jobs_.empty()) return;
-      job = jobs_.front();
-      jobs_.pop_front();
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
     }
     if (!engine && !loadFailed) {
       engine = std::make_unique<tesseract::TessBaseAPI>();
@@ -213,8 +304,14 @@ void RecognizerPool::Work() {
         engine->SetVariable("debug_file", "/dev/null");
       }
     }
+    if (task.split) {
+      // A worker without an engine leaves the pieces to the others.
+      if (engine) task.split->Help(*engine);
+      continue;
+    }
+    Job* job = task.job;
     try {
-      job->result.set_value(engine ? RecognizeWith(*engine, *job->pictureBytes) : std::nullopt);
+      job->result.set_value(engine ? RecognizePage(*engine, *job->pictureBytes, job->splitPages) : std::nullopt);
     } catch (...) {
       job->result.set_exception(std::current_exception());
     }

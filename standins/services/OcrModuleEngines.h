@@ -1,15 +1,21 @@
 // Text recognition for the stand-in OCR service: a pool of Tesseract engines, one per worker
 // thread and one worker per core, each loaded once and reused for every later picture.
+// A page of many lines is split into runs of lines that several engines read at once.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
 
 namespace services {
 
@@ -34,15 +40,26 @@ class RecognizerPool {
   RecognizerPool& operator=(const RecognizerPool&) = delete;
 
   // Blocks until a worker has read the picture. Empty when the bytes are no picture that
-  // can be decoded or when no engine could be loaded.
-  RecognitionResult Recognize(const std::string& pictureBytes);
+  // can be decoded or when no engine could be loaded. Lines come in reading order, boxed in
+  // the picture's pixels; splitPages false reads every page with one engine.
+  RecognitionResult Recognize(const std::string& pictureBytes, bool splitPages = true);
+
+  struct PageSplit;
 
  private:
   struct Job {
     const std::string* pictureBytes;
+    bool splitPages;
     std::promise<RecognitionResult> result;
   };
+  // Either a picture to read or a share of another worker's split page to help with.
+  struct Task {
+    Job* job = nullptr;
+    std::shared_ptr<PageSplit> split;
+  };
   void Work();
+  RecognitionResult RecognizePage(tesseract::TessBaseAPI& engine, const std::string& bytes, bool splitPages);
+  std::vector<RecognizedLine> RecognizeInPieces(tesseract::TessBaseAPI& engine, std::shared_ptr<PageSplit> split);
 
   std::mutex mutex_;
   // A job wakes a worker whose engine is loaded when one is idle; a worker without one
@@ -50,7 +67,7 @@ class RecognizerPool {
   std::condition_variable wakeLoaded_;
   std::condition_variable wakeUnloaded_;
   int idleLoaded_ = 0;
-  std::deque<Job*> jobs_;
+  std::deque<Task> tasks_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -20,6 +20,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -30,12 +32,17 @@
 namespace services {
 namespace {
 
+// One read into a string of the file's size: packages run to tens of MiB, and a size
+// request reads them too, which a growing string stream made cost seconds.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  std::streamoff size = file.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
 }
 
 // A bare file name from a URL path: nothing above the data folder is ever served.
@@ -107,19 +114,40 @@ std::string Sha256Hex(const std::string& bytes) {
   return text;
 }
 
+constexpr std::size_t kPiece = 256 * 1024;
+
+struct PackageSource {
+  std::string bytes;  // the package when it is made in memory, else read from file
+  std::ifstream file;
+  std::mutex fileMutex;
+  std::size_t size = 0;
+  bool changeLastByte = false;
+
+  bool Read(std::size_t offset, std::size_t length, std::string& piece) {
+    if (offset > size || length > size - offset) return false;
+    if (file.is_open()) {
+      std::lock_guard<std::mutex> lock(fileMutex);
+      piece.resize(length);
+      file.seekg(static_cast<std::streamoff>(offset));
+      if (!file.read(piece.data(), static_cast<std::streamsize>(length))) return false;
+    } else {
+      piece.assign(bytes, offset, length);
+    }
+    if (changeLastByte && length > 0 && offset + length == size) piece.back() ^= 0x55;
+    return true;
+  }
+};
+
 class UpdateService {
  public:
   UpdateService(ServerState& state, const ServerOptions& options) : state_(state), dataDir_(options.dataDir) {}
 
-  // The bytes a package request gets under the current mode; for the document's
-  // digest the true bytes unless the mode replaces the package altogether.
-  std::optional<std::string> PackageBytes(const std::string& name, bool forDigest) const {
-    std::string mode = state_.Mode("update");
-    if (mode == "dotdot") return StoredZip({{"ok.txt", "inside\n"}, {"../escape.txt", "outside\n"}});
+  // The bytes the document's digest is taken of: the true package unless the mode
+  // replaces the package altogether.
+  std::optional<std::string> PackageBytes(const std::string& name) const {
+    if (state_.Mode("update") == "dotdot") return StoredZip({{"ok.txt", "inside\n"}, {"../escape.txt", "outside\n"}});
     if (!IsBareName(name)) return std::nullopt;
-    auto bytes = ReadFile(dataDir_ + "/packages/" + name);
-    if (bytes && !bytes->empty() && mode == "baddigest" && !forDigest) bytes->back() ^= 0x55;
-    return bytes;
+    return ReadFile(dataDir_ + "/packages/" + name);
   }
 
   bool Redirected(const httplib::Request& request, httplib::Response& response) const {
@@ -153,44 +181,66 @@ class UpdateService {
     std::string text = std::regex_replace(*document, std::regex(R"(\$\{BASE\})"), "https://" + request.get_header_value("Host"));
     std::smatch digest;
     while (std::regex_search(text, digest, std::regex(R"(\$\{SHA256:([^}]*)\})"))) {
-      auto bytes = PackageBytes(digest[1], true);
+      auto bytes = PackageBytes(digest[1]);
       text.replace(digest.position(0), digest.length(0), bytes ? Sha256Hex(*bytes) : std::string());
     }
     response.status = mode == "201" ? 201 : mode == "404" ? 404 : 200;
     response.set_content(text, "application/json; charset=utf-8");
   }
 
+  // A package as served: the file read a piece at a time, as a real server sends it. Read
+  // whole for every request (a size request too), a package of tens of MiB cost more in
+  // memory faults than in sending.
+  std::shared_ptr<PackageSource> OpenPackage(const std::string& name) const {
+    std::string mode = state_.Mode("update");
+    auto source = std::make_shared<PackageSource>();
+    if (mode == "dotdot") {
+      source->bytes = StoredZip({{"ok.txt", "inside\n"}, {"../escape.txt", "outside\n"}});
+      source->size = source->bytes.size();
+      return source;
+    }
+    if (!IsBareName(name)) return nullptr;
+    source->file.open(dataDir_ + "/packages/" + name, std::ios::binary | std::ios::ate);
+    if (!source->file) return nullptr;
+    std::streamoff size = source->file.tellg();
+    if (size < 0) return nullptr;
+    source->size = static_cast<std::size_t>(size);
+    source->changeLastByte = mode == "baddigest";
+    return source;
+  }
+
   void ServePackage(const httplib::Request& request, httplib::Response& response) const {
     if (Redirected(request, response)) return;
-    auto bytes = PackageBytes(request.matches[1], false);
-    if (!bytes) {
+    auto source = OpenPackage(request.matches[1]);
+    if (!source) {
       response.status = 404;
       return;
     }
-    auto body = std::make_shared<std::string>(std::move(*bytes));
     std::string mode = state_.Mode("update");
     const char* type = "application/octet-stream";
     if (mode == "nolength") {
-      response.set_chunked_content_provider(type, [body](std::size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) sink.write(body->data(), body->size());
-        sink.done();
+      response.set_chunked_content_provider(type, [source](std::size_t offset, httplib::DataSink& sink) {
+        std::string piece;
+        if (offset >= source->size) sink.done();
+        else return source->Read(offset, std::min(kPiece, source->size - offset), piece) && sink.write(piece.data(), piece.size());
         return true;
       });
       return;
     }
     // The whole length is announced; "cut" and "slow" then fall short of it.
-    response.set_content_provider(body->size(), type, [body, mode](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-      std::size_t chunk = std::min<std::size_t>(length, 64 * 1024);
+    response.set_content_provider(source->size, type, [source, mode](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      std::size_t chunk = std::min(length, kPiece);
       if (mode == "cut") {
-        if (offset >= body->size() / 2) return false;
-        chunk = std::min(chunk, body->size() / 2 - offset);
+        if (offset >= source->size / 2) return false;
+        chunk = std::min(chunk, source->size / 2 - offset);
       }
       if (mode == "slow" && offset >= 1) {
         for (int i = 0; i < 300 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return false;
       }
       if (mode == "slow") chunk = 1;
-      return sink.write(body->data() + offset, chunk);
+      std::string piece;
+      return source->Read(offset, chunk, piece) && sink.write(piece.data(), piece.size());
     });
   }
 

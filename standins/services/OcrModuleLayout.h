@@ -1,0 +1,49 @@
+// Splitting a page into pieces that separate engines can recognise at once: the text lines
+// of the page's layout, grouped into runs of neighbouring lines of one block each, kept in
+// the layout's reading order.
+#pragma once
+
+#include <tesseract/publictypes.h>
+
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace services {
+
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// One text line found by the layout analysis, in the picture's pixels.
+struct LayoutLine {
+  PixelRect box;
+  int block = 0;  // index of its text block, in reading order
+};
+
+// A run of neighbouring lines of one block and the part of the picture that holds them.
+struct PagePiece {
+  PixelRect area;
+  int block = 0;
+  int lines = 0;
+};
+
+// Runs the engine's layout analysis in mode on the picture it holds and returns the text
+// lines of its text blocks in reading order. The engine stays in that mode.
+std::vector<LayoutLine> AnalyseTextLines(tesseract::TessBaseAPI& engine, tesseract::PageSegMode mode);
+
+double MedianLineHeight(const std::vector<LayoutLine>& lines);
+
+// Groups lines into pieces of at least minLines lines (fewer only where a block has fewer),
+// aiming at wantedPieces pieces. A piece's area is its lines' box widened by a margin of a
+// quarter line, but never reaching into the lines of the pieces above and below it, so no
+// line is read twice. Areas are clipped to the picture.
+std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int wantedPieces, int minLines,
+                                       int pictureWidth, int pictureHeight);
+
+}  // namespace services

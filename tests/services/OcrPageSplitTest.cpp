@@ -1,0 +1,173 @@
+// A page of many lines is read by several engines at once: the pieces it is split into,
+// and the words coming back in reading order with boxes in the picture's pixels.
+#include "OcrModuleLayout.h"
+#include "ScribonHarness.h"
+#include "TextPicture.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <future>
+#include <sstream>
+
+using namespace scribon_test;
+
+namespace {
+
+constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
+
+bool Overlaps(const services::PixelRect& a, const services::PixelRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Contains(const services::PixelRect& outer, const services::PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// Lines of 20 pixels every 30, in columns 400 pixels apart; blocks holds each block's line count.
+std::vector<services::LayoutLine> Column(const std::vector<int>& blocks, int columns = 1) {
+  std::vector<services::LayoutLine> lines;
+  int block = 0, y = 10;
+  for (int count : blocks) {
+    int column = block % columns, x = 10 + 400 * column;
+    if (column == 0 && block > 0) y += 30 * blocks[block - 1];
+    for (int i = 0; i < count; ++i) lines.push_back({{x, y + 30 * i, x + 350, y + 30 * i + 20}, block});
+    ++block;
+  }
+  return lines;
+}
+
+TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
+  struct SplitCase {
+    const char* name;
+    std::vector<services::LayoutLine> lines;
+    int wanted, minLines;
+    std::vector<int> expectedSizes;
+  };
+  const SplitCase kCases[] = {
+      {"one block, even shares", Column({12}), 4, 3, {3, 3, 3, 3}},
+      {"uneven shares differ by one line", Column({14}), 4, 3, {4, 4, 3, 3}},
+      {"pieces never below the minimum", Column({12}), 16, 5, {6, 6}},
+      {"a short block stays whole", Column({2, 9}), 4, 3, {2, 3, 3, 3}},
+      {"two columns never share a piece", Column({6, 6}, 2), 2, 3, {6, 6}},
+      {"lines tight against each other", [] {
+         auto lines = Column({8});
+         for (auto& line : lines) line.box.bottom = line.box.top + 29;
+         return lines;
+       }(), 4, 2, {2, 2, 2, 2}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    auto pieces = services::GroupIntoPieces(row.lines, row.wanted, row.minLines, 800, 600);
+    std::vector<int> sizes;
+    for (const auto& piece : pieces) sizes.push_back(piece.lines);
+    EXPECT_EQ(sizes, row.expectedSizes);
+    size_t next = 0;
+    for (const auto& piece : pieces) {
+      EXPECT_GE(piece.area.left, 0);
+      EXPECT_GE(piece.area.top, 0);
+      EXPECT_LE(piece.area.right, 800);
+      EXPECT_LE(piece.area.bottom, 600);
+      for (size_t i = 0; i < row.lines.size(); ++i) {
+        bool own = i >= next && i < next + size_t(piece.lines);
+        if (own) {
+          EXPECT_EQ(row.lines[i].block, piece.block) << "line " << i;
+          EXPECT_TRUE(Contains(piece.area, row.lines[i].box)) << "line " << i;
+        } else {
+          EXPECT_FALSE(Overlaps(piece.area, row.lines[i].box)) << "line " << i << " reached by another piece";
+        }
+      }
+      next += size_t(piece.lines);
+    }
+    EXPECT_EQ(next, row.lines.size());
+  }
+  EXPECT_TRUE(services::GroupIntoPieces({}, 4, 3, 800, 400).empty());
+}
+
+struct ReadLine {
+  std::string text;
+  services::PixelRect box;
+};
+
+std::vector<ReadLine> Recognize(const ServicesProcess& server, const std::string& picture) {
+  std::string body = "image=" + httplib::detail::encode_query_param(Base64(picture)) +
+                     "&soft=zrocr&sign=" + Md5Hex("zrocr" + Md5Hex(picture) + kSignKey);
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(120, 0);
+  auto result = client.Post("/api/ocr/b/accurate", body, "application/x-www-form-urlencoded");
+  std::vector<ReadLine> lines;
+  Json::Value reply;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream stream(result ? result->body : "");
+  if (!Json::parseFromStream(builder, stream, &reply, &errors)) return lines;
+  for (const auto& word : reply["data"]["words_result"]) {
+    const auto& at = word["location"];
+    int left = at["left"].asInt(), top = at["top"].asInt();
+    lines.push_back({word["words"].asString(), {left, top, left + at["width"].asInt(), top + at["height"].asInt()}});
+  }
+  return lines;
+}
+
+const std::vector<std::string> kLeftColumn = {
+    "Alpha reads the first column", "from the top of the page down", "to the end of its last line",
+    "before the second one starts", "every line its own sentence", "so that the order shows",
+    "whether the pieces came back", "in the order of reading",
+};
+const std::vector<std::string> kRightColumn = {
+    "Bravo holds the second column", "which a reader takes only", "once the first is finished",
+    "and never line by line across", "the gutter between the two", "columns of this test page",
+    "which has sixteen lines", "in all and two blocks",
+};
+
+// Each drawn line is found once, in drawing order, with its box where it was drawn.
+void ExpectReadInOrder(const std::vector<ReadLine>& read, const zrocr_pictures::TextPicture& drawn, int tolerance) {
+  ASSERT_EQ(read.size(), drawn.lines.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(drawn.lines[i].text);
+    EXPECT_LT(zrocr_pictures::CharacterErrorRate(drawn.lines[i].text, read[i].text), 0.1) << read[i].text;
+    EXPECT_NEAR(read[i].box.left, drawn.lines[i].left, tolerance);
+    EXPECT_NEAR(read[i].box.top, drawn.lines[i].top, tolerance);
+    EXPECT_NEAR(read[i].box.right, drawn.lines[i].right, tolerance);
+    EXPECT_NEAR(read[i].box.bottom, drawn.lines[i].bottom, tolerance);
+  }
+}
+
+TEST(OcrPageSplit, SplitPagesComeBackInReadingOrderInPictureCoordinates) {
+  ScratchFolder scratch;
+  std::vector<std::string> manyLines;
+  for (int i = 0; i < 3; ++i) {
+    manyLines.insert(manyLines.end(), kLeftColumn.begin(), kLeftColumn.end());
+    manyLines.insert(manyLines.end(), kRightColumn.begin(), kRightColumn.end());
+  }
+  struct PageCase {
+    const char* name;
+    std::vector<std::vector<std::string>> columns;
+    double fontPixels;
+    int tolerance;
+  };
+  // Small text is read scaled up, so its boxes come back through the scale and the offset.
+  const PageCase kPages[] = {
+      {"two columns", {kLeftColumn, kRightColumn}, 30, 6},
+      {"48 lines of small text", {manyLines}, 12, 4},
+  };
+  ServicesProcess server;
+  for (const auto& page : kPages) {
+    SCOPED_TRACE(page.name);
+    std::string path = scratch / (std::string(page.name) + ".png");
+    auto drawn = zrocr_pictures::WriteColumnsPng(page.columns, page.fontPixels, path);
+    ExpectReadInOrder(Recognize(server, ReadFile(path)), drawn, page.tolerance);
+  }
+}
+
+TEST(OcrPageSplit, SplitPagesOfSeveralClientsAtOnce) {
+  ScratchFolder scratch;
+  auto drawn = zrocr_pictures::WriteColumnsPng({kLeftColumn, kRightColumn}, 30, scratch / "page.png");
+  std::string picture = ReadFile(scratch / "page.png");
+  ServicesProcess server;
+  std::vector<std::future<std::vector<ReadLine>>> clients;
+  for (int i = 0; i < 4; ++i) clients.push_back(std::async(std::launch::async, [&] { return Recognize(server, picture); }));
+  for (auto& client : clients) ExpectReadInOrder(client.get(), drawn, 6);
+}
+
+}  // namespace
