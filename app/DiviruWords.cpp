@@ -180,13 +180,17 @@ void CDiviruWords::ShowResultWindow(bool show) {
 
 void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
+  // The result window lies over the page area between the mode tabs and the
+  // toolbar; the skin's heights follow the same scale as these distances.
+  const DuiLib::CDPI& dpi = *m_pm.GetDPIObj();
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + 119, window.right - window.left,
-             window.bottom - window.top - 259, FALSE);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + dpi.Scale(119), window.right - window.left,
+             window.bottom - window.top - dpi.Scale(259), FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
-  const int left = (result.right - result.left) - 580, top = (result.bottom - result.top) - 50;
+  const int left = dpi.ScaleBack((result.right - result.left) - dpi.Scale(580));
+  const int top = dpi.ScaleBack((result.bottom - result.top) - dpi.Scale(50));
   if (CControlUI* copyBar = m_resultWnd->GetPaintManager()->FindControl(L"HorInit3")) {
     copyBar->SetAttribute(L"float", L"true");
     copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +

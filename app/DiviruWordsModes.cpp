@@ -196,7 +196,8 @@ void CDiviruWords::SelectOption(int mode) {
   if (mode < 0 || mode > 4) return;
   if ((mode == kSolaOcr && m_singleImageResultShown) || (mode == kCaptureOcr && m_captureResultShown))
     ShowResultWindow(true);
-  if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, false);
+  // With its events on, the option that loses the selection says "unselected" and its underline goes.
+  if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, true);
   static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
                                                L"btn_captureocr_showselect", nullptr, L"btn_pdf_showselect"};
   if (kShowSelect[mode]) SetVisible(Find(kShowSelect[mode]), true);
@@ -378,8 +379,8 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   if (pictures.GetPic_Width_Height(picture, width, height) && widthHolder) {
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    const int available = (window.right - window.left) - 580;
-    const int availableHeight = (window.bottom - window.top) - 295;
+    const int available = (window.right - window.left) - m_pm.GetDPIObj()->Scale(580);
+    const int availableHeight = (window.bottom - window.top) - m_pm.GetDPIObj()->Scale(295);
     double factor = 0.2;
     for (int tenths = 10; tenths >= 3; --tenths) {
       const double f = tenths / 10.0;
