@@ -76,6 +76,10 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
       {L"btn_history", &CDiviruWords::OnHistory},
       {L"btn_startocr", &CDiviruWords::OnStart},
+      {L"btn_maxpic", &CDiviruWords::OnZoomButton},
+      {L"btn_minpic", &CDiviruWords::OnZoomButton},
+      {L"btnrelate", &CDiviruWords::OnRelatedTool},
+      {L"btnrelate_pic", &CDiviruWords::OnRelatedTool},
       {L"btn_newpath", &CDiviruWords::OnPlaceOption},
       {L"btn_oldpath", &CDiviruWords::OnPlaceOption},
       {L"opt_docx", &CDiviruWords::OnTypeOption},
@@ -368,7 +372,10 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
       SetResultBusy(m_ocrtext, true);
       ShowResultText(m_ocrtext, resultText);
     } else {
-      if (path != shownPath) resultText.clear();
+      if (path != shownPath) {
+        resultText.clear();
+        KeepModeBlocks(m_ocrMode, {});
+      }
       SetResultBusy(m_ocrtext, false);
     }
   }
