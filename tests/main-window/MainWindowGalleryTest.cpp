@@ -199,6 +199,12 @@ TEST_P(Gallery, EveryPageOfEveryModeFitsAndTheResultWindowCoversOnlyThePage) {
   testing_support::WriteTextPdf(pictures / "document.pdf", 2);
 
   Visit("home", false);
+  // A related tool's download: its button moves up over its progress row.
+  for (const wchar_t* button : {L"btnrelate", L"btnrelate_pic"}) window->Find(button)->SetAttribute(L"padding", L"2,0,0,0");
+  for (const wchar_t* row : {L"horprogress", L"horprogress_pic"}) window->Find(row)->SetVisible(true);
+  Visit("home-downloading", false);
+  for (const wchar_t* button : {L"btnrelate", L"btnrelate_pic"}) window->Find(button)->SetAttribute(L"padding", L"2,10,0,0");
+  for (const wchar_t* row : {L"horprogress", L"horprogress_pic"}) window->Find(row)->SetVisible(false);
   window->Click(L"btn_solaocr");
   Visit("single-start", false);
   Send(WM_ADD_FILE, pictures / "first.png");
