@@ -59,6 +59,8 @@ GLYPHS = {
                'a1.5 1.5 0 0 1 1.5 1.5 v7 a1.5 1.5 0 0 1 -1.5 1.5 h-2.5"/>',
     "close": '<path d="M6.5 6.5 l11 11 M17.5 6.5 l-11 11"/>',
     "start": '<path d="M8 5.5 v13 l10.5 -6.5 z"/>',
+    "zoomout": '<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 l4.5 4.5 M7.5 10.5 h6"/>',
+    "zoomin": '<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 l4.5 4.5 M7.5 10.5 h6 M10.5 7.5 v6"/>',
 }
 
 # The five modes: the tile and tab stem, the glyph and the tile's accent.
@@ -78,6 +80,8 @@ ICONS = [
     ("ico_history", "history", INK, 18),
     ("ico_back", "back", INK, 18),
     ("ico_start", "start", WHITE, 18),
+    ("ico_zoomout", "zoomout", INK, 16),
+    ("ico_zoomin", "zoomin", INK, 16),
     ("row_open", "open", BLUE, 16),
     ("row_folder", "folder", BLUE, 16),
     ("row_remove", "clean", MUTED, 16),
@@ -217,6 +221,13 @@ def main():
         both(lambda f, k=kind: sized(mark_svg(k, False), f), f"mark_{kind}")
         both(lambda f, k=kind: sized(mark_svg(k, True), f), f"mark_{kind}_on")
     both(lambda f: sized(logo_svg(), f), "logo")
+    # The zoom slider: its track, the part up to the thumb, and the thumb.
+    for stem, colour in (("slider_track", "#E3E8EF"), ("slider_fill", BLUE)):
+        both(lambda f, c=colour: sized(f'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4">'
+                                       f'<rect width="8" height="4" fill="{c}"/></svg>', f), stem)
+    both(lambda f: sized(f'<svg xmlns="http://www.w3.org/2000/svg" width="14" height="14">'
+                         f'<circle cx="7" cy="7" r="6" fill="#FFFFFF" stroke="{BLUE}" stroke-width="2"/></svg>', f),
+         "slider_thumb")
     return 0
 
 
