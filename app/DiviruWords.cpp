@@ -182,17 +182,14 @@ void CDiviruWords::ShowResultWindow(bool show) {
 
 void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
-  // The result window lies over the page area between the mode tabs and the
-  // toolbar; the skin's heights follow the same scale as these distances.
-  const DuiLib::CDPI& dpi = *m_pm.GetDPIObj();
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + dpi.Scale(119), window.right - window.left,
-             window.bottom - window.top - dpi.Scale(259), FALSE);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + ScaledDistance(119), window.right - window.left,
+             window.bottom - window.top - ScaledDistance(259), FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
-  const int left = dpi.ScaleBack((result.right - result.left) - dpi.Scale(580));
-  const int top = dpi.ScaleBack((result.bottom - result.top) - dpi.Scale(50));
+  const int left = UnscaledDistance((result.right - result.left) - ScaledDistance(580));
+  const int top = UnscaledDistance((result.bottom - result.top) - ScaledDistance(50));
   if (CControlUI* copyBar = m_resultWnd->GetPaintManager()->FindControl(L"HorInit3")) {
     copyBar->SetAttribute(L"float", L"true");
     copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
@@ -284,6 +281,7 @@ LRESULT CDiviruWords::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDiviruWords::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg == WM_DPICHANGED) OnDpiChanged(wParam, lParam);
   bHandled = FALSE;
   return 0;
 }

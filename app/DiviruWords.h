@@ -17,6 +17,7 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
+#include "DpiChange.h"
 #include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
@@ -154,6 +155,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void ShowZoomPercent(int percent) override;
   void ShowResultWindow(bool show);
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  int ScaledDistance(int distance);
+  int UnscaledDistance(int pixels);
   unsigned RunPictureWorker(int mode, const char* usageKey);
 
   // Window messages.
@@ -302,6 +307,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
+  CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.

@@ -386,8 +386,8 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   if (pictures.GetPic_Width_Height(picture, width, height) && widthHolder) {
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    const int available = (window.right - window.left) - m_pm.GetDPIObj()->Scale(580);
-    const int availableHeight = (window.bottom - window.top) - m_pm.GetDPIObj()->Scale(295);
+    const int available = (window.right - window.left) - ScaledDistance(580);
+    const int availableHeight = (window.bottom - window.top) - ScaledDistance(295);
     double factor = 0.2;
     for (int tenths = 10; tenths >= 3; --tenths) {
       const double f = tenths / 10.0;

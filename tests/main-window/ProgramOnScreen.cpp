@@ -149,9 +149,13 @@ bool RunningProgram::AnswerFileDialog(const std::string& title, const std::strin
   // While the field still completes what was typed, Return may only take the
   // completion: a person presses it again until the dialog goes.
   auto gone = [&] { return xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", title}) != 0; };
+  // The main window takes input again, and shows the answer, only once the program
+  // has seen the dialog end: a click before that is dropped, as on Windows.
+  const Spot whole{main_.width, main_.height};
+  const std::string before = Digest({0, 0}, whole);
   for (int press = 0; press < 5; ++press) {
     xvfb::Run({"xdotool", "key", "Return"});
-    if (WaitUntil(gone, 3)) return true;
+    if (WaitUntil(gone, 3)) return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
   }
   return false;
 }

@@ -56,6 +56,14 @@ TEST(WindowsOnScreen, ExitQuestionAndServicePanelShow) {
   PostMessageW(panel, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(helmtest::PumpUntil([panel] { return !IsWindow(panel); }));
 
+  talk.ShowTitleWndUI(MenuInfo, POINT{580, 45}, 0);
+  HWND menu = FindWindowW(L"UserInfo_wnd", L"UserInfo");
+  ASSERT_NE(menu, nullptr);
+  helmtest::PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(Screenshot(menu, HELM_MENU_SCREENSHOT), 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(helmtest::PumpUntil([menu] { return !IsWindow(menu); }));
+
   int screenshot = -1;
   std::thread driver([&] {
     HWND question = WaitForWindow(L"message_wnd", L"ExitProgram");
