@@ -201,7 +201,8 @@ void CDiviruWords::SelectOption(int mode) {
   if (mode < 0 || mode > 4) return;
   if ((mode == kSolaOcr && m_singleImageResultShown) || (mode == kCaptureOcr && m_captureResultShown))
     ShowResultWindow(true);
-  if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, false);
+  // With its events on, the option that loses the selection says "unselected" and its underline goes.
+  if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, true);
   static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
                                                L"btn_captureocr_showselect", nullptr, L"btn_pdf_showselect"};
   if (kShowSelect[mode]) SetVisible(Find(kShowSelect[mode]), true);

@@ -3,10 +3,11 @@
 #include <cwchar>
 
 UnderlineMetrics UnderlineMetricsForScale(int scalePercent) {
-  UnderlineMetrics metrics{142, 22, 0};
+  UnderlineMetrics metrics{142, 22, 0, CVerticalLayoutExUI::kBarHeight};
   if (scalePercent != 100) {
     metrics.fullWidth = metrics.fullWidth * scalePercent / 100;
     metrics.startWidth = metrics.startWidth * scalePercent / 100;
+    metrics.barHeight = metrics.barHeight * scalePercent / 100;
   }
   metrics.step = (metrics.fullWidth - metrics.startWidth) / 10;
   return metrics;
@@ -35,7 +36,7 @@ void CVerticalLayoutExUI::StartGrow() {
   RECT layout = GetPos();
   int left = layout.left + (layout.right - layout.left - m_metrics.startWidth) / 2;
   bar->SetVisible(true);
-  bar->SetPos(RECT{left, layout.bottom - kBarHeight, left + m_metrics.startWidth, layout.bottom});
+  bar->SetPos(RECT{left, layout.bottom - m_metrics.barHeight, left + m_metrics.startWidth, layout.bottom});
   m_growing = m_pManager->SetTimer(this, kGrowTimer, kFrameMilliseconds);
 }
 
@@ -104,11 +105,12 @@ void CVerticalLayoutExUI::DoEvent(DuiLib::TEventUI& event) {
 }
 
 void CVerticalLayoutExUI::PaintStatusImage(HDC hDC) {
+  UpdateMetrics();
   auto* option = m_pManager ? static_cast<DuiLib::COptionUI*>(m_pManager->FindSubControlByClass(this, L"OptionUI"))
                             : nullptr;
   DuiLib::CControlUI* bar = Bar();
   if (option && option->IsSelected() && bar) {
-    RECT full{m_rcItem.left, m_rcItem.bottom - kBarHeight, m_rcItem.right, m_rcItem.bottom};
+    RECT full{m_rcItem.left, m_rcItem.bottom - m_metrics.barHeight, m_rcItem.right, m_rcItem.bottom};
     const RECT& now = bar->GetPos();
     if (now.left != full.left || now.top != full.top || now.right != full.right || now.bottom != full.bottom)
       bar->SetPos(full);

@@ -9,11 +9,13 @@
 #include "DuiLib/UIlib.h"
 
 // The underline's widths at a DPI scale (percent): the full width 142 and the start
-// width 22, scaled and truncated, and the step by which each side moves per frame.
+// width 22, scaled and truncated, the step by which each side moves per frame, and
+// the bar's height (3, scaled like the skin's heights).
 struct UnderlineMetrics {
   int fullWidth = 0;
   int startWidth = 0;
   int step = 0;
+  int barHeight = 0;
 };
 UnderlineMetrics UnderlineMetricsForScale(int scalePercent);
 

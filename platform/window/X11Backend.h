@@ -84,6 +84,9 @@ class X11Backend : public DisplayBackend {
   std::map<::Window, HWND> windows_;
   std::set<::Window> mapped_;
   std::set<::Window> focusWhenMapped_;
+  // Geometries asked of the server and not yet confirmed, oldest first: the
+  // confirmation of an older one must not undo a newer one.
+  std::map<::Window, std::vector<RECT>> pendingMoves_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

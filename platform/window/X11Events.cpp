@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "X11Backend.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
@@ -187,6 +189,27 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
     XLockDisplay(display_);
     XTranslateCoordinates(display_, event.window, root_, 0, 0, &x, &y, &child);
     XUnlockDisplay(display_);
+  }
+  {
+    // The confirmation of a geometry we asked for while a newer request is on
+    // its way is stale: applying it would undo the newer one.
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto pending = pendingMoves_.find(event.window);
+    if (pending != pendingMoves_.end()) {
+      auto& asked = pending->second;
+      // A real event's position is read when it is handled, after later moves: only its size tells.
+      auto match = std::find_if(asked.begin(), asked.end(), [&](const RECT& r) {
+        return (!event.send_event || (r.left == x && r.top == y)) && r.right - r.left == event.width &&
+               r.bottom - r.top == event.height;
+      });
+      if (match == asked.end()) {
+        asked.clear();  // the server or a window manager placed it: that geometry wins
+      } else {
+        const bool newerPending = match + 1 != asked.end();
+        asked.erase(asked.begin(), match + 1);
+        if (newerPending) return;
+      }
+    }
   }
   RECT rect;
   if (!GetWindowRect(hwnd, &rect)) return;

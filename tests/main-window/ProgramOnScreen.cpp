@@ -38,8 +38,8 @@ ScreenWindow Geometry(const std::string& id) {
 
 }  // namespace
 
-Spot HomeTile(int mode) { return {130 + mode * 200, 415}; }
-Spot ModeOption(int mode) { return {75, 126 + mode * 46}; }
+Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
+Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
 RunningProgram::RunningProgram() {
   if (!session_.ok()) {

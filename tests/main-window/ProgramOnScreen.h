@@ -25,16 +25,16 @@ struct Spot {
   int x, y;
 };
 Spot HomeTile(int mode);    // the five tiles of the home page
-Spot ModeOption(int mode);  // the mode options in the left column
-constexpr Spot kStartPageButton{605, 350};  // "选择图片", "添加PDF", ... in the middle of each start page
-constexpr Spot kStart{980, 726};
-constexpr Spot kTxtOption{190, 689};
-constexpr Spot kZoomOut{768, 654};
-constexpr Spot kZoomIn{971, 654};
-constexpr Spot kMenu{916, 30};
+Spot ModeOption(int mode);  // the mode tabs under the caption
+constexpr Spot kStartPageButton{530, 422};  // "选择图片", "添加PDF", ... in the middle of each start page
+constexpr Spot kStart{956, 702};
+constexpr Spot kTxtOption{110, 682};
+constexpr Spot kZoomOut{752, 638};
+constexpr Spot kZoomIn{960, 638};
+constexpr Spot kMenu{878, 30};
 // The zoom percentage beside the + button.
-constexpr Spot kZoomPercentCorner{985, 642};
-constexpr Spot kZoomPercentSize{65, 25};
+constexpr Spot kZoomPercentCorner{984, 624};
+constexpr Spot kZoomPercentSize{56, 28};
 constexpr Spot kResultCopy{995, 584};  // the result window's copy button, over the picture page
 // The result window's picture area (left of its 580-wide text panel).
 constexpr Spot kPictureAreaCorner{0, 119};

@@ -114,7 +114,6 @@ TEST_F(ResultTools, EscapeLeavesTheWindowAndTheCloseMessageKeepsItsRoad) {
 
 TEST_F(ResultTools, RelatedToolDownloadShowsItsProgressRowUntilItEnds) {
   // No tool is installed and no download server answers: the row shows, then goes.
-  window->Click(L"btn_pdfocr");
   window->Click(L"btnrelate_pic");
   EXPECT_TRUE(window->Visible(L"horprogress_pic"));
   EXPECT_FALSE(window->Visible(L"horprogress"));

@@ -109,6 +109,19 @@ TEST_F(GalleryBuild, ListRowsComeFromATemplate) {
   EXPECT_NE(manager.FindSubControlByName(list->GetItemAt(1), L"row_text"), nullptr);
 }
 
+TEST_F(GalleryBuild, BetweenOneAndTwoTimesTheTwoTimesPictureIsShrunkRatherThanTheOneTimesEnlarged) {
+  ASSERT_NE(Build(L"gallery.xml", 120), nullptr);
+  EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel@200.png");
+  EXPECT_EQ(manager.ResolveImageName(L"btn_hot.png"), L"btn_hot.png");  // no 2x picture: the 1x one
+  manager.SetDPI(144);
+  EXPECT_EQ(manager.ResolveImageName(L"btn_normal.png"), L"btn_normal@150.png");  // its own scale first
+  EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel@200.png");
+  manager.SetDPI(96);
+  EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel.png");
+  manager.SetDPI(288);
+  EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel.png");  // nothing drawn for 300%
+}
+
 TEST_F(GalleryBuild, PicksTheImageOfTheScaleAndScalesPositions) {
   ASSERT_NE(Build(L"gallery.xml", 144), nullptr);
   EXPECT_EQ(manager.GetDPIObj()->GetScale(), 150);

@@ -70,7 +70,8 @@ inline int RunDetached(const std::vector<std::string>& argv) {
 // window system's event thread while the process exits.
 class Session {
  public:
-  Session() {
+  // screen: Xvfb's "WIDTHxHEIGHTxDEPTH"; windows at 200% need more than the default.
+  explicit Session(const std::string& screen = "1280x800x24") {
     int display[2], life[2];
     if (pipe(display) != 0 || pipe(life) != 0) return;
     pid_t watchdog = fork();
@@ -78,7 +79,7 @@ class Session {
       close(display[0]);
       close(life[1]);
       pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(display[1]), "-screen", "0",
-                            "1280x800x24", "-nolisten", "tcp", "-dpi", "96"},
+                            screen, "-nolisten", "tcp", "-dpi", "96"},
                            -1, true);
       close(display[1]);
       char c;

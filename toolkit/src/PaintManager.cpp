@@ -263,14 +263,19 @@ CDuiString CPaintManagerUI::ResolveImageName(const wchar_t* name) {
   auto known = m_resolvedNames.find(base);
   if (known != m_resolvedNames.end()) return known->second;
   CDuiString resolved = base;
-  {
-    CDuiString scaled = ScaledName(base, scale);
+  // The picture drawn for the scale, else one drawn for 200% shrunk to it: sharper than the 100% one enlarged.
+  for (int candidate : {scale, 200}) {
+    if (candidate == 200 && (scale < 100 || scale >= 200)) break;
+    CDuiString scaled = ScaledName(base, candidate);
     bool shared;
     {
       std::lock_guard<std::mutex> guard(Shared().lock);
       shared = Shared().sharedImages.count(scaled) > 0;
     }
-    if (m_registeredImages.count(scaled) || shared || FileExists(scaled)) resolved = scaled;
+    if (m_registeredImages.count(scaled) || shared || FileExists(scaled)) {
+      resolved = scaled;
+      break;
+    }
   }
   m_resolvedNames[base] = resolved;
   return resolved;
@@ -289,7 +294,11 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const wchar_t* name, DWORD mask) {
     if (shared != Shared().sharedImages.end()) return shared->second.get();
   }
   const TImageInfo* image = LoadImageFile(resolved, mask);
-  if (image) const_cast<TImageInfo*>(image)->nScale = resolved == CDuiString(name) ? 100 : m_dpi.GetScale();
+  if (image) {
+    const CDuiString base(name);
+    const int scale = m_dpi.GetScale();
+    const_cast<TImageInfo*>(image)->nScale = resolved == base ? 100 : resolved == ScaledName(base, scale) ? scale : 200;
+  }
   return image;
 }
 
