@@ -83,6 +83,9 @@ class X11Backend : public DisplayBackend {
   std::map<::Window, HWND> windows_;
   std::set<::Window> mapped_;
   std::set<::Window> focusWhenMapped_;
+  // The request number of each window's latest move or resize: a ConfigureNotify
+  // the server made before handling it reports a geometry already replaced.
+  std::map<::Window, unsigned long> geometryRequests_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -180,6 +180,14 @@ void X11Backend::HandleFocusOut() {
 void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   HWND hwnd = HwndOf(event.window);
   if (!hwnd) return;
+  {
+    // The event thread runs behind: a window moved twice reports its first place
+    // after the second move has been made. Taking that stale place back would put
+    // the window where the server no longer has it, and clicks would miss.
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto request = geometryRequests_.find(event.window);
+    if (request != geometryRequests_.end() && event.serial < request->second) return;
+  }
   int x = event.x, y = event.y;
   if (!event.send_event) {
     // Under a window manager the position is relative to its frame.

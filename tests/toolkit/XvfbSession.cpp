@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 
 extern char** environ;
 
@@ -68,6 +69,52 @@ int Run(const std::vector<std::string>& argv) {
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+POINT CentreOf(HWND window) {
+  RECT rc{};
+  ::GetWindowRect(window, &rc);
+  return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+void PresentNow(HWND window) {
+  // Painting presents the picture and flushes it; asking the server where a window
+  // is comes back only after the server has handled everything sent before.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::WindowFromPoint(CentreOf(window));
+}
+
+bool WaitUntilShownAt(HWND window, POINT point) {
+  // The window under a point comes from the server's stacking of mapped windows.
+  const bool shown = WaitUntil([&] {
+    HWND under = ::WindowFromPoint(point);
+    return under && ::GetAncestor(under, GA_ROOT) == window;
+  });
+  if (shown) PresentNow(window);
+  return shown;
+}
+
+bool WaitUntilShown(HWND window) { return WaitUntilShownAt(window, CentreOf(window)); }
+
+int ClickAt(POINT point, int button) {
+  return Run({"xdotool", "mousemove", std::to_string(point.x), std::to_string(point.y), "click",
+              std::to_string(button)});
+}
+
+int Screenshot(HWND window, const std::string& file) {
+  RECT rc{};
+  ::GetWindowRect(window, &rc);
+  return Run({"/usr/bin/python3", ZROCR_SOURCE_DIR "/tests/toolkit/screenshot.py", file, std::to_string(rc.left),
+              std::to_string(rc.top), std::to_string(rc.right - rc.left), std::to_string(rc.bottom - rc.top)});
 }
 
 }  // namespace testx

@@ -201,6 +201,29 @@ TEST(X11Windows, AWindowIsShownClickedMovedByItsCaptionTypedIntoScrolledAndClose
   EXPECT_TRUE(seen.With([&] { return seen.closed; }));
 }
 
+TEST(X11Windows, MovesInQuickSuccessionLeaveTheWindowWhereTheLastPutIt) {
+  ASSERT_TRUE(started);
+  Seen seen;
+  Handler handler = RedWindowWithCaption(seen);
+  HWND hwnd = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR X11 moves", RECT{100, 100, 400, 300});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR X11 moves"}), 0);
+  // The server reports each move after it has made it. This thread is busy (it does not
+  // take its messages) until the report of the first move has been read long after the
+  // second move: that report must not take the window back.
+  SetWindowPos(hwnd, nullptr, 500, 100, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 600, 400, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The press comes after both reports, so once it has been read, so have they.
+  Xdotool({"mousemove", "650", "450", "mousedown", "1"});
+  ASSERT_TRUE(WaitFor([] { return GetAsyncKeyState(VK_LBUTTON) < 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return seen.With([&] { return !seen.clicks.empty(); }); }));
+  Xdotool({"mouseup", "1"});
+  EXPECT_EQ(seen.With([&] { return seen.clicks.empty() ? 0 : seen.clicks[0].second; }), MAKELPARAM(50, 50));
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<LONG>({600, 400, 900, 600}));
+  DestroyWindow(hwnd);
+}
+
 TEST(X11Clipboard, TextSetHereIsReadByAnotherClientAndTheirsIsReadHere) {
   ASSERT_TRUE(started);
   struct Case {
