@@ -24,7 +24,10 @@ function(zrocr_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing a program's tests loads its libraries (and may start its X server): on a
+  # busy machine that takes longer than the default 5 s, and a listing that times out
+  # fails the whole run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()
 
 find_package(Threads REQUIRED)

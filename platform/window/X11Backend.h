@@ -65,7 +65,7 @@ class X11Backend : public DisplayBackend {
   void HandleKey(XKeyEvent& event, bool press);
   void HandleConfigure(const XConfigureEvent& event);
   void HandleExpose(const XExposeEvent& event);
-  void HandleFocusOut();
+  void HandleFocusOut(::Window from);
   void HandleClientMessage(const XClientMessageEvent& event);
   void HandleSelectionRequest(const XSelectionRequestEvent& event);
   void HandleDropData(const XSelectionEvent& event);
@@ -84,7 +84,7 @@ class X11Backend : public DisplayBackend {
   std::set<::Window> mapped_;
   std::set<::Window> focusWhenMapped_;
   // The request number of each window's latest move or resize: a ConfigureNotify
-  // the server made before handling it reports a geometry already replaced.
+  // that the server made up to handling it reports nothing newer than the window knows.
   std::map<::Window, unsigned long> geometryRequests_;
   std::map<int, Cursor> cursors_;
   DropState drop_;

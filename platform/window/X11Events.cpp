@@ -102,7 +102,7 @@ void X11Backend::Handle(XEvent& event) {
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
           event.xfocus.detail != NotifyPointer)
-        HandleFocusOut();
+        HandleFocusOut(event.xfocus.window);
       break;
     case ConfigureNotify: HandleConfigure(event.xconfigure); break;
     case Expose: HandleExpose(event.xexpose); break;
@@ -167,7 +167,12 @@ void X11Backend::HandleKey(XKeyEvent& event, bool press) {
   RouteKey(HwndOf(event.window), generic, press, character);
 }
 
-void X11Backend::HandleFocusOut() {
+void X11Backend::HandleFocusOut(::Window from) {
+  // Only the active window's loss is a loss. The event thread runs behind: a closed
+  // dialog's report of losing the focus arrives after the window shown next has
+  // become active, and must not take that window's activation away.
+  HWND active = GetActiveWindow();
+  if (!active || HwndOf(from) != GetAncestor(active, GA_ROOT)) return;
   ::Window focus;
   int revert;
   XLockDisplay(display_);
@@ -181,12 +186,14 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   HWND hwnd = HwndOf(event.window);
   if (!hwnd) return;
   {
-    // The event thread runs behind: a window moved twice reports its first place
-    // after the second move has been made. Taking that stale place back would put
-    // the window where the server no longer has it, and clicks would miss.
+    // The server's answer to our own latest move or resize, or to an earlier one, tells
+    // nothing new: the window's rectangle already holds what was asked, or something
+    // newer. The event thread runs behind, and taking a stale place back would put the
+    // window where the server no longer has it, so that clicks miss. Only a change made
+    // after our latest request (a window manager's) is taken over.
     std::lock_guard<std::mutex> lock(mutex_);
     auto request = geometryRequests_.find(event.window);
-    if (request != geometryRequests_.end() && event.serial < request->second) return;
+    if (request != geometryRequests_.end() && event.serial <= request->second) return;
   }
   int x = event.x, y = event.y;
   if (!event.send_event) {

@@ -33,7 +33,8 @@ ProbeResult RunProbe(const ServicesProcess& server, const std::string& picture, 
   WriteFile(folder / "settings.ini", SettingsFor(server));
   fs::create_directory(folder / "tmp");
   fs::create_directory(folder / "config");
-  const std::string command = "cd / && timeout 60 env -u DISPLAY TMPDIR='" + (folder / "tmp") +
+  // The limit only stops a probe that hangs, below the test runner's own limit.
+  const std::string command = "cd / && timeout 240 env -u DISPLAY TMPDIR='" + (folder / "tmp") +
                               "' XDG_CONFIG_HOME='" + (folder / "config") + "' '" + (folder / "main_window_probe") +
                               "' '" + picture + "' " + type;
   ProbeResult result;
