@@ -50,7 +50,8 @@ CDiviruWords::CDiviruWords(std::wstring logPath)
       m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
       m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
                                                          m_pdfRecognitionLock, GetProgramFolder())),
-      m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)) {}
+      m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)),
+      m_batchRecognition(std::make_unique<CBatchRecognition>(m_batchHost, m_wordWriter, m_history, m_usage)) {}
 
 CDiviruWords::~CDiviruWords() {
   std::vector<std::thread> threads;
@@ -205,12 +206,6 @@ bool CDiviruWords::FindControls() {
         LOG4CPLUS_ERROR(Log(), "main window skin lacks the control " << WideToUtf8(name));
         return false;
       }
-    }
-    if (group == 2) {
-      // The custom output folder starts as the temporary folder in every mode.
-      const std::wstring temp = GetTempFolder() + L"/";
-      Find(L"edit_outpath")->SetText(temp.c_str());
-      for (auto& folder : m_outputFolders) folder = temp;
     }
   }
   m_leftLayout = static_cast<CTabLayoutUI*>(Find(L"left_layout"));
@@ -380,7 +375,7 @@ LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
 
 LRESULT CDiviruWords::OnPdfPassword(WPARAM wParam, LPARAM lParam, bool&) {
   if (wParam && lParam)
-    m_pdfPasswords[reinterpret_cast<const wchar_t*>(wParam)] = reinterpret_cast<const wchar_t*>(lParam);
+    m_fileLists.SetPdfPassword(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<const wchar_t*>(lParam));
   return 0;
 }
 
@@ -497,80 +492,4 @@ void CDiviruWords::ExitProgram() {
       },
       GetMD5_SaveFilePath(GetProgramFolder()));
   PostQuitMessage(0);
-}
-
-LRESULT CDiviruWords::OnDropFiles(WPARAM wParam, LPARAM, bool& stop) {
-  HDROP drop = reinterpret_cast<HDROP>(wParam);
-  if (m_ocrMode < 0 || m_ocrMode == kCaptureOcr || !m_mainwnd || m_mainwnd->IsVisible() ||
-      m_leftLayout->GetCurSel() == 3)
-    return 0;
-  if (!TipsWnd()) {
-    stop = true;
-    return 0;
-  }
-  if (IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
-  SetForegroundWindow(m_hWnd);
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  std::vector<std::wstring> files;
-  for (UINT i = 0; i < count; ++i) {
-    wchar_t name[300] = {};
-    DragQueryFileW(drop, i, name, 300);
-    files.emplace_back(name);
-  }
-  static const std::vector<std::wstring> kPictures = {L".png", L".bmp", L".jpg", L".jpeg"};
-  auto isPicture = [](const std::wstring& extension) {
-    return std::find(kPictures.begin(), kPictures.end(), extension) != kPictures.end();
-  };
-  auto unsupported = [this] {
-    ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
-  };
-  auto switchToPdf = [this](const std::wstring& file) {
-    if (ShowMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消") == 2)
-      return false;
-    SelectOption(kPdfOcr);
-    ShowGifPic(!m_idle[kPdfOcr]);
-    AddChosenFile(file);
-    return true;
-  };
-  if (m_ocrMode == kSolaOcr) {
-    if (files.empty()) return 0;
-    const std::wstring extension = LowerExtension(files[0]);
-    if (isPicture(extension) || extension == L".nef") {
-      AddChosenFile(files[0]);
-    } else if (extension == L".pdf") {
-      if (switchToPdf(files[0])) StartPdfPageCountReader();
-    } else if (!extension.empty()) {
-      unsupported();
-    }
-  } else if (m_ocrMode == kBatchOcr || m_ocrMode == kInvoiceOcr) {
-    auto& list = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
-    bool full = files.size() >= 50;
-    for (std::size_t i = 0; i < std::min<std::size_t>(files.size(), 50); ++i) {
-      const std::wstring extension = LowerExtension(files[i]);
-      if (extension.empty()) continue;
-      if (isPicture(extension)) {
-        if (list.size() >= 50) {
-          full = true;
-          break;
-        }
-        AddChosenFile(files[i]);
-      } else if (extension == L".pdf") {
-        if (switchToPdf(files[i])) {
-          StartPdfPageCountReader();
-          return 0;
-        }
-      } else {
-        unsupported();
-        return 0;
-      }
-    }
-    if (full) ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
-  } else if (m_ocrMode == kPdfOcr) {
-    for (const std::wstring& file : files) {
-      if (LowerExtension(file) == L".pdf") AddChosenFile(file);
-    }
-    StartPdfPageCountReader();
-  }
-  DragFinish(drop);
-  return 0;
 }

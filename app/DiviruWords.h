@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,19 +15,27 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
-#include "MainWindowCardHost.h"
+#include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
+#include "recognition/BatchRecognition.h"
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
+#include "workflow/FileLists.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
 
 namespace Talk2Svr {
 class CTalk2Svr;
 }
+
+// Whether the control is an option and selected.
+bool IsSelectedOption(DuiLib::CControlUI* control);
+// The index of the list row holding a row button (its third ancestor), read
+// from the row's user data; -1 when there is no row or it has no index.
+int RowIndexOfButton(DuiLib::CControlUI* button);
 
 class CDiviruWords : public DuiLib::WindowImplBase,
                      private IWordPageHost,
@@ -75,6 +85,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
   int cardKind() const { return m_cardKind; }
+  // The file lists of the batch, card and PDF modes: the one list each mode's
+  // rows show and its worker reads.
+  const CFileLists& fileLists() const { return m_fileLists; }
+  bool FolderScanRunning() const {
+    return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
                      std::wstring* outputPath = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
@@ -106,7 +122,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void RunOnUiThread(const std::function<void()>& work);
 
  private:
-  friend class CMainWindowCardHost;
+  friend class CMainWindowListHost;
+  friend class CMainWindowFolderScanHost;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
   using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
@@ -173,6 +190,45 @@ class CDiviruWords : public DuiLib::WindowImplBase,
 
   void AddChosenFile(const std::wstring& path);
 
+  // The file lists and their rows (UI thread).
+  // Adds the path to the current mode's list and builds its row; true when
+  // the path was listed already (nothing added).
+  bool AddFileNameToVec(const std::wstring& path);
+  // Removes entry index of the current mode's list; false for an index outside it.
+  bool DeleteFileNameToVec(int index);
+  void AddItem_Batch(const std::wstring& path);
+  void AddItem_Invoice(const std::wstring& path);
+  // Appends a row built from the layout to the list, shows the list's page,
+  // numbers the row and names its file; null when the layout cannot be built.
+  DuiLib::CControlUI* AddListRow(DuiLib::CListUI* list, int page, const wchar_t* layout, const std::wstring& path);
+  // Gives rows 0.. their index as user data and their number on `id`.
+  void RenumberRows(DuiLib::CListUI* list);
+  void OnListItemSelect(DuiLib::TNotifyUI& msg);
+  DuiLib::CListUI* ListOfMode(int mode) const;
+
+  // Dropped files (WM_DROPFILES), by mode.
+  void DropIntoSingleImage(const std::vector<std::wstring>& files);
+  void DropIntoPictureList(const std::vector<std::wstring>& files);
+  void DropIntoPdfList(const std::vector<std::wstring>& files);
+  // The question whether to go to the PDF mode with the file; true when it was taken.
+  bool SwitchToPdfWith(const std::wstring& file);
+
+  // The folder scan and the output folder.
+  void OnAddFolder(DuiLib::TNotifyUI&);
+  void OnOutputFolder(DuiLib::TNotifyUI&);
+  // The folder the user picks in the folder dialog; "" when cancelled.
+  std::wstring ChooseFolder(const wchar_t* title);
+  static unsigned ThreadProc_Find_AllPicName(void* window);
+  // Whether an output folder is needed and missing: the user is told, and nothing starts.
+  bool CustomFolderMissing();
+
+  // The batch run.
+  void StartBatchRun();
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
+  // Recognises the picture and writes its output to `output` (inside the recognition lock).
+  bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                         const std::wstring& output, std::wstring* outputPath);
+
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);
   void StartPdfPageCountReader();
@@ -213,10 +269,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool m_keepLayout = false;
   std::wstring m_outputFolders[5];
   std::atomic<bool> m_idle[5] = {true, true, true, true, true};
-  std::vector<std::wstring> m_batchFiles;
-  std::vector<std::wstring> m_cardFiles;
-  std::vector<std::wstring> m_pdfFiles;
-  std::map<std::wstring, std::wstring> m_pdfPasswords;
+  CFileLists m_fileLists;
+  std::wstring m_scanFolder;
+  // The running folder scan: the next scan waits for it (up to 5 s) before it starts.
+  std::shared_future<void> m_scanDone;
   std::wstring m_singleImagePicturePath, m_capturePicturePath;
   std::wstring m_singleImageResultText, m_captureResultText;
   std::wstring m_batchText, m_cardResultText;
@@ -237,8 +293,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
-  CMainWindowCardHost m_cardHost{*this};
+  CMainWindowListHost m_cardHost{*this, kInvoiceOcr};
+  CMainWindowListHost m_batchHost{*this, kBatchOcr};
   std::unique_ptr<CCardRecognition> m_cardRecognition;
+  std::unique_ptr<CBatchRecognition> m_batchRecognition;
   // Page-count readers, PDF runs and card runs use the window; it waits for them when it goes.
   std::mutex m_workerThreadsLock;
   std::vector<std::thread> m_workerThreads;

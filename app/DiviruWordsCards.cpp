@@ -13,22 +13,28 @@ void CDiviruWords::OnCardKindButton(TNotifyUI& msg) {
 }
 
 void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
-  // Choosing a kind empties the list the card worker reads: not while it runs.
-  if (!m_idle[kInvoiceOcr]) {
-    TipsWnd();
-    return;
-  }
-  if (kind == m_cardKind && !m_cardFiles.empty()) {
-    m_leftLayout->SelectItem(8);
-    SetVisible_ToolBar();
-    return;
+  switch (ChooseCardKind(m_cardKind, kind, m_fileLists.ListSize(kInvoiceOcr) == 0, !m_idle[kInvoiceOcr])) {
+    case CardKindChoice::Refused:
+      TipsWnd();
+      return;
+    case CardKindChoice::ShowList:
+      m_leftLayout->SelectItem(8);
+      SetVisible_ToolBar();
+      return;
+    case CardKindChoice::ClearAndShowPicturePage:
+      break;
   }
   m_listInvoice->RemoveAll();
-  m_cardFiles.clear();
+  m_fileLists.Clear(kInvoiceOcr);
   SetResultBusy(m_invoiceOcrtext, false);
   m_cardKind = kind;
   m_leftLayout->SelectItem(6);
-  if (CControlUI* add = Find(L"btn_invoiceocr_showselect")) add->SetUserData(buttonName.c_str());
+  if (CControlUI* add = Find(L"btn_invoiceocr_showselect")) {
+    const std::string button = WideToUtf8(buttonName);
+    add->SetAttribute(L"normalimage", KindButtonImage(button, 1).c_str());
+    add->SetAttribute(L"hotimage", KindButtonImage(button, 2).c_str());
+    add->SetAttribute(L"pushedimage", KindButtonImage(button, 2).c_str());
+  }
   SetVisible_ToolBar();
   if (auto* txt = static_cast<COptionUI*>(Find(L"opt_txt"))) txt->Selected(true, false);
 }
@@ -37,7 +43,7 @@ void CDiviruWords::StartCardRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kInvoiceOcr] = false;
   std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, pictures = m_cardFiles, kind = m_cardKind] {
+  m_workerThreads.emplace_back([this, pictures = *m_fileLists.ListOfMode(kInvoiceOcr), kind = m_cardKind] {
     m_cardRecognition->ThreadProc_InvoiceOcr(pictures, kind);
     m_idle[kInvoiceOcr] = true;
   });

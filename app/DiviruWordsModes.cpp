@@ -31,16 +31,16 @@ int IndexOf(const wchar_t* const (&names)[5], const CDuiString& name) {
   return -1;
 }
 
-bool IsSelectedOption(CControlUI* control) {
-  auto* option = control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
-  return option && option->IsSelected();
-}
-
 void SetVisible(CControlUI* control, bool visible) {
   if (control) control->SetVisible(visible);
 }
 
 }  // namespace
+
+bool IsSelectedOption(CControlUI* control) {
+  auto* option = control ? static_cast<COptionUI*>(control->GetInterface(L"Option")) : nullptr;
+  return option && option->IsSelected();
+}
 
 const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTable() {
   static const std::map<std::wstring, ClickHandler> table = {
@@ -70,6 +70,8 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_openfile", &CDiviruWords::OnRowOpenButton},
       {L"btn_openpath", &CDiviruWords::OnRowOpenButton},
       {L"btn_movefile", &CDiviruWords::OnRowRemoveButton},
+      {L"btn_addpath", &CDiviruWords::OnAddFolder},
+      {L"btn_outpath", &CDiviruWords::OnOutputFolder},
       {L"btn_captureocr_showselect", &CDiviruWords::OnCaptureButton},
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
       {L"btn_history", &CDiviruWords::OnHistory},
@@ -107,6 +109,8 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
     const int step = std::min(15, std::max(0, (value - 20 + 9) / 10));
     if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->SendMessage(WM_OCR_SET_ZOOM, step, 0);
     m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
+  } else if (msg.sType == L"itemselect" && (msg.pSender == m_listBatch || msg.pSender == m_listInvoice)) {
+    OnListItemSelect(msg);
   } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
     if (CControlUI* underline = m_pm.FindSubControlByName(msg.pSender->GetParent(), L"xxx"))
       underline->SetVisible(false);
@@ -158,11 +162,13 @@ void CDiviruWords::ShowModeBody(int mode) {
         ShowPicture(path);
         m_leftLayout->SelectItem(5);
         SetShowPicPos(path);
+        // The boxes of the mode's last recognition come back with its picture.
+        if (m_resultWnd) m_resultWnd->ShowResult();
       }
       break;
     }
     case kBatchOcr:
-      if (!m_batchFiles.empty()) {
+      if (m_fileLists.ListSize(kBatchOcr) > 0) {
         m_leftLayout->SelectItem(7);
       } else {
         SetResultBusy(m_batchOcrtext, false);
@@ -170,7 +176,7 @@ void CDiviruWords::ShowModeBody(int mode) {
       }
       break;
     case kInvoiceOcr:
-      if (!m_cardFiles.empty()) {
+      if (m_fileLists.ListSize(kInvoiceOcr) > 0) {
         m_leftLayout->SelectItem(8);
         SetVisible_ToolBar();
       } else {
@@ -179,7 +185,7 @@ void CDiviruWords::ShowModeBody(int mode) {
       }
       break;
     case kPdfOcr:
-      m_leftLayout->SelectItem(m_pdfFiles.empty() ? 4 : 9);
+      m_leftLayout->SelectItem(m_fileLists.ListSize(kPdfOcr) == 0 ? 4 : 9);
       break;
   }
 }
@@ -202,8 +208,10 @@ void CDiviruWords::SelectOption(int mode) {
     SetSliderVisible(false);
     SetVisible(Find(L"opt_docx"), true);
     SetVisible(Find(L"HorOut1"), mode == kBatchOcr);
-    SetVisible(Find(L"HorOut2"), mode != kBatchOcr);
-    SetVisible(Find(L"HorOut3"), mode != kBatchOcr);
+    // The batch keeps the type and place rows beside its merge option: its
+    // outputs too are txt, doc or docx, beside the pictures or in a chosen folder.
+    SetVisible(Find(L"HorOut2"), true);
+    SetVisible(Find(L"HorOut3"), true);
   }
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
@@ -398,19 +406,9 @@ void CDiviruWords::AddChosenFile(const std::wstring& path) {
       SetShowPicPos(path);
       break;
     case kBatchOcr:
-    case kInvoiceOcr: {
-      auto& files = m_ocrMode == kBatchOcr ? m_batchFiles : m_cardFiles;
-      if (files.size() >= 50) {
-        ::SendMessageW(m_hWnd, WM_LIST_FULL, 0, 0);
-        return;
-      }
-      files.push_back(path);
-      m_leftLayout->SelectItem(m_ocrMode == kBatchOcr ? 7 : 8);
-      break;
-    }
+    case kInvoiceOcr:
     case kPdfOcr:
-      m_pdfFiles.push_back(path);
-      AddItem_PdfOcr(path);
+      AddFileNameToVec(path);
       break;
   }
 }
@@ -454,7 +452,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
     case kBatchOcr:
       if (page == 7) {
         SetResultBusy(m_batchOcrtext, false);
-        m_batchFiles.clear();
+        m_fileLists.Clear(kBatchOcr);
         m_listBatch->RemoveAll();
         m_leftLayout->SelectItem(1);
         SelectOption(kBatchOcr);
@@ -463,7 +461,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
     case kInvoiceOcr:
       if (page == 8) {
         SetResultBusy(m_invoiceOcrtext, false);
-        m_cardFiles.clear();
+        m_fileLists.Clear(kInvoiceOcr);
         m_listInvoice->RemoveAll();
         m_leftLayout->SelectItem(6);
         SelectOption(kInvoiceOcr);
@@ -472,7 +470,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
       break;
     case kPdfOcr:
       if (page == 9) {
-        m_pdfFiles.clear();
+        m_fileLists.Clear(kPdfOcr);
         m_listPdf->RemoveAll();
         m_leftLayout->SelectItem(4);
         SelectOption(kPdfOcr);
@@ -492,7 +490,7 @@ void CDiviruWords::OnStart(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
   static const int kListPage[] = {5, 7, 5, 8, 9};
   if (m_ocrMode >= 0 && m_ocrMode <= 4 && page == kListPage[m_ocrMode]) {
-    if (m_idle[m_ocrMode]) StartWorker(m_ocrMode);
+    if (m_idle[m_ocrMode] && !CustomFolderMissing()) StartWorker(m_ocrMode);
     return;
   }
   ShowMessageBoxWnd(L"警告!", L"请添加文件后再操作!", L"", L"取消", L"确定");

@@ -13,52 +13,17 @@
 using namespace DuiLib;
 
 void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
-  if (m_leftLayout->GetCurSel() != 9) m_leftLayout->SelectItem(9);
-  const int count = m_listPdf->GetCount();
-  CDialogBuilder builder;
-  CControlUI* row = builder.Create(L"listitem_addpdf.xml", nullptr, this, &m_pm);
+  CControlUI* row = AddListRow(m_listPdf, 9, L"listitem_addpdf.xml", path);
   if (!row) return;
-  m_listPdf->Add(row);
-  row->SetUserData(std::to_wstring(count).c_str());
-  if (CControlUI* name = m_pm.FindSubControlByName(row, L"filename")) {
-    name->SetText(FileNameOf(path).c_str());
-    name->SetToolTip(path.c_str());
-  }
-  if (CControlUI* id = m_pm.FindSubControlByName(row, L"id")) id->SetText(std::to_wstring(count + 1).c_str());
   if (CControlUI* pages = m_pm.FindSubControlByName(row, L"filepage")) {
-    m_pdfPasswords[path].clear();
+    m_fileLists.SetPdfPassword(path, L"");
     pages->SetText(kAllPages);
   }
 }
 
-CControlUI* CDiviruWords::ListRowControl(CListUI* list, int row, const wchar_t* name) {
-  CControlUI* item = list && row >= 0 ? list->GetItemAt(row) : nullptr;
-  return item ? m_pm.FindSubControlByName(item, name) : nullptr;
-}
-
-void CDiviruWords::ShowRowProgress(CListUI* list, int row, int value) {
-  CControlUI* text = ListRowControl(list, row, L"progress_text");
-  auto* bar = static_cast<CProgressUI*>(ListRowControl(list, row, L"progress"));
-  if (value < 0) {
-    if (text) text->SetText(L"失败");
-    if (bar) {
-      bar->SetValue(100);
-      bar->SetAttribute(L"foreimage", L"progressfail.png");
-    }
-  } else {
-    if (text) text->SetText((std::to_wstring(value) + L"%").c_str());
-    if (bar) bar->SetValue(value);
-  }
-}
-
-void CDiviruWords::SetRowOutputPath(CListUI* list, int row, const std::wstring& outputPath) {
-  for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
-    if (CControlUI* button = ListRowControl(list, row, name)) button->SetUserData(outputPath.c_str());
-}
-
 void CDiviruWords::StartPdfPageCountReader() {
   std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, list = m_pdfFiles] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
+  m_workerThreads.emplace_back([this, list = *m_fileLists.ListOfMode(kPdfOcr)] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
 }
 
 LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
@@ -70,62 +35,15 @@ void CDiviruWords::StartPdfRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kPdfOcr] = false;
   std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, list = m_pdfFiles] {
+  m_workerThreads.emplace_back([this, list = *m_fileLists.ListOfMode(kPdfOcr)] {
     m_pdfRecognition->ThreadProc_PdfOcr(list);
     m_idle[kPdfOcr] = true;
   });
 }
 
-// The list row holding a row button: button, container, horizontal layout, list element.
-static CControlUI* RowOfButton(CControlUI* button) {
-  CControlUI* row = button;
-  for (int level = 0; level < 3 && row; ++level) row = row->GetParent();
-  return row;
-}
-
-// The row's index from its user data; -1 when it has none.
-static int RowIndexOf(CControlUI* row) {
-  const std::wstring text = row ? row->GetUserData().GetData() : L"";
-  return text.empty() ? -1 : static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-}
-
-void CDiviruWords::OnRowOpenButton(TNotifyUI& msg) {
-  if (!TipsWnd()) return;
-  const std::wstring output = msg.pSender->GetUserData().GetData();
-  if (output.empty() || GetFileAttributesW(output.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  const std::wstring parameters = msg.pSender->GetName() == L"btn_openpath" ? L"/select," + output : output;
-  ShellExecuteW(nullptr, L"open", L"Explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
-}
-
-void CDiviruWords::OnRowRemoveButton(TNotifyUI& msg) {
-  if (!TipsWnd()) return;
-  const int index = RowIndexOf(RowOfButton(msg.pSender));
-  CListUI* list = m_ocrMode == kBatchOcr ? m_listBatch : m_ocrMode == kInvoiceOcr ? m_listInvoice : m_listPdf;
-  std::vector<std::wstring>& files =
-      m_ocrMode == kBatchOcr ? m_batchFiles : m_ocrMode == kInvoiceOcr ? m_cardFiles : m_pdfFiles;
-  if (index < 0 || index >= static_cast<int>(files.size())) return;
-  files.erase(files.begin() + index);
-  list->RemoveAt(index);
-  for (int row = 0; row < list->GetCount(); ++row) {
-    list->GetItemAt(row)->SetUserData(std::to_wstring(row).c_str());
-    if (CControlUI* id = ListRowControl(list, row, L"id")) id->SetText(std::to_wstring(row + 1).c_str());
-  }
-  if (list->GetCount() > 0) return;
-  static const std::map<int, std::pair<int, int>> kEmptyPages = {{kBatchOcr, {7, 1}}, {kInvoiceOcr, {8, 6}}};
-  const auto pages = kEmptyPages.find(m_ocrMode);
-  const int listPage = pages == kEmptyPages.end() ? 9 : pages->second.first;
-  if (m_leftLayout->GetCurSel() != listPage) return;
-  if (m_ocrMode == kBatchOcr) SetResultBusy(m_batchOcrtext, false);
-  if (m_ocrMode == kInvoiceOcr) SetResultBusy(m_invoiceOcrtext, false);
-  m_leftLayout->SelectItem(pages == kEmptyPages.end() ? 4 : pages->second.second);
-  const int mode = m_ocrMode == kBatchOcr || m_ocrMode == kInvoiceOcr ? m_ocrMode : kPdfOcr;
-  SelectOption(mode);
-  if (mode == kInvoiceOcr) SetVisible_ToolBar();
-}
-
 void CDiviruWords::OnPageRangeButton(TNotifyUI& msg) {
   if (!TipsWnd()) return;
-  const int row = RowIndexOf(RowOfButton(msg.pSender));
+  const int row = RowIndexOfButton(msg.pSender);
   if (row < 0) return;
   m_pageRangeRow = row;
   CSelPage dialog(m_pageRangeRow, m_hWnd);
@@ -162,13 +80,10 @@ void CDiviruWords::SetPageCountText(int row, const std::wstring& text) {
 }
 
 std::wstring CDiviruWords::AskPassword(int, const std::wstring& path) {
-  CPasswordWnd window(FileNameOf(path), path, m_hWnd);
+  CPasswordWnd window(GetPathOrName(path, false), path, m_hWnd);
   ShowModalWnd(&window, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
   std::wstring password;
-  RunOnUiThread([&] {
-    auto entry = m_pdfPasswords.find(path);
-    if (entry != m_pdfPasswords.end()) password = entry->second;
-  });
+  RunOnUiThread([&] { password = m_fileLists.PdfPassword(path); });
   return password;
 }
 

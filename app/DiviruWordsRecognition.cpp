@@ -20,10 +20,14 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 }  // namespace
 
 void CDiviruWords::StartWorker(int mode) {
-  static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, &CDiviruWords::ThreadProc_BatchOcr,
+  static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, nullptr,
                                                 &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
   if (mode == kInvoiceOcr) {
     StartCardRun();
+    return;
+  }
+  if (mode == kBatchOcr) {
+    StartBatchRun();
     return;
   }
   if (mode == kPdfOcr) {
@@ -53,10 +57,22 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
     if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
-      output = PathJoin(GetDesktopFolder(), FileNameOf(output));
+      output = PathJoin(GetDesktopFolder(), GetPathOrName(output, false));
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
+  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath);
+}
+
+bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) {
+  LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
+  std::lock_guard<std::recursive_mutex> hold(m_recognitionLock);
+  m_resultTextTarget = kBatchOcr;
+  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr);
+}
+
+bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
+                                     const std::wstring& output, std::wstring* outputPath) {
   if (outputType != OUT_TXT) {
     const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
     if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
@@ -128,24 +144,23 @@ unsigned CDiviruWords::ThreadProc_Capture(void* window) {
 
 unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
   auto* self = static_cast<CDiviruWords*>(window);
-  self->RunOnUiThread([&] { self->ShowGifPic(true); });
-  int type = OUT_TXT;
+  BatchRunSettings settings;
   std::vector<std::wstring> files;
   self->RunOnUiThread([&] {
-    type = self->GetFileSave_To_Type();
-    files = self->m_batchFiles;
+    settings.merge = IsSelectedOption(self->Find(L"opt_Merger"));
+    settings.outputType = self->GetFileSave_To_Type();
+    settings.keepLayout = self->m_keepLayout;
+    files = *self->m_fileLists.ListOfMode(kBatchOcr);
   });
-  for (const std::wstring& file : files) {
-    std::wstring output;
-    if (self->PicFileSaveTo(kBatchOcr, file, type, false, &output)) {
-      self->RaiseUsage(kUsageBatch);
-      self->m_history.WriteIniHistoryFile(OcrModeName(kBatchOcr), file, output);
-    }
-    else LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(file));
-  }
-  self->m_idle[kBatchOcr] = true;
-  self->RunOnUiThread([&] { self->ShowGifPic(false); });
+  self->m_batchRecognition->ThreadProc_BatchOcr(files, settings);
   return 0;
+}
+
+void CDiviruWords::StartBatchRun() {
+  // Taken here, before the thread runs, so that a second click starts no second run.
+  m_idle[kBatchOcr] = false;
+  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
+  m_workerThreads.emplace_back([this] { ThreadProc_BatchOcr(this); });
 }
 
 int CDiviruWords::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {

@@ -6,6 +6,7 @@
 #include "pdf/MuPDFConvert.h"  // WM_PDF_PROGRESS, posted by the PDF worker and the page renderer
 #include "platform/wintypes.h"
 #include "workflow/MainIni.h"  // the OCR modes
+#include "workflow/OutputTypes.h"
 
 constexpr UINT WM_PDF_PASSWORD = 0x0400 + 203;          // 1227 wParam path, lParam password
 constexpr UINT WM_PDF_PAGERANGE = 0x0400 + 204;         // 1228 wParam range text, lParam all rows
@@ -31,10 +32,3 @@ constexpr UINT TIMER_HIDE_TOAST = 1126;
 
 constexpr UINT ID_MENU_SELECTALL = 200;
 constexpr UINT ID_MENU_COPY = 201;
-
-// Output type and place codes.
-constexpr int OUT_TXT = 1001;
-constexpr int OUT_DOC = 1002;
-constexpr int OUT_DOCX = 1003;
-constexpr int SAVE_TO_SOURCE_DIR = 1005;
-constexpr int SAVE_TO_CUSTOM_DIR = 1006;

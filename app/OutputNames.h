@@ -10,13 +10,5 @@
 // source's name. Empty when the source is not accepted.
 std::wstring OutputPathFor(const std::wstring& source, int outputType, bool toCustomFolder,
                            const std::wstring& customFolder);
-// The name Docwright writes for a doc or docx output: "PB_" (keep layout) or
-// "BJ_" (editable) before the file name.
-std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout);
-// The folder part of a path (up to its last separator, "/" or "\"), and the name part.
-std::wstring FolderOf(const std::wstring& path);
-std::wstring FileNameOf(const std::wstring& path);
-// The lower-cased extension from the last "." of the file name ("" without one).
-std::wstring LowerExtension(const std::wstring& path);
 // The name under which the toolkit looks for the high-DPI twin: "a.png" gives "a@.png".
 std::wstring HighDpiTwinName(const std::wstring& path);

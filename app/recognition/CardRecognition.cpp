@@ -47,7 +47,7 @@ int CCardRecognition::ThreadProc_InvoiceOcr(const std::vector<std::wstring>& pic
 CardPictureResult CCardRecognition::Invoice_FileSaveTo(const std::wstring& path, int cardKind, int row) {
   CardPictureResult result;
   // Whatever output type is chosen, a card is written as text.
-  result.outputPath = host_.GetSave_To_FilePathName(path, kOutputTypeTxt);
+  result.outputPath = host_.GetSave_To_FilePathName(path, OUT_TXT);
   if (result.outputPath.empty()) {
     LOG4CPLUS_INFO(Log(), "保存路径为空：" << WideToUtf8(result.outputPath));
     return result;

@@ -9,6 +9,7 @@
 
 #include "recognition/PictureRecognizer.h"
 #include "workflow/MainIni.h"
+#include "workflow/OutputTypes.h"
 #include "workflow/UsageCounts.h"
 
 // Progress values a row shows; kRowFailed shows "失败" with the failure bar.
@@ -34,9 +35,6 @@ class ICardRecognitionHost {
   virtual void SetRunBusy(bool busy) = 0;
 };
 
-inline constexpr int kOutputTypeTxt = 1001;
-inline constexpr int kOutputTypeDoc = 1002;
-inline constexpr int kOutputTypeDocx = 1003;
 
 struct CardPictureResult {
   bool recognised = false;

@@ -37,7 +37,7 @@ bool ParsePageRange(const std::wstring& range, int& first, int& last) {
 }
 
 std::wstring WholeDocumentSuffix(int outputType, bool keepLayout) {
-  if (outputType == kOutputTypeTxt) return L"_3.txt";
+  if (outputType == OUT_TXT) return L"_3.txt";
   return keepLayout ? L"_1.docx" : L"_2.docx";
 }
 

@@ -37,22 +37,6 @@ std::wstring WithoutExtension(const std::wstring& path) {
   return path.size() > 4 ? path.substr(0, path.size() - 4) : path;
 }
 
-// Deletes the files of one file's run (their names hold the prefix's GUID,
-// Docwright's page documents included) and then its page folder when nothing
-// else is left in it. Only the run's own names are touched, since the prefix
-// may fall back to the private temp folder itself.
-void DeletePages(const std::wstring& prefix) {
-  const fs::path prefixPath = FileSystemPath(prefix);
-  const fs::path folder = prefixPath.parent_path();
-  const std::string stem = prefixPath.filename().string();
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error) && entry.path().filename().string().find(stem) != std::string::npos)
-      fs::remove(entry.path(), error);
-  }
-  fs::remove(folder, error);  // refuses a folder that still holds something
-}
-
 }  // namespace
 
 std::wstring CPdfRecognition::DealPdfError(const std::wstring& pdfPath, const std::wstring& password) {
@@ -210,7 +194,7 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   }
   // Page documents still being written would land in the folder after it is gone.
   writer_.Launcher().WaitForPageCommands(kPageCommandWaitMs);
-  DeletePages(prefix);
+  DeletePageFiles(prefix);
   if (ok) Finish(path, out, row);
   return ok;
 }

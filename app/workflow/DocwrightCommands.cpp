@@ -97,7 +97,7 @@ std::wstring BuildAddWordLine(const std::wstring& base, const std::wstring& pref
 std::wstring BuildAddWordLayoutLine(const std::wstring& output, const std::wstring& prefix, int first, int last,
                                     int outputType, bool keepLayout) {
   return std::wstring(keepLayout ? L"AddWordPB" : L"AddWordBJ") +
-         JoinArguments(output, prefix, first, last, outputType == kSaveAsDoc ? L".doc" : L".docx");
+         JoinArguments(output, prefix, first, last, outputType == OUT_DOC ? L".doc" : L".docx");
 }
 
 std::wstring BuildPdfOutSaveLine(const std::wstring& source, const std::wstring& target,

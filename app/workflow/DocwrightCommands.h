@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "ocrclient/PubData.h"
+#include "workflow/OutputTypes.h"
 
-// Output types of the main window's type options.
-inline constexpr int kSaveAsTxt = 1001;
-inline constexpr int kSaveAsDoc = 1002;
-inline constexpr int kSaveAsDocx = 1003;
 
 // The width a page command carries when the picture's size is unknown.
 inline constexpr int kUnknownPictureWidth = 500;

@@ -4,16 +4,6 @@
 #include "workflow/FileLists.h"
 #include "workflow/MainIni.h"
 
-ScannedFileKind KindOfScannedFile(const std::wstring& path) {
-  if (path.size() < 4) return ScannedFileKind::Other;
-  std::wstring ending = path.substr(path.size() - 4);
-  for (wchar_t& c : ending)
-    if (c >= L'A' && c <= L'Z') c = c - L'A' + L'a';
-  if (ending == L".png" || ending == L".bmp" || ending == L".jpg" || ending == L"jpeg")
-    return ScannedFileKind::Picture;
-  return ending == L".pdf" ? ScannedFileKind::Pdf : ScannedFileKind::Other;
-}
-
 size_t ScanFolder(const std::wstring& folder, IFolderScanHost& host) {
   size_t sent = 0;
   for (const std::wstring& path : FilesInFolder(folder)) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "workflow/FileKinds.h"
+
 // What the scan asks of the main window. Each call is a message sent to the
 // UI thread (the scan waits until it has been handled), so the lists change
 // only while the scan waits.
@@ -22,10 +24,6 @@ class IFolderScanHost {
   virtual void ListFull() = 0;
 };
 
-// What the last four characters of a path make it, case ignored: ".png",
-// ".bmp", ".jpg" and "jpeg" a picture, ".pdf" a PDF.
-enum class ScannedFileKind { Picture, Pdf, Other };
-ScannedFileKind KindOfScannedFile(const std::wstring& path);
 
 // The body of the scan thread (ThreadProc_Find_AllPicName). Returns the number
 // of pictures handed over.

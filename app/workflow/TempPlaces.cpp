@@ -101,3 +101,16 @@ std::wstring GetFileMd5(const std::wstring& path) {
   }
   return text;
 }
+
+void DeletePageFiles(const std::wstring& prefix) {
+  const std::filesystem::path prefixPath = FileSystemPath(prefix);
+  const std::filesystem::path folder = prefixPath.parent_path();
+  const std::string stem = prefixPath.filename().string();
+  if (stem.empty()) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error) && entry.path().filename().string().find(stem) != std::string::npos)
+      std::filesystem::remove(entry.path(), error);
+  }
+  std::filesystem::remove(folder, error);  // refuses a folder that still holds something
+}

@@ -27,3 +27,9 @@ std::wstring GetMD5_SaveFilePath(const std::wstring& programFolder);
 // The MD5 of the file's bytes as 32 lower-case hexadecimal digits; "" when the
 // file cannot be opened or read to its end.
 std::wstring GetFileMd5(const std::wstring& path);
+
+// Deletes the files of one run made under a page prefix (their names hold the
+// prefix's last part, Docwright's page documents included), then the prefix's
+// folder when nothing else is left in it. Only the run's own names are
+// touched, since a prefix may fall back to the private temp folder itself.
+void DeletePageFiles(const std::wstring& prefix);

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/TempPlaces.h"
 
@@ -33,6 +34,10 @@ std::wstring HandOverFilePath(const WordPageRequest& request) {
 }
 
 }  // namespace
+
+std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout) {
+  return GetPathOrName(outputPath, true) + (keepLayout ? L"/PB_" : L"/BJ_") + GetPathOrName(outputPath, false);
+}
 
 bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host) {
   if (request.picture.empty()) return false;
@@ -88,7 +93,7 @@ bool CWordWriter::AllPagePdf2Word(const std::wstring& base, const std::wstring& 
 
 bool CWordWriter::Select_PagePdf2Word(const std::wstring& outputPath, const std::wstring& prefix, int first,
                                       int last, int outputType, bool keepLayout) {
-  if (outputType == kSaveAsTxt) return JoinTextPages(outputPath, prefix, first, last);
+  if (outputType == OUT_TXT) return JoinTextPages(outputPath, prefix, first, last);
   if (!IsCommandLineSafePath(outputPath) || !IsCommandLineSafePath(prefix)) return false;
   return launcher_.Run(BuildAddWordLayoutLine(outputPath, prefix, first, last, outputType, keepLayout)) ==
          kDocwrightDone;

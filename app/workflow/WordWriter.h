@@ -24,6 +24,10 @@ class IWordPageHost {
   virtual void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) = 0;
 };
 
+// The name Docwright writes for a doc or docx output: "PB_" (keep layout) or
+// "BJ_" (editable) before the file name.
+std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout);
+
 struct WordPageRequest {
   std::wstring picture;
   std::wstring outputPath;  // the page output; Docwright writes PB_/BJ_ + its name

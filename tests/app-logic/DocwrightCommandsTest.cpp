@@ -55,8 +55,8 @@ TEST(DocwrightCommands, JoinAndResaveLines) {
   };
   const Case cases[] = {
       {BuildAddWordLine(L"/o/my doc", L"/t/p_", 0, 3), L"AddWord \"/o/my doc\" /t/p_ 0 3 .docx"},
-      {BuildAddWordLayoutLine(L"/o/a.doc", L"/t/p_", 2, 5, kSaveAsDoc, false), L"AddWordBJ /o/a.doc /t/p_ 2 5 .doc"},
-      {BuildAddWordLayoutLine(L"/o/a.docx", L"/t/p_", 0, 1, kSaveAsDocx, true),
+      {BuildAddWordLayoutLine(L"/o/a.doc", L"/t/p_", 2, 5, OUT_DOC, false), L"AddWordBJ /o/a.doc /t/p_ 2 5 .doc"},
+      {BuildAddWordLayoutLine(L"/o/a.docx", L"/t/p_", 0, 1, OUT_DOCX, true),
        L"AddWordPB /o/a.docx /t/p_ 0 1 .docx"},
       {BuildAddWordLayoutLine(L"/o/a.docx", L"/t q/p_", 0, 1, 4711, false),
        L"AddWordBJ /o/a.docx \"/t q/p_\" 0 1 .docx"},

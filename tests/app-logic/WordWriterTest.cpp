@@ -158,7 +158,7 @@ TEST_F(WordWriterTest, MissingDocwrightIsAFailure) {
   request.outputPath = Utf8ToWide(folder_ / "a.docx");
   EXPECT_FALSE(writer.SendBlocks({Block("a", 1, 1, 2, 2)}, 100, request));
   EXPECT_FALSE(writer.Select_PagePdf2Word(Utf8ToWide(folder_ / "j.docx"), Utf8ToWide(folder_ / "p_"), 0, 1,
-                                          kSaveAsDocx, true));
+                                          OUT_DOCX, true));
   EXPECT_EQ(writer.ResavePdf(Utf8ToWide(folder_ / "a.pdf"), Utf8ToWide(folder_ / "b.pdf"), L""),
             kDocwrightNotStarted);
 }
@@ -169,7 +169,7 @@ TEST_F(WordWriterTest, TextJoinConcatenatesPagesSkippingMissingOnes) {
   WriteFileBytes(folder_ / "p_004.txt", "four\r\n");
   const std::wstring prefix = Utf8ToWide(folder_ / "p_");
   auto& starts = RecordStarts();
-  ASSERT_TRUE(writer_.Select_PagePdf2Word(Utf8ToWide(folder_ / "joined.txt"), prefix, 0, 3, kSaveAsTxt, true));
+  ASSERT_TRUE(writer_.Select_PagePdf2Word(Utf8ToWide(folder_ / "joined.txt"), prefix, 0, 3, OUT_TXT, true));
   EXPECT_EQ(ReadFileBytes(folder_ / "joined.txt"), "one\r\nthree\r\n");
   EXPECT_TRUE(starts.empty());
   EXPECT_FALSE(JoinTextPages(Utf8ToWide(folder_ / "no/such/folder.txt"), prefix, 0, 3));
@@ -190,7 +190,7 @@ TEST_F(WordWriterTest, JoinsWaitForThePagesAndWriteTheDocuments) {
   }
   // Page 1 is left out of the range.
   const std::wstring joined = Utf8ToWide(folder_ / "out/joined.docx");
-  ASSERT_TRUE(writer_.Select_PagePdf2Word(joined, prefix, 1, 3, kSaveAsDocx, false));
+  ASSERT_TRUE(writer_.Select_PagePdf2Word(joined, prefix, 1, 3, OUT_DOCX, false));
   const std::string xml = DocumentXml(WideToUtf8(joined));
   EXPECT_EQ(xml.find("page 1"), std::string::npos);
   EXPECT_LT(xml.find("page 2"), xml.find("page 3"));
@@ -202,7 +202,7 @@ TEST_F(WordWriterTest, JoinsWaitForThePagesAndWriteTheDocuments) {
   EXPECT_EQ(ReadFileBytes(folder_ / "out/whole doc_3.txt"), "page 1\r\npage 2\r\npage 3\r\n");
 
   // A range with pages that never appear is reported.
-  EXPECT_FALSE(writer_.Select_PagePdf2Word(joined, prefix, 3, 5, kSaveAsDocx, true));
+  EXPECT_FALSE(writer_.Select_PagePdf2Word(joined, prefix, 3, 5, OUT_DOCX, true));
 }
 
 TEST_F(WordWriterTest, ResaveHandsThePasswordOverInAFileNeverOnTheLine) {

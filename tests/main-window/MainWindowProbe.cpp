@@ -3,8 +3,13 @@
 //   main_window_probe PICTURE TYPE(txt|docx)
 // or the PDF road with the text output:
 //   main_window_probe PDF pdf
+// or the batch (merged, txt) or card (bank card) road over a list of pictures,
+// the first one offered twice, with the window shown and a screenshot taken:
+//   main_window_probe batch|card SCREENSHOT.png SCREENSHOT_SCRIPT PICTURE...
 // and prints what the window showed, one fact a line.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "TestWindow.h"
@@ -34,12 +39,58 @@ int RunPdfRoad(TestWindow& window, const std::wstring& pdf) {
   return 0;
 }
 
+int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const std::string& script,
+                const std::vector<std::wstring>& pictures) {
+  const wchar_t* list = cards ? L"list_InvoiceOcr" : L"list_BatchocrOrInvoice";
+  window.ShowWindow(true, true);
+  window.CenterWindow();
+  window.Click(cards ? L"btn_invoiceocr" : L"btn_batchocr");
+  // The rows are painted before the screen is taken.
+  auto screenshot = [&](const std::string& path) {
+    const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    window.PumpUntil([&] { return std::chrono::steady_clock::now() >= painted; });
+    std::fflush(stdout);
+    return std::system(("/usr/bin/python3 '" + script + "' '" + path + "'").c_str());
+  };
+  if (cards) {
+    window.Click(L"btn_bankcard");
+    std::printf("kindscreenshot %d\n", screenshot(shot.substr(0, shot.size() - 4) + "-kind.png"));
+  } else {
+    window.SelectOptionControl(L"opt_txt");
+  }
+  for (const std::wstring& picture : pictures)
+    ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(picture.c_str()), 0);
+  ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(pictures[0].c_str()), 0);
+  auto* rows = static_cast<DuiLib::CListUI*>(window.Find(list));
+  std::printf("rows %d\n", rows->GetCount());
+  window.Click(L"btn_startocr");
+  const int mode = cards ? kInvoiceOcr : kBatchOcr;
+  const bool ended = window.PumpUntil([&] { return window.IsModeIdle(mode) && !window.Visible(L"gif_conver"); });
+  std::printf("ended %d\n", ended ? 1 : 0);
+  for (int row = 0; row < rows->GetCount(); ++row)
+    std::printf("row %d %s\n", row, WideToUtf8(window.RowText(list, row, L"progress_text")).c_str());
+  std::printf("output %s\n", WideToUtf8(window.RowControl(list, 0, L"btn_openfile")->GetUserData().GetData()).c_str());
+  rows->SelectItem(0);
+  const std::wstring shown = window.TextOf(cards ? L"Invoice_ocrtext" : L"Batch_ocrtext");
+  std::printf("text %s\n", WideToUtf8(shown.substr(0, shown.find(L'\r'))).c_str());
+  std::printf("usage %d\n", window.UsageCount(cards ? "FInv2" : "FBatch"));
+  std::printf("screenshot %d\n", screenshot(shot));
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || !LoadSkinArchive()) return 2;
   TestWindow window;
   if (!window.Create(nullptr, L"ZROCR", WS_OVERLAPPEDWINDOW, 0)) return 3;
+  const std::string road = argv[1];
+  if ((road == "batch" || road == "card") && argc >= 5) {
+    std::vector<std::wstring> pictures;
+    for (int i = 4; i < argc; ++i) pictures.push_back(Utf8ToWide(argv[i]));
+    return RunListRoad(window, road == "card", argv[2], argv[3], pictures);
+  }
   if (std::string(argv[2]) == "pdf") return RunPdfRoad(window, Utf8ToWide(argv[1]));
   window.Click(L"btn_solaocr");
   window.SelectOptionControl(std::string(argv[2]) == "txt" ? L"opt_txt" : L"opt_docx");
@@ -57,6 +108,10 @@ int main(int argc, char** argv) {
   std::printf("busy %d\n", window.Visible(L"gif_conver") ? 1 : 0);
   for (const auto& box : window.boxes) std::printf("box %s\n", WideToUtf8(box.text).c_str());
   std::printf("text %s\n", WideToUtf8(window.TextOf(L"ocrtext")).c_str());
+  // Back into the mode from another one: the picture comes back with its blocks.
+  window.Click(L"opt_batchocr");
+  window.Click(L"opt_solaocr");
+  std::printf("blocksagain %d\n", result && !result->JoinedRowTexts().empty() ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "MainWindowMessages.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
+#include "workflow/WordWriter.h"
 
 TEST(OutputNames, OutputPathFollowsTheLastFourCharacters) {
   struct Case {

@@ -9,56 +9,18 @@
 #include <unistd.h>
 
 #include "PdfFixtures.h"
+#include "ProbeRun.h"
 #include "ScribonHarness.h"
 #include "TextPicture.h"
 
 namespace fs = std::filesystem;
 using namespace scribon_test;
 
-namespace {
-
-struct ProbeResult {
-  std::map<std::string, std::string> facts;
-  std::vector<std::string> boxes;
-};
-
-// A program folder of its own: the probe copied (its folder is then the program
-// folder), the build's libraries linked beside it, and settings.ini for the server.
-ProbeResult RunProbe(const ServicesProcess& server, const std::string& picture, const std::string& type,
-                     const ScratchFolder& folder) {
-  fs::copy_file(std::string(ZROCR_TEST_BINARY_DIR) + "/main_window_probe", folder / "main_window_probe");
-  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
-    if (entry.path().extension() == ".so" || entry.path().filename() == "Docwright") fs::create_symlink(entry.path(), folder / entry.path().filename().string());
-  }
-  WriteFile(folder / "settings.ini", SettingsFor(server));
-  fs::create_directory(folder / "tmp");
-  fs::create_directory(folder / "config");
-  // The limit only stops a probe that hangs, below the test runner's own limit.
-  const std::string command = "cd / && timeout 240 env -u DISPLAY TMPDIR='" + (folder / "tmp") +
-                              "' XDG_CONFIG_HOME='" + (folder / "config") + "' '" + (folder / "main_window_probe") +
-                              "' '" + picture + "' " + type;
-  ProbeResult result;
-  FILE* output = popen(command.c_str(), "r");
-  char line[8192];
-  while (output && std::fgets(line, sizeof line, output)) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t space = text.find(' ');
-    const std::string key = text.substr(0, space), value = space == std::string::npos ? "" : text.substr(space + 1);
-    if (key == "box") result.boxes.push_back(value);
-    else result.facts[key] = value;
-  }
-  if (output) pclose(output);
-  return result;
-}
-
-}  // namespace
-
 TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   ScratchFolder scratch, program;
   zrocr_pictures::WriteTextPng({"Invoice 2048", "识别文字"}, 36, scratch / "page.png");
   ServicesProcess server;
-  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+  const ProbeResult result = RunProbe(server, {scratch / "page.png", "txt"}, program);
 
   EXPECT_EQ(result.facts.at("page"), "5");
   EXPECT_EQ(result.facts.at("ended"), "1");
@@ -68,6 +30,7 @@ TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   EXPECT_EQ(result.facts.at("busy"), "0");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+  EXPECT_EQ(result.facts.at("blocksagain"), "1");
 
   // Beside the picture, in the ANSI code page, every line ended by CR LF.
   const std::string written = ReadFile(scratch / "page.txt");
@@ -84,7 +47,7 @@ TEST(SingleImageRoad, WordOutputIsWrittenByDocwrightUnderItsLayoutName) {
   ScratchFolder scratch, program;
   zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
   ServicesProcess server;
-  const ProbeResult result = RunProbe(server, scratch / "page.png", "docx", program);
+  const ProbeResult result = RunProbe(server, {scratch / "page.png", "docx"}, program);
 
   EXPECT_EQ(result.facts.at("usage"), "1");
   EXPECT_TRUE(result.boxes.empty());
@@ -100,7 +63,7 @@ TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
   zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
   ServicesProcess server;
   server.SetMode("ocr.reply", "malformed");
-  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+  const ProbeResult result = RunProbe(server, {scratch / "page.png", "txt"}, program);
 
   EXPECT_EQ(result.facts.at("ended"), "1");
   EXPECT_EQ(result.facts.at("usage"), "0");
@@ -116,7 +79,7 @@ TEST(SingleImageRoad, UnwritableOutputIsAFailureNotASuccess) {
   // A folder where the text file should go: the file cannot be created.
   fs::create_directory(scratch / "page.txt");
   ServicesProcess server;
-  const ProbeResult result = RunProbe(server, scratch / "page.png", "txt", program);
+  const ProbeResult result = RunProbe(server, {scratch / "page.png", "txt"}, program);
 
   EXPECT_EQ(result.facts.at("usage"), "0");
   ASSERT_EQ(result.boxes.size(), 1u);
@@ -127,7 +90,7 @@ TEST(PdfRoad, WholeDocumentIsRecognisedIntoOneTextBesideThePdf) {
   ScratchFolder scratch, program;
   testing_support::WriteTextPdf(scratch / "two.pdf", 2);
   ServicesProcess server;
-  const ProbeResult result = RunProbe(server, scratch / "two.pdf", "pdf", program);
+  const ProbeResult result = RunProbe(server, {scratch / "two.pdf", "pdf"}, program);
 
   EXPECT_EQ(result.facts.at("pages"), "2");
   EXPECT_EQ(result.facts.at("ended"), "1");

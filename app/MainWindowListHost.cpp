@@ -1,0 +1,52 @@
+#include "MainWindowListHost.h"
+
+#include "DiviruWords.h"
+#include "platform/win32.h"
+
+using namespace DuiLib;
+
+CMainWindowListHost::CMainWindowListHost(CDiviruWords& window, int mode) : window_(window), mode_(mode) {}
+
+std::wstring CMainWindowListHost::GetSave_To_FilePathName(const std::wstring& path, int outputType) {
+  return window_.GetSave_To_FilePathName(path, outputType);
+}
+
+void CMainWindowListHost::SetRowProgress(int row, int value) {
+  window_.RunOnUiThread([&] { window_.ShowRowProgress(window_.ListOfMode(mode_), row, value); });
+}
+
+void CMainWindowListHost::SetRowOutput(int row, const std::wstring& outputPath) {
+  window_.RunOnUiThread([&] { window_.SetRowOutputPath(window_.ListOfMode(mode_), row, outputPath); });
+}
+
+void CMainWindowListHost::SetRowText(int row, const std::wstring& text) {
+  window_.RunOnUiThread([&] {
+    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text"))
+      label->SetUserData(text.c_str());
+  });
+}
+
+void CMainWindowListHost::SetRunBusy(bool busy) {
+  window_.m_idle[mode_] = !busy;
+  window_.RunOnUiThread([&] { window_.ShowGifPic(busy); });
+}
+
+void CMainWindowListHost::SetShowEditText(const std::wstring&, const std::wstring& text) {
+  window_.RunOnUiThread([&] { window_.m_cardResultText = text; });
+  ::SendMessageW(window_.m_hWnd, WM_SHOW_INVOICE_RESULT, 0, 0);
+}
+
+bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) {
+  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath);
+}
+
+bool CMainWindowListHost::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType,
+                                                 const std::wstring& pageFile) {
+  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile);
+}
+
+std::wstring CMainWindowListHost::BatchText() {
+  std::wstring text;
+  window_.RunOnUiThread([&] { text = window_.m_batchText; });
+  return text;
+}

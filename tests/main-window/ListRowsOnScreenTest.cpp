@@ -1,0 +1,86 @@
+// The batch and card lists as a person sees them: the main window on a private
+// X server, real recognition through a zrocr-services process, rows with
+// their progress and "失败", and a screenshot of each page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <json/json.h>
+
+#include "PdfFixtures.h"
+#include "ProbeRun.h"
+#include "ScribonHarness.h"
+#include "TextPicture.h"
+#include "XvfbSession.h"
+
+namespace fs = std::filesystem;
+using namespace scribon_test;
+
+namespace {
+
+std::string Screenshot(const char* name) { return std::string(ZROCR_TEST_BINARY_DIR) + "/" + name; }
+
+}  // namespace
+
+TEST(ListRowsOnScreen, MergedBatchShowsEachPictureOnceWithItsResult) {
+  xvfb::Session session;
+  ASSERT_TRUE(session.ok());
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "first.png");
+  WriteFile(scratch / "broken.png", "not a picture at all");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, scratch / "third.png");
+  ServicesProcess server;
+  const std::string shot = Screenshot("main-window-batch.png");
+  const ProbeResult result = RunProbe(
+      server, {"batch", shot, ZROCR_TEST_FIXTURES "/screenshot.py", scratch / "first.png", scratch / "broken.png", scratch / "third.png"},
+      program, true);
+
+  EXPECT_EQ(result.facts.at("rows"), "3");  // the picture offered twice has one row
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 失败", "2 100%"}));
+  // One document named after the first picture, on every row, UTF-8.
+  EXPECT_EQ(result.facts.at("output"), scratch / "first.txt");
+  const std::string merged = ReadFile(scratch / "first.txt");
+  EXPECT_LT(merged.find("Invoice 2048"), merged.find("Receipt 4096"));
+  EXPECT_FALSE(fs::exists(scratch / "third.txt"));
+  EXPECT_EQ(result.facts.at("text"), "Invoice 2048");
+  EXPECT_EQ(result.facts.at("usage"), "2");
+  EXPECT_EQ(result.facts.at("screenshot"), "0");
+  EXPECT_GT(fs::file_size(shot), 10000u);
+}
+
+TEST(ListRowsOnScreen, CardRowsShowProgressAndTheSelectedCard) {
+  xvfb::Session session;
+  ASSERT_TRUE(session.ok());
+  ScratchFolder scratch, program, data;
+  zrocr_pictures::WriteTextPng({"6222 0000 1111 2222"}, 36, scratch / "card one.png");
+  zrocr_pictures::WriteTextPng({"6222 0000 3333 4444"}, 36, scratch / "card two.png");
+  // The service knows the two cards by their bytes.
+  fs::create_directory(data / "ocr");
+  Json::StreamWriterBuilder writer;
+  writer["emitUTF8"] = true;
+  for (const char* number : {"6222 0000 1111 2222", "6222 0000 3333 4444"}) {
+    Json::Value fields;
+    fields["bank_card_number"] = number;
+    fields["bank_name"] = "招商银行";
+    fields["bank_card_type"] = 1;
+    fields["valid_date"] = "12/30";
+    const std::string picture = scratch / (std::string(number) == "6222 0000 1111 2222" ? "card one.png" : "card two.png");
+    WriteFile(data / ("ocr/" + Md5Hex(ReadFile(picture)) + ".json"), Json::writeString(writer, fields));
+  }
+  ServicesProcess server(data.path());
+  const std::string shot = Screenshot("main-window-cards.png");
+  const ProbeResult result = RunProbe(
+      server, {"card", shot, ZROCR_TEST_FIXTURES "/screenshot.py", scratch / "card one.png", scratch / "card two.png"},
+      program, true);
+
+  EXPECT_EQ(result.facts.at("rows"), "2");
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 100%"}));
+  EXPECT_EQ(result.facts.at("output"), scratch / "card one.txt");
+  EXPECT_EQ(result.facts.at("text"), "银行卡号:6222 0000 1111 2222");
+  EXPECT_EQ(result.facts.at("usage"), "2");
+  EXPECT_EQ(result.facts.at("screenshot"), "0");
+  EXPECT_TRUE(fs::exists(scratch / "card two.txt"));
+  EXPECT_EQ(result.facts.at("kindscreenshot"), "0");
+}
