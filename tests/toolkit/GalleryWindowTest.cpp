@@ -28,7 +28,7 @@ class Journal {
     m_entries.push_back(entry);
     m_changed.notify_all();
   }
-  bool WaitFor(const std::wstring& entry, std::chrono::milliseconds timeout = 5000ms) {
+  bool WaitFor(const std::wstring& entry, std::chrono::milliseconds timeout = 20000ms) {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, timeout, [&] {
       for (const auto& e : m_entries)

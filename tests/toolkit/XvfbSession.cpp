@@ -45,7 +45,9 @@ XvfbSession::XvfbSession() {
   }
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
-  while (poll(&wait, 1, 10000) > 0) {
+  // Xvfb compiles its keymap with a program of its own and tries display numbers one
+  // by one while other servers take theirs: on a busy machine that took over 10 s.
+  while (poll(&wait, 1, 60000) > 0) {
     char ch;
     if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
     number += ch;
@@ -93,17 +95,16 @@ void PresentNow(HWND window) {
   ::WindowFromPoint(CentreOf(window));
 }
 
-bool WaitUntilShownAt(HWND window, POINT point) {
-  // The window under a point comes from the server's stacking of mapped windows.
+bool WaitUntilShown(HWND window) {
+  // The window under a point comes from the server's stacking of mapped windows. The
+  // centre is taken anew each time: a window is often moved right after it is made.
   const bool shown = WaitUntil([&] {
-    HWND under = ::WindowFromPoint(point);
+    HWND under = ::WindowFromPoint(CentreOf(window));
     return under && ::GetAncestor(under, GA_ROOT) == window;
   });
   if (shown) PresentNow(window);
   return shown;
 }
-
-bool WaitUntilShown(HWND window) { return WaitUntilShownAt(window, CentreOf(window)); }
 
 int ClickAt(POINT point, int button) {
   return Run({"xdotool", "mousemove", std::to_string(point.x), std::to_string(point.y), "click",

@@ -32,11 +32,10 @@ int Run(const std::vector<std::string>& argv);
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
 
-// Waits until the X server shows the top-level window mapped and uppermost at the
-// point (its centre by default), then draws and presents its picture: after this a
-// click there reaches the window, and a screenshot shows what it last painted.
+// Waits until the X server shows the top-level window mapped and uppermost at its
+// centre, then draws and presents its picture: after this a click on it reaches the
+// window, and a screenshot shows what it last painted.
 bool WaitUntilShown(HWND window);
-bool WaitUntilShownAt(HWND window, POINT point);
 // Draws the window's picture now and returns once the X server has it.
 void PresentNow(HWND window);
 

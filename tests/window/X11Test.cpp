@@ -48,7 +48,8 @@ uint32_t PixelOf(const std::string& png, int x, int y) {
   return pixel & 0xFFFFFF;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
+// The limit is generous: a busy machine is slow, and a passing test never waits it out.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -299,7 +300,7 @@ TEST(X11Drops, FilesDraggedFromAnotherClientArriveAsWmDropFiles) {
   Xdotool({"mousemove", "651", "401"});
   std::this_thread::sleep_for(100ms);
   Xdotool({"mouseup", "1"});
-  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.dropped.size() == 2; }); }, 5000ms));
+  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.dropped.size() == 2; }); }));
   EXPECT_EQ(seen.With([&] { return seen.dropped; }),
             (std::vector<std::wstring>{Utf8ToWide(first), Utf8ToWide(second)}));
   kill(source, SIGTERM);
@@ -363,12 +364,14 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
     return returned.size();
   };
   // The second row starts 28 pixels down at 96 DPI.
+  // The menu is on the screen once the server has a window of ours under its second row.
+  auto menuShown = [] { return WaitFor([] { return WindowFromPoint(POINT{620, 140}) != nullptr; }); };
   PostMessageW(owner, kOpenMenu, 0, 0);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(menuShown());
   Xdotool({"mousemove", "620", "140", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return count() == 1; }));
   PostMessageW(owner, kOpenMenu, 0, 0);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(menuShown());
   Xdotool({"mousemove", "900", "600", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return count() == 2; }));
   PostMessageW(owner, WM_CLOSE, 0, 0);

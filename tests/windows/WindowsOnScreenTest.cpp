@@ -45,9 +45,8 @@ bool PumpUntil(const std::function<bool()>& condition) {
 // Runs this thread's messages until the X server shows the window, then has its
 // latest picture presented.
 bool PumpUntilShown(HWND window) {
-  const POINT centre = testx::CentreOf(window);
   const bool shown = PumpUntil([&] {
-    HWND under = WindowFromPoint(centre);
+    HWND under = WindowFromPoint(testx::CentreOf(window));
     return under && GetAncestor(under, GA_ROOT) == window;
   });
   testx::PresentNow(window);
