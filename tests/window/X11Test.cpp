@@ -329,6 +329,29 @@ TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
   waitpid(other, nullptr, 0);
 }
 
+TEST(X11Focus, AClosedWindowsLateFocusReportLeavesTheWindowShownNextActive) {
+  ASSERT_TRUE(started);
+  Seen seenFirst, seenNext;
+  Handler first = RedWindowWithCaption(seenFirst), next = RedWindowWithCaption(seenNext);
+  HWND closing = CreateTestWindow(&first, WS_POPUP | WS_VISIBLE, nullptr, L"ZR closing", RECT{100, 100, 300, 250});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR closing"}), 0);
+  auto focusedName = [] {
+    std::string name;
+    xvfb::Run({"xdotool", "getwindowfocus", "getwindowname"}, &name);
+    return name;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR closing\n"; }));
+  // The server reports the closed window's loss of the focus only after the next
+  // window has become active here.
+  DestroyWindow(closing);
+  HWND shown = CreateTestWindow(&next, WS_POPUP, nullptr, L"ZR shown next", RECT{400, 100, 600, 250});
+  ShowWindow(shown, SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR shown next\n"; }));
+  EXPECT_EQ(GetActiveWindow(), shown);
+  EXPECT_EQ(seenNext.With([&] { return seenNext.focusLost; }), 0);
+  DestroyWindow(shown);
+}
+
 TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
   ASSERT_TRUE(started);
   constexpr UINT kOpenMenu = WM_USER + 50;
