@@ -49,9 +49,10 @@ CDiviruWords::CDiviruWords(std::wstring logPath)
       m_history(MainIniPath(GetProgramFolder())),
       m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
       m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
-                                                         m_pdfRecognitionLock, GetProgramFolder())),
+                                                         m_recognitionLock, GetProgramFolder())),
       m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)),
-      m_batchRecognition(std::make_unique<CBatchRecognition>(m_batchHost, m_wordWriter, m_history, m_usage)) {}
+      m_batchRecognition(std::make_unique<CBatchRecognition>(m_batchHost, m_wordWriter, m_history, m_usage)),
+      m_relatedTools(std::make_unique<CRelatedTools>(m_relatedToolsHost)) {}
 
 CDiviruWords::~CDiviruWords() {
   std::vector<std::thread> threads;
@@ -155,6 +156,7 @@ void CDiviruWords::InitWindow() {
   m_resultWnd->Create(m_hWnd, L"", WS_POPUP, WS_EX_TOOLWINDOW);
   m_resultWnd->CenterWindow();
   m_resultWnd->ShowWindow(false, true);
+  CreateCopiedToast();
 }
 
 std::wstring CDiviruWords::GetPicturePath() { return m_showpic ? m_showpic->GetUserData().GetData() : L""; }
@@ -182,11 +184,12 @@ void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + 119, window.right - window.left,
-             window.bottom - window.top - 259, FALSE);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + ScaledDistance(119), window.right - window.left,
+             window.bottom - window.top - ScaledDistance(259), FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
-  const int left = (result.right - result.left) - 580, top = (result.bottom - result.top) - 50;
+  const int left = UnscaledDistance((result.right - result.left) - ScaledDistance(580));
+  const int top = UnscaledDistance((result.bottom - result.top) - ScaledDistance(50));
   if (CControlUI* copyBar = m_resultWnd->GetPaintManager()->FindControl(L"HorInit3")) {
     copyBar->SetAttribute(L"float", L"true");
     copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
@@ -261,6 +264,8 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
       {WM_CAPTURE_DONE, &CDiviruWords::OnCaptureDone},
       {WM_RUN_ON_UI_THREAD, &CDiviruWords::OnRunOnUiThread},
       {WM_READ_PDF_PAGES, &CDiviruWords::OnReadPdfPages},
+      {WM_SHOW_COPIED_TOAST, &CDiviruWords::OnShowCopiedToast},
+      {WM_TIMER, &CDiviruWords::OnTimer},
   };
   return table;
 }
@@ -276,6 +281,7 @@ LRESULT CDiviruWords::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDiviruWords::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg == WM_DPICHANGED) OnDpiChanged(wParam, lParam);
   bHandled = FALSE;
   return 0;
 }
@@ -343,7 +349,7 @@ LRESULT CDiviruWords::OnMenuCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
       char* bytes = static_cast<char*>(GlobalLock(block));
       std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
       GlobalUnlock(block);
-      SetClipboardData(CF_TEXT, block);
+      if (SetClipboardData(CF_TEXT, block)) ::PostMessageW(m_hWnd, WM_SHOW_COPIED_TOAST, 0, 0);
     }
     CloseClipboard();
   }
@@ -426,13 +432,14 @@ LRESULT CDiviruWords::OnListFull(WPARAM, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CDiviruWords::OnBadPicture(WPARAM wParam, LPARAM, bool&) {
+LRESULT CDiviruWords::OnBadPicture(WPARAM wParam, LPARAM lParam, bool&) {
   if (static_cast<int>(wParam) == m_ocrMode && m_resultWnd) {
     m_resultWnd->LoadPicture();
     LayoutResultWnd();
     ShowResultWindow(true);
   }
-  ShowMessageBoxWnd(L"温馨提示!", L"请重新选择图片!", L"", L"知道了", L"");
+  const std::wstring why = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"请重新选择图片!";
+  ShowMessageBoxWnd(L"温馨提示!", why, L"", L"知道了", L"");
   return 0;
 }
 

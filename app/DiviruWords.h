@@ -17,6 +17,8 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
+#include "DpiChange.h"
+#include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
@@ -24,12 +26,14 @@
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/FileLists.h"
+#include "workflow/RelatedTools.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
 
 namespace Talk2Svr {
 class CTalk2Svr;
 }
+class CScale;
 
 // Whether the control is an option and selected.
 bool IsSelectedOption(DuiLib::CControlUI* control);
@@ -57,6 +61,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   virtual LRESULT OnMenuCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* CreateControl(const wchar_t* pstrClass) override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
   // ---- Modes and views (UI thread) ----
   void SelectOption(int mode);
@@ -91,8 +96,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool FolderScanRunning() const {
     return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
+  // Recognises the picture and writes its output. On failure whyNot, when
+  // given, gets a text for the user when the cause is one they can act on.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr);
+                     std::wstring* outputPath = nullptr, std::wstring* whyNot = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
@@ -103,6 +110,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool singleImageResultShown() const { return m_singleImageResultShown; }
   DuiLib::CControlUI* Find(const wchar_t* name) const;
   DuiLib::CTabLayoutUI* pages() const { return m_leftLayout; }
+  bool CopiedToastShown() const;
 
   // Arguments of the updater start: at every launch, and with "-m=1" on request.
   static std::vector<std::wstring> UpdaterArguments(bool onRequest);
@@ -124,6 +132,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
  private:
   friend class CMainWindowListHost;
   friend class CMainWindowFolderScanHost;
+  friend class CMainWindowRelatedTools;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
   using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
@@ -136,6 +145,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
   bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
   void OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) override;
+  // The blocks the result window shows for modes 0 and 2; other modes keep none.
+  void KeepModeBlocks(int mode, const std::vector<tagScShape>& blocks);
   // The result window's view of the main window.
   HWND GetHostWindow() override { return m_hWnd; }
   std::wstring GetPicturePath() override;
@@ -144,6 +155,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void ShowZoomPercent(int percent) override;
   void ShowResultWindow(bool show);
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  int ScaledDistance(int distance);
+  int UnscaledDistance(int pixels);
   unsigned RunPictureWorker(int mode, const char* usageKey);
 
   // Window messages.
@@ -169,6 +184,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   LRESULT OnZoomChanged(WPARAM, LPARAM, bool& stop);
   LRESULT OnCaptureDone(WPARAM, LPARAM, bool& stop);
   LRESULT OnRunOnUiThread(WPARAM, LPARAM, bool& stop);
+  LRESULT OnShowCopiedToast(WPARAM, LPARAM, bool& stop);
+  LRESULT OnTimer(WPARAM, LPARAM, bool& stop);
   static const std::map<UINT, MessageHandler>& MessageTable();
 
   // Clicks.
@@ -186,6 +203,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void OnTitlePanel(DuiLib::TNotifyUI&);
   void OnHistory(DuiLib::TNotifyUI&);
   void OnCaptureButton(DuiLib::TNotifyUI&);
+  void OnZoomButton(DuiLib::TNotifyUI&);
+  void OnRelatedTool(DuiLib::TNotifyUI&);
+  void CreateCopiedToast();
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
@@ -227,7 +247,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
   // Recognises the picture and writes its output to `output` (inside the recognition lock).
   bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                         const std::wstring& output, std::wstring* outputPath);
+                         const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);
@@ -252,11 +272,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
   std::wstring AskPassword(int row, const std::wstring& path) override;
-  bool PicFileSaveTo(const std::wstring& pagePicture, int outputType) override;
+  bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override;
   void SetRunBusy(bool busy) override;
 
-  std::recursive_mutex m_recognitionLock;
+  // One general-text recognition and its output at a time, whichever mode runs it.
+  std::mutex m_recognitionLock;
   std::vector<tagScShape> m_workingBlocks;
   std::vector<tagScShape> m_singleImageBlocks;
   std::vector<tagScShape> m_captureBlocks;
@@ -286,17 +307,19 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
+  CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
-  // The PDF workers take their own lock: the single-picture roads hold the
-  // recursive one above, which the PDF workers' interface cannot take.
-  std::mutex m_pdfRecognitionLock;
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
   CMainWindowListHost m_cardHost{*this, kInvoiceOcr};
   CMainWindowListHost m_batchHost{*this, kBatchOcr};
+  // Lives as long as the process, like the result window.
+  CScale* m_toast = nullptr;
   std::unique_ptr<CCardRecognition> m_cardRecognition;
   std::unique_ptr<CBatchRecognition> m_batchRecognition;
+  CMainWindowRelatedTools m_relatedToolsHost{*this};
+  std::unique_ptr<CRelatedTools> m_relatedTools;
   // Page-count readers, PDF runs and card runs use the window; it waits for them when it goes.
   std::mutex m_workerThreadsLock;
   std::vector<std::thread> m_workerThreads;

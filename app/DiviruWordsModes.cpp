@@ -76,6 +76,10 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
       {L"btn_cleanlist", &CDiviruWords::OnCleanList},
       {L"btn_history", &CDiviruWords::OnHistory},
       {L"btn_startocr", &CDiviruWords::OnStart},
+      {L"btn_maxpic", &CDiviruWords::OnZoomButton},
+      {L"btn_minpic", &CDiviruWords::OnZoomButton},
+      {L"btnrelate", &CDiviruWords::OnRelatedTool},
+      {L"btnrelate_pic", &CDiviruWords::OnRelatedTool},
       {L"btn_newpath", &CDiviruWords::OnPlaceOption},
       {L"btn_oldpath", &CDiviruWords::OnPlaceOption},
       {L"opt_docx", &CDiviruWords::OnTypeOption},
@@ -367,7 +371,10 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
       SetResultBusy(m_ocrtext, true);
       ShowResultText(m_ocrtext, resultText);
     } else {
-      if (path != shownPath) resultText.clear();
+      if (path != shownPath) {
+        resultText.clear();
+        KeepModeBlocks(m_ocrMode, {});
+      }
       SetResultBusy(m_ocrtext, false);
     }
   }
@@ -378,8 +385,8 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   if (pictures.GetPic_Width_Height(picture, width, height) && widthHolder) {
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    const int available = (window.right - window.left) - 580;
-    const int availableHeight = (window.bottom - window.top) - 295;
+    const int available = (window.right - window.left) - ScaledDistance(580);
+    const int availableHeight = (window.bottom - window.top) - ScaledDistance(295);
     double factor = 0.2;
     for (int tenths = 10; tenths >= 3; --tenths) {
       const double f = tenths / 10.0;

@@ -87,7 +87,7 @@ std::wstring CDiviruWords::AskPassword(int, const std::wstring& path) {
   return password;
 }
 
-bool CDiviruWords::PicFileSaveTo(const std::wstring& pagePicture, int outputType) {
+bool CDiviruWords::SaveRangePage(const std::wstring& pagePicture, int outputType) {
   return PicFileSaveTo(kPdfOcr, pagePicture, outputType, true);
 }
 

@@ -10,6 +10,7 @@
 #include "DiviruWords.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
+#include "workflow/DocwrightCommands.h"
 
 using namespace DuiLib;
 
@@ -49,10 +50,13 @@ std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, i
 }
 
 bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                 std::wstring* outputPath) {
+                                 std::wstring* outputPath, std::wstring* whyNot) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
-  std::lock_guard<std::recursive_mutex> hold(m_recognitionLock);
+  std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = mode;
+  // A failed recognition must not leave the previous picture's blocks behind
+  // to be shown over this one.
+  KeepModeBlocks(mode, {});
   std::wstring output;
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
@@ -61,50 +65,51 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
-  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath);
+  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, whyNot);
 }
 
 bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
-  std::lock_guard<std::recursive_mutex> hold(m_recognitionLock);
+  std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = kBatchOcr;
-  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr);
+  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, nullptr);
 }
 
 bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                     const std::wstring& output, std::wstring* outputPath) {
+                                     const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot) {
   if (outputType != OUT_TXT) {
+    if (!output.empty() && !IsCommandLineSafePath(output)) {
+      LOG4CPLUS_INFO(Log(), "output path cannot be handed to the Word writer: " << WideToUtf8(output));
+      if (whyNot) *whyNot = kWordWriterPathRefused;
+      return false;
+    }
     const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
     if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
     LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
     return written;
   }
-  m_workingBlocks.clear();
+  std::vector<tagScShape> blocks;
   std::wstring path = picture;
-  PubData::CPubData service;
-  const int code = service.GetText_BD(path, m_workingBlocks);
-  if (mode == kSolaOcr) m_singleImageBlocks = m_workingBlocks;
-  if (mode == kCaptureOcr) m_captureBlocks = m_workingBlocks;
+  const int code = GetText_BD(path, blocks);
   if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
     return false;
   }
   int width = 0, height = 0;
-  if (!service.GetPic_Width_Height(path, width, height)) {
+  if (!GetPic_Width_Height(path, width, height)) {
     LOG4CPLUS_INFO(Log(), "网络获取图片长宽，文件名为：" << WideToUtf8(picture));
     return false;
   }
-  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  OnBlocksRecognised(mode, pageMode, blocks);
   // A file that cannot be written is a failed run: the user must not be told
   // the text was saved when it was not.
   bool written = false;
   if (!output.empty()) {
     std::ofstream file(WideToUtf8(output), std::ios::binary | std::ios::trunc);
-    for (const tagScShape& block : m_workingBlocks) file << block.text << "\r\n";
+    for (const tagScShape& block : blocks) file << block.text << "\r\n";
     file.close();
     written = file.good();
   }
-  m_workingBlocks.clear();
   if (!written) LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
   if (outputPath) *outputPath = output;
   LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
@@ -120,9 +125,9 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     // The capture recognises the shown temporary copy, the single image the user's file.
     picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
   });
-  std::wstring output;
-  if (!PicFileSaveTo(mode, picture, type, false, &output)) {
-    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, 0);
+  std::wstring output, whyNot;
+  if (!PicFileSaveTo(mode, picture, type, false, &output, &whyNot)) {
+    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, whyNot.empty() ? 0 : reinterpret_cast<LPARAM>(whyNot.c_str()));
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
   } else {
     m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
@@ -163,20 +168,27 @@ void CDiviruWords::StartBatchRun() {
   m_workerThreads.emplace_back([this] { ThreadProc_BatchOcr(this); });
 }
 
+// Every general-text recognition of the window goes through the one recognizer
+// the PDF and card workers use too.
 int CDiviruWords::GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) {
-  PubData::CPubData service;
-  return service.GetText_BD(picture, blocks);
+  return m_pictureRecognizer.GetText_BD(picture, blocks);
 }
 
 bool CDiviruWords::GetPic_Width_Height(std::wstring& picture, int& width, int& height) {
-  PubData::CPubData service;
-  return service.GetPic_Width_Height(picture, width, height);
+  return m_pictureRecognizer.GetPic_Width_Height(picture, width, height);
+}
+
+void CDiviruWords::KeepModeBlocks(int mode, const std::vector<tagScShape>& blocks) {
+  RunOnUiThread([&] {
+    if (mode == kSolaOcr) m_singleImageBlocks = blocks;
+    if (mode == kCaptureOcr) m_captureBlocks = blocks;
+  });
 }
 
 void CDiviruWords::OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) {
+  KeepModeBlocks(mode, blocks);
+  if (pageMode) return;
   m_workingBlocks = blocks;
-  if (mode == kSolaOcr) m_singleImageBlocks = blocks;
-  if (mode == kCaptureOcr) m_captureBlocks = blocks;
-  if (!pageMode) ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
+  ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
   m_workingBlocks.clear();
 }

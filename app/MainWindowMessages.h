@@ -5,6 +5,7 @@
 #include "OcrTextMessages.h"  // the result window's messages, both ways
 #include "pdf/MuPDFConvert.h"  // WM_PDF_PROGRESS, posted by the PDF worker and the page renderer
 #include "platform/wintypes.h"
+#include "serviceclient/HostMessages.h"  // WM_CHECK_UPDATE, posted by the service client
 #include "workflow/MainIni.h"  // the OCR modes
 #include "workflow/OutputTypes.h"
 
@@ -16,9 +17,8 @@ constexpr UINT WM_READ_PDF_PAGES = 0x0400 + 207;        // 1231
 constexpr UINT WM_ADD_FILE = 0x0400 + 208;              // 1232 wParam path
 constexpr UINT WM_SHOW_OCR_RESULT = 0x0400 + 209;       // 1233 wParam output path
 constexpr UINT WM_LIST_FULL = 0x0400 + 211;             // 1235
-constexpr UINT WM_SHOW_COPIED_TOAST = 0x0400 + 216;     // 1240
-constexpr UINT WM_BAD_PICTURE = 0x0400 + 217;           // 1241 wParam the worker's mode
-constexpr UINT WM_CHECK_UPDATE = 0x0400 + 1128;         // 1528, posted by the service client's menu panel
+constexpr UINT WM_BAD_PICTURE = 0x0400 + 217;           // 1241 wParam the worker's mode, lParam 0 or why (wide text)
+using Talk2Svr::WM_CHECK_UPDATE;
 constexpr UINT WM_CAPTURE_DONE = 0x0400 + 2000;         // 3024 lParam captured picture path
 
 // To the capture and result windows.
@@ -32,3 +32,8 @@ constexpr UINT TIMER_HIDE_TOAST = 1126;
 
 constexpr UINT ID_MENU_SELECTALL = 200;
 constexpr UINT ID_MENU_COPY = 201;
+
+// Why a picture's Word output was refused: Docwright takes the output path on
+// its command line, where a quote or a control character cannot travel.
+inline constexpr wchar_t kWordWriterPathRefused[] =
+    L"图片的路径中含有引号或控制字符，无法生成Word文档。请重命名图片或改存为TXT。";

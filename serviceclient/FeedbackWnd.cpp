@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "DpiChange.h"
 #include "ModuleFolders.h"
 #include "ServiceSettings.h"
 #include "TextConversion.h"
@@ -61,7 +62,17 @@ void ShowFeedBack::OnFinalMessage(HWND hWnd) {
   delete this;
 }
 
+namespace {
+// The windows of this class share one debounce of DPI changes.
+CDpiChangeTracker& ClassDpiTracker() {
+  static CDpiChangeTracker tracker;
+  return tracker;
+}
+}  // namespace
+
 LRESULT ShowFeedBack::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // The change continues to the default handling whether it was applied or not.
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
   if (uMsg == WM_TIMER && (wParam == kMessageTimer || wParam == kClosingTimer)) {
     if (info_) info_->SetText(L"");
     ::KillTimer(m_hWnd, wParam);
@@ -113,12 +124,15 @@ bool ShowFeedBack::AddPicture(const std::wstring& path) {
   HDC dc = ::GetDC(m_hWnd);
   const SIZE size = CRenderEngine::GetTextSize(dc, &m_pm, fileName.c_str(), label->GetFont(), DT_SINGLELINE);
   ::ReleaseDC(m_hWnd, dc);
-  label->SetFixedWidth(std::min(static_cast<int>(size.cx) + 10, 80));
+  // Measured in the window's pixels; fixed sizes are 96-DPI units that the toolkit scales.
+  const CDPI* dpi = m_pm.GetDPIObj();
+  const int measured = dpi ? dpi->ScaleBack(static_cast<int>(size.cx)) : static_cast<int>(size.cx);
+  label->SetFixedWidth(std::min(measured + 10, 80));
   auto* remove = new CButtonUI;
   remove->SetName(L"delete");
   remove->SetFixedWidth(12);
   remove->SetFixedHeight(12);
-  remove->SetText(L"×");
+  remove->SetBkImage(L"5665.png");
   remove->SetPadding(RECT{0, 14, 0, 0});
   remove->SetAttribute(L"cursor", L"hand");
   pictures_->Add(label);

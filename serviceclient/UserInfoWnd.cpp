@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "DpiChange.h"
 #include "HostNotifications.h"
 #include "ModuleFolders.h"
 #include "TextConversion.h"
@@ -44,7 +45,17 @@ void CUserInfoWnd::InitWindow() {
   // The Windows XP text padding of the menu items has nothing to fix here: IsWindowsXP() is false.
 }
 
+namespace {
+// The windows of this class share one debounce of DPI changes.
+CDpiChangeTracker& ClassDpiTracker() {
+  static CDpiChangeTracker tracker;
+  return tracker;
+}
+}  // namespace
+
 LRESULT CUserInfoWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // The change continues to the default handling whether it was applied or not.
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
   switch (uMsg) {
     case WM_KEYDOWN:
       // The toolkit hands only Return and Escape to ResponseDefaultKeyEvent.
@@ -134,6 +145,8 @@ void CUserInfoWnd::OnAboutSoftware() {
 
 void CUserInfoWnd::OnQQService() {
   if (owner_) owner_->GotoQQ();
+  // The contact opens elsewhere and may not take the focus: the panel closes itself.
+  Close(1);
 }
 
 }  // namespace Talk2Svr

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "DuiLib/UIlib.h"
+#include "serviceclient/HostMessages.h"
 
 namespace Talk2Svr {
 
 class CTalk2Svr;
-
-// Posted to the host window by the menu item "检查更新".
-constexpr UINT WM_CHECK_UPDATE = 1528;
 
 class CUserInfoWnd : public DuiLib::WindowImplBase {
  public:

@@ -4,6 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "DpiChange.h"
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"
@@ -66,6 +67,7 @@ void TipWnd::InitWindow() {
   productName_ = m_pm.FindControl(L"upname");
   progressBox_ = m_pm.FindControl(L"v_process");
   progress_ = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"jindu"));
+  failure_ = m_pm.FindControl(L"failure");
 
   SetText(currentVersion_, L"当前版本：" + setup_.currentVersion);
   SetText(newVersion_, L"更新版本：" + setup_.newVersion);
@@ -93,13 +95,18 @@ void TipWnd::OnClick(TNotifyUI& msg) {
   if (handler != kClicks.end()) (this->*handler->second)();
 }
 
-LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
+LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  // A DPI change goes on to the default handling once applied.
+  if (message == WM_DPICHANGED) {
+    OnDpiChanged(wParam, lParam);
+    handled = FALSE;
+    return 0;
+  }
   using Handler = void (TipWnd::*)(WPARAM);
   static const std::unordered_map<UINT, Handler> kMessages = {
       {WM_UPDATE_PROGRESS, &TipWnd::OnProgress},
       {WM_UPDATE_DONE, &TipWnd::OnUpdateDone},
       {WM_TIMER, &TipWnd::OnTimer},
-      {WM_DPICHANGED, &TipWnd::OnDpiChanged},
   };
   auto handler = kMessages.find(message);
   handled = handler != kMessages.end();
@@ -129,8 +136,12 @@ void TipWnd::OnUpdateDone(WPARAM done) {
   if (done == 1) {
     ShowOnly(rebootButton_);
   } else {
+    // A failed download, a package that failed its check or an item that was
+    // refused: the user is told, and may try again.
     ShowOnly(updateButton_);
     timerStarted_ = false;
+    SetText(failure_, kUpdateFailedText);
+    if (failure_) failure_->SetVisible(true);
   }
   EnableClose(true);
   KillTimer(m_hWnd, kDownloadWatchTimer);
@@ -147,11 +158,12 @@ void TipWnd::OnTimer(WPARAM timer) {
   }
 }
 
-void TipWnd::OnDpiChanged(WPARAM dpi) {
-  int newDpi = LOWORD(dpi);
-  if (newDpi <= 0) return;
+void TipWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  int newDpi = LOWORD(wParam);
+  if (newDpi <= 0 || !dpiChange_.Admit(::GetTickCount())) return;
   UPDATER_LOG("tip_wnd", INFO) << "change scale" << newDpi / 96.0;
-  m_pm.SetDPI(newDpi);
+  ApplyDpiChange(m_pm, m_hWnd, wParam, lParam);
+  m_pm.GetShadow()->DisableShadow(false);
 }
 
 void TipWnd::OnUpdateClicked() {
@@ -163,6 +175,7 @@ void TipWnd::OnUpdateClicked() {
       [hwnd](int percent) { PostMessageW(hwnd, WM_UPDATE_PROGRESS, percent, 0); });
   worker_->Start();
   if (progress_) progress_->SetValue(0);
+  if (failure_) failure_->SetVisible(false);
   ShowOnly(progressBox_);
   EnableClose(false);
   SetTimer(m_hWnd, kDownloadWatchTimer, kDownloadWatchMs, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DuiLib/UIlib.h"
+#include "DpiChange.h"
 #include "GetCloudInfo.h"
 
 // What the start-up hands the window before it is created.
@@ -57,7 +58,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   void OnProgress(WPARAM percent);
   void OnUpdateDone(WPARAM done);
   void OnTimer(WPARAM timer);
-  void OnDpiChanged(WPARAM dpi);
+  void OnDpiChanged(WPARAM wParam, LPARAM lParam);
   void OnUpdateClicked();
   void OnRebootClicked();
   void OnCloseClicked();
@@ -70,6 +71,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   TipWndSetup setup_;
   std::unique_ptr<GetCloudInfo> worker_;
   bool timerStarted_ = false;
+  CDpiChangeTracker dpiChange_;
   DuiLib::CControlUI* closeButton_ = nullptr;
   DuiLib::CControlUI* updateButton_ = nullptr;
   DuiLib::CControlUI* rebootButton_ = nullptr;
@@ -80,7 +82,11 @@ class TipWnd : public DuiLib::WindowImplBase {
   DuiLib::CControlUI* productName_ = nullptr;
   DuiLib::CControlUI* progressBox_ = nullptr;
   DuiLib::CProgressUI* progress_ = nullptr;
+  DuiLib::CControlUI* failure_ = nullptr;  // the red line that says an update failed
 };
+
+// What the window says after a failed update.
+inline constexpr const wchar_t* kUpdateFailedText = L"更新失败，请检查网络后重试";
 
 // Verifies and unpacks a package over the install folder (an installer is only
 // verified), then posts WM_UPDATE_DONE to hwnd with 1 or 0. Runs detached on a copy of

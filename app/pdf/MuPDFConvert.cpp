@@ -111,7 +111,16 @@ int MuPDFConvert::GetPageCount(const wchar_t* pdfPath) {
   fz_context* context = context_;
   int count = -1;
   fz_var(count);
-  fz_try(context) count = fz_needs_password(context, document_) ? 0 : fz_count_pages(context, document_);
+  fz_try(context) {
+    if (fz_needs_password(context, document_)) {
+      count = 0;
+    } else {
+      count = fz_count_pages(context, document_);
+      // A repaired, damaged file may open with no page at all: a document that
+      // cannot be read, which 0 would call protected.
+      if (count == 0) count = -1;
+    }
+  }
   fz_catch(context) count = -1;
   Release();
   return count;
@@ -143,7 +152,8 @@ bool MuPDFConvert::ConvertToPng(const wchar_t* pdfPath, const char* prefix, int*
         DrawPage(context, document_, i + 1);
         PostMessageW(notifyWindow, WM_PDF_PROGRESS, tag, static_cast<LPARAM>((i - *first) * 50 / (*last - *first)));
       }
-      drawn = true;
+      // A document without a page gives nothing to recognise: the file fails.
+      drawn = count > 0;
     }
   }
   fz_catch(context) drawn = false;

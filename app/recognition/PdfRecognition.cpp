@@ -173,7 +173,7 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
 
   for (int i = first + 1; ok && i <= last; ++i) {
     const std::wstring page = PagePicturePath(prefix, i);
-    const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.PicFileSaveTo(page, outputType);
+    const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.SaveRangePage(page, outputType);
     if (pageDone) usage_.Raise(kUsagePdfocr);
     // A page that was not recognised would be missing from the output
     // without a word, so the file fails instead.

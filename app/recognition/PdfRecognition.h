@@ -37,9 +37,9 @@ class IPdfRecognitionHost {
   // Shows the password window for the file modally on this thread and returns
   // the file's entry of the PDF passwords afterwards ("" when there is none).
   virtual std::wstring AskPassword(int row, const std::wstring& path) = 0;
-  // PicFileSaveTo in page mode: one page of a range recognised and its output
-  // of the output type written beside the page picture.
-  virtual bool PicFileSaveTo(const std::wstring& pagePicture, int outputType) = 0;
+  // One page of a range recognised and its output of the output type written
+  // beside the page picture (the window's recognition in page mode).
+  virtual bool SaveRangePage(const std::wstring& pagePicture, int outputType) = 0;
   // The row's open buttons hold outputPath.
   virtual void SetRowOutput(int row, const std::wstring& outputPath) = 0;
   // Mode 4 busy (flag false) and the busy animation on, or the reverse.
@@ -49,7 +49,8 @@ class IPdfRecognitionHost {
 class CPdfRecognition {
  public:
   // programFolder holds the cache folder ("temp"); recognitionLock is the main
-  // window's, shared with the other single-picture recognitions.
+  // window's, which every general-text recognition and its output holds, so a
+  // whole-document page waits for a single picture's run and the reverse.
   CPdfRecognition(IPdfRecognitionHost& host, IPictureRecognizer& recognizer, CWordWriter& writer,
                   CHistoryRecords& history, CUsageCounts& usage, std::mutex& recognitionLock,
                   std::wstring programFolder)

@@ -14,6 +14,27 @@ namespace {
 // platform's bitmaps are read back as 24 or 32 bits only.
 constexpr WORD kFileBitCount = 24;
 
+constexpr int kSettleReadings = 16;
+constexpr DWORD kSettleIntervalMs = 30;
+
+std::vector<BYTE> PixelsOf(HBITMAP bitmap) {
+  BITMAP info;
+  if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return {};
+  BITMAPINFO header{};
+  header.bmiHeader.biWidth = info.bmWidth;
+  header.bmiHeader.biHeight = info.bmHeight;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight) * 4);
+  HDC screen = ::GetDC(nullptr);
+  const int lines = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header,
+                                DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (lines != info.bmHeight) return {};
+  return pixels;
+}
+
 }  // namespace
 
 HBITMAP CaptureDesktopBitmap(const RECT& desktop) {
@@ -31,6 +52,22 @@ HBITMAP CaptureDesktopBitmap(const RECT& desktop) {
   if (memory) ::DeleteDC(memory);
   ::ReleaseDC(desktopWindow, screen);
   return bitmap;
+}
+
+HBITMAP CaptureSettledDesktopBitmap(const RECT& desktop) {
+  HBITMAP reading = CaptureDesktopBitmap(desktop);
+  std::vector<BYTE> pixels = PixelsOf(reading);
+  for (int round = 1; round < kSettleReadings && reading; ++round) {
+    ::Sleep(kSettleIntervalMs);
+    HBITMAP next = CaptureDesktopBitmap(desktop);
+    std::vector<BYTE> nextPixels = PixelsOf(next);
+    ::DeleteObject(reading);
+    reading = next;
+    const bool settled = !nextPixels.empty() && nextPixels == pixels;
+    pixels = std::move(nextPixels);
+    if (settled) break;
+  }
+  return reading;
 }
 
 HBITMAP CropSelectionBitmap(HBITMAP snapshot, const RECT& selection) {

@@ -8,6 +8,11 @@
 
 // A bitmap of the desktop as large as `desktop`, read from the screen.
 HBITMAP CaptureDesktopBitmap(const RECT& desktop);
+// The same once the screen has settled: windows just hidden (ZROCR's own) leave
+// stale pixels until the windows under them have repainted, so the desktop is
+// read until two readings a moment apart agree (a screen that keeps changing is
+// taken after about half a second).
+HBITMAP CaptureSettledDesktopBitmap(const RECT& desktop);
 // A new bitmap holding `selection` (in the snapshot's own coordinates) of the
 // snapshot; null when the selection is empty.
 HBITMAP CropSelectionBitmap(HBITMAP snapshot, const RECT& selection);

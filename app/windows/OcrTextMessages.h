@@ -11,3 +11,4 @@
 #define WM_OCR_SET_ZOOM (WM_USER + 218)      // main -> window: wParam zoom step 0 to 15
 #define WM_ZOOM_CHANGED (WM_USER + 219)      // window -> main: a picture was loaded
 #define WM_CHECK_CAPTURE_HOTKEY (WM_USER + 220)  // window -> main: Alt+F pressed
+#define WM_SHOW_COPIED_TOAST (WM_USER + 216)     // window -> main: text went to the clipboard (posted)

@@ -105,6 +105,12 @@ void COcrTextWnd::LoadPicture() {
   m_picture->selected = false;
   m_picture->selectedNumber = -1;
   m_picture->label.Empty();
+  // Until the new picture is known to be readable the window shows none: an
+  // unreadable one must not leave the previous picture on show.
+  m_picture->SetAttribute(L"bkimage", L"");
+  m_picture->SetPos(RECT{0, 0, 0, 0});
+  m_picture->Invalidate();
+  if (m_list) m_list->RemoveAll();
 
   std::wstring original = m_host->GetPicturePath();
   PubData::CPubData pictures;
@@ -206,7 +212,9 @@ std::wstring COcrTextWnd::JoinedRowTexts() {
   return joined;
 }
 
-void COcrTextWnd::OnCopy(DuiLib::TNotifyUI&) { CopyTextToClipboard(JoinedRowTexts()); }
+void COcrTextWnd::OnCopy(DuiLib::TNotifyUI&) {
+  if (CopyTextToClipboard(JoinedRowTexts()) && m_host) ::PostMessageW(m_host->GetHostWindow(), WM_SHOW_COPIED_TOAST, 0, 0);
+}
 
 void COcrTextWnd::OnClick(DuiLib::TNotifyUI& msg) {
   static const ClickTable<COcrTextWnd> kClicks = {{L"btn_copy", &COcrTextWnd::OnCopy}};

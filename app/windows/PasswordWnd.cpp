@@ -44,7 +44,9 @@ void CPasswordWnd::OnClick(DuiLib::TNotifyUI& msg) {
 }
 
 LRESULT CPasswordWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
-  // Esc is swallowed: the worker waits for an answer or an explicit close.
+  // Esc cancels like the close button: nothing is sent, and the worker goes on
+  // without the file's password.
   if (wParam == VK_RETURN) Submit();
+  if (wParam == VK_ESCAPE) Close(IDCANCEL);
   return wParam == VK_RETURN || wParam == VK_ESCAPE;
 }

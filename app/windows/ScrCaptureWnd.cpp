@@ -124,7 +124,7 @@ void CScrCaptureWnd::PlaceOverDesktop() {
 }
 
 void CScrCaptureWnd::TakeSnapshot() {
-  HBITMAP snapshot = CaptureDesktopBitmap(m_desktop);
+  HBITMAP snapshot = CaptureSettledDesktopBitmap(m_desktop);
   if (!snapshot) return;
   if (m_snapshot) ::DeleteObject(m_snapshot);
   m_snapshot = snapshot;
@@ -185,6 +185,7 @@ void CScrCaptureWnd::ShowDraggedSelection() {
 
 void CScrCaptureWnd::StartWindowDetection() {
   if (m_detectionStopped || m_detectionRunning.exchange(true)) return;
+  m_detectionStartedParked = m_parked;
   std::uintptr_t thread = _beginthreadex(nullptr, 0, AutoSelectWindowThread, m_hWnd, 0, nullptr);
   if (thread)
     ::CloseHandle(reinterpret_cast<HANDLE>(thread));
@@ -197,6 +198,10 @@ LRESULT CScrCaptureWnd::OnWindowDetected(WPARAM wParam, LPARAM lParam, bool& han
   m_detectionRunning = false;
   // A drag or a click may have come while the search ran: its selection stands.
   if (m_detectionStopped) return 0;
+  // A parked window leaves the keyboard to the main window, where Alt+F starts
+  // the next capture; what a search begun while parked found is out of date once
+  // the window is armed again (the main window was still on the screen).
+  if (m_parked || m_detectionStartedParked) return 0;
   ::SetFocus(m_hWnd);
   const auto* found = reinterpret_cast<const RECT*>(lParam);
   if (wParam && found) {
@@ -266,10 +271,13 @@ LRESULT CScrCaptureWnd::OnStartCapture(WPARAM, LPARAM, bool& handled) {
   ::ShowWindow(m_hWnd, SW_HIDE);
   TakeSnapshot();
   m_magnifier->SetPos(RECT{0, 0, m_desktop.right - m_desktop.left, m_desktop.bottom - m_desktop.top});
-  // A selection left from the cancelled capture would frame the new snapshot.
-  SetSelectionRect(SelectionInsets{});
+  // A selection left from the cancelled capture would frame the new snapshot;
+  // the re-armed window starts dimmed all over, as the first one did.
+  m_insets = SelectionInsets{};
+  m_desktopMask->SetBkImage(m_maskImageName);
   m_maskBorder->SetVisible(false);
   m_canvasContainer->SetVisible(false);
+  m_parked = false;
   PlaceOverDesktop();
   ShowWindow(true, true);
   ::SetFocus(m_hWnd);
@@ -307,6 +315,7 @@ void CScrCaptureWnd::Cancel() {
 }
 
 void CScrCaptureWnd::ResetCapture() {
+  m_parked = true;
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, 0);
   ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT);
   ClearSelection();

@@ -71,6 +71,9 @@ class CScrCaptureWnd : public CZrocrWindow {
   // A drag or a selection has started: detection stays off and late results are dropped.
   bool m_detectionStopped = false;
   bool m_selectionTaken = false;
+  // Cancelled and moved out of sight until the next WM_START_CAPTURE.
+  bool m_parked = false;
+  bool m_detectionStartedParked = false;  // the running search began while parked
   bool m_leftButtonDown = false;
   HBITMAP m_snapshot = nullptr;
   DuiLib::CDuiString m_desktopImagePath = L"desktopimage.bmp";

@@ -3,8 +3,11 @@
 //    libjpeg-turbo's cjpeg encoding the same picture;
 //  - the stand-in service's warm recognition of a page against the tesseract command line
 //    on the same picture (which loads its models every time);
-//  - the service's character error rate on generated Chinese and English pages, one pair
-//    drawn as at 96 dpi (as PDF pages are rendered), beside the command line's.
+//  - the service's character error rate on generated pages of known text, plain and hard
+//    (classical lines, rare characters, numbers and units, mixed punctuation, a photo-like
+//    background, a page scanned askew, a low-resolution scan), for each choice of models:
+//    the service as it was before (the old models, upscaling only) and as it is now, each
+//    beside the tesseract command line with the same models.
 #include "PicturePreparation.h"
 #include "ScribonHarness.h"
 #include "TextPicture.h"
@@ -18,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
+#include <memory>
 #include <random>
 
 using namespace scribon_test;
@@ -26,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
+// The models the service loads when none are named in its environment.
+constexpr const char* kServiceLanguages = "chi_sim+eng";
 
 double BestOf(int runs, const std::function<void()>& work) {
   double best = 1e9;
@@ -94,8 +101,9 @@ std::string RecognizeWithService(const ServicesProcess& server, const std::strin
   return text;
 }
 
-std::string RecognizeWithCommandLine(const std::string& picturePath) {
-  return RunCommand("tesseract '" + picturePath + "' stdout -l chi_sim+eng 2>/dev/null");
+std::string RecognizeWithCommandLine(const std::string& picturePath, const std::string& languages,
+                                     const std::string& environment = "") {
+  return RunCommand(environment + "tesseract '" + picturePath + "' stdout -l " + languages + " 2>/dev/null");
 }
 
 const std::vector<std::string> kChinesePage = {
@@ -128,47 +136,147 @@ void WarmRecognitionAgainstCommandLine(const ScratchFolder& scratch, const Servi
   zrocr_pictures::WriteTextPng(lines, 32, page);
   RecognizeWithService(server, page);  // loads the engine
   double service = BestOf(3, [&] { RecognizeWithService(server, page); });
-  double commandLine = BestOf(3, [&] { RecognizeWithCommandLine(page); });
+  double commandLine = BestOf(3, [&] { RecognizeWithCommandLine(page, kServiceLanguages); });
   std::printf("warm recognition of a page: service %.3f s; tesseract command line %.3f s; ratio %.2f\n", service,
               commandLine, service / commandLine);
 }
 
-void CharacterErrorRates(const ScratchFolder& scratch, const ServicesProcess& server) {
-  struct PageCase {
-    const char* name;
-    const std::vector<std::string>* lines;
-    double fontPixels;
+const std::vector<std::string> kClassicalPage = {
+    "学而时习之，不亦说乎？有朋自远方来，不亦乐乎？",
+    "大学之道，在明明德，在亲民，在止于至善。",
+    "床前明月光，疑是地上霜。举头望明月，低头思故乡。",
+    "落霞与孤鹜齐飞，秋水共长天一色。",
+    "先天下之忧而忧，后天下之乐而乐。",
+    "君不见黄河之水天上来，奔流到海不复回。",
+};
+const std::vector<std::string> kRareCharactersPage = {
+    "饕餮盛宴之后，魑魅魍魉皆遁形。",
+    "耄耋老人踟蹰于囹圄之外，彳亍而行。",
+    "氤氲的雾气里，缱绻旖旎的歌声袅袅。",
+    "龃龉既生，觊觎之心难以掩饰。",
+    "他名叫张喆，妹妹叫李淼，表哥叫王犇。",
+    "醍醐灌顶，鳞次栉比，耳濡目染，煊赫一时。",
+};
+const std::vector<std::string> kNumbersPage = {
+    "2026年12月17日 星期四 上午9:30",
+    "体重 65.5 kg，身高 178 cm，体温 36.8℃",
+    "合计金额：¥1,280.00 元（含税 13%）",
+    "限速 120 km/h，全程约 356.4 公里",
+    "面积 89.6 m²，单价 45,800 元/m²",
+    "有效期至 2031-06-30，编号 No.20260417",
+};
+const std::vector<std::string> kPunctuationPage = {
+    "他说：“明天见！”然后就走了。",
+    "请参阅《用户手册》（第 3 版）第 12 页。",
+    "版本 2.1 (beta) 已发布，详见 README.md。",
+    "价格：A 类 ¥35；B 类 ¥48、C 类 ¥60……",
+    "问题？答案！还有【注意】事项。",
+    "Email: help@zrocr.cn, 电话: 010-8888-6666",
+};
+const std::vector<std::string> kMixedPage = {
+    kChinesePage[0], kChinesePage[1], kChinesePage[2], kEnglishPage[0], kEnglishPage[1], kEnglishPage[2],
+};
+
+struct PageCase {
+  const char* name;
+  const std::vector<std::string>* lines;
+  double fontPixels;
+  zrocr_pictures::PictureLook look;
+};
+
+// 12 pt is 50 pixels at 300 dpi, 16 at 96 dpi and 12 at 72 dpi; 8 pt and 7 pt at 96 dpi
+// are 10.7 and 9.3.
+const PageCase kPages[] = {
+    {"Chinese, 12 pt at 300 dpi", &kChinesePage, 50, {}},
+    {"English, 12 pt at 300 dpi", &kEnglishPage, 50, {}},
+    {"Chinese, 12 pt at 96 dpi", &kChinesePage, 16, {}},
+    {"English, 12 pt at 96 dpi", &kEnglishPage, 16, {}},
+    {"Chinese, 8 pt at 96 dpi", &kChinesePage, 10.7, {}},
+    {"English, 8 pt at 96 dpi", &kEnglishPage, 10.7, {}},
+    {"Chinese, 7 pt at 96 dpi", &kChinesePage, 9.3, {}},
+    {"English, 7 pt at 96 dpi", &kEnglishPage, 9.3, {}},
+    {"classical and literary, 12 pt at 96 dpi", &kClassicalPage, 16, {}},
+    {"less common characters, 12 pt at 96 dpi", &kRareCharactersPage, 16, {}},
+    {"numbers, units and dates, 12 pt at 96 dpi", &kNumbersPage, 16, {}},
+    {"full- and half-width punctuation, 12 pt at 96 dpi", &kPunctuationPage, 16, {}},
+    {"photo-like background, 12 pt at 96 dpi", &kMixedPage, 16, {true, 0, 1}},
+    {"scanned 2 degrees askew, 12 pt at 96 dpi", &kMixedPage, 16, {false, 2, 1}},
+    {"scanned 3 degrees askew, other way, 12 pt at 96 dpi", &kMixedPage, 16, {false, -3, 1}},
+    {"low-resolution scan, 12 pt at 96 dpi", &kMixedPage, 16, {false, 0, 4}},
+    {"low-resolution scan, 12 pt at 72 dpi", &kMixedPage, 12, {false, 0, 4}},
+};
+
+// One column of the table: the service started with some models (and, for the run before,
+// its old preparation), or the command line with some models.
+struct Reader {
+  std::string heading;
+  std::string languages;
+  const char* preparation;  // null for the command line
+};
+
+void CharacterErrorRates(const ScratchFolder& scratch) {
+  const std::vector<Reader> kReaders = {
+      {"before: service chi_sim+eng", "chi_sim+eng", "upscale"},
+      {"service HanS+eng", "HanS+eng", "full"},
+      {"command line HanS+eng", "HanS+eng", nullptr},
+      {"service chi_sim+HanS+eng", "chi_sim+HanS+eng", "full"},
+      {"command line chi_sim+HanS+eng", "chi_sim+HanS+eng", nullptr},
+      {"service chi_sim+eng", "chi_sim+eng", "full"},
+      {"command line chi_sim+eng", "chi_sim+eng", nullptr},
   };
-  // 12 pt is 50 pixels at 300 dpi and 16 at 96 dpi; 8 pt and 7 pt at 96 dpi are 10.7 and 9.3.
-  const PageCase kPages[] = {
-      {"Chinese, 12 pt at 300 dpi", &kChinesePage, 50},
-      {"English, 12 pt at 300 dpi", &kEnglishPage, 50},
-      {"Chinese, 12 pt at 96 dpi", &kChinesePage, 16},
-      {"English, 12 pt at 96 dpi", &kEnglishPage, 16},
-      {"Chinese, 8 pt at 96 dpi", &kChinesePage, 10.7},
-      {"English, 8 pt at 96 dpi", &kEnglishPage, 10.7},
-      {"Chinese, 7 pt at 96 dpi", &kChinesePage, 9.3},
-      {"English, 7 pt at 96 dpi", &kEnglishPage, 9.3},
-  };
+  std::vector<std::string> paths;
   for (const auto& page : kPages) {
-    std::string path = scratch / (std::string("page") + std::to_string(&page - kPages) + ".png");
-    zrocr_pictures::WriteTextPng(*page.lines, page.fontPixels, path);
-    std::string expected = Joined(*page.lines);
-    double service = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, path));
-    double commandLine = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithCommandLine(path));
-    std::printf("character error rate, %s: service %.1f%%; tesseract command line %.1f%%\n", page.name,
-                100 * service, 100 * commandLine);
+    paths.push_back(scratch / ("page" + std::to_string(paths.size()) + ".png"));
+    zrocr_pictures::WriteTextPng(*page.lines, page.fontPixels, paths.back(), page.look);
+  }
+  std::vector<std::vector<double>> rates(std::size(kPages));
+  for (const auto& reader : kReaders) {
+    std::unique_ptr<ServicesProcess> server;
+    if (reader.preparation) {
+      setenv("ZROCR_OCR_LANGUAGES", reader.languages.c_str(), 1);
+      setenv("ZROCR_OCR_PREPARATION", reader.preparation, 1);
+      server = std::make_unique<ServicesProcess>();
+      unsetenv("ZROCR_OCR_LANGUAGES");
+      unsetenv("ZROCR_OCR_PREPARATION");
+    }
+    // All pages at once: the service spreads them over its engines, and each command line
+    // keeps to one thread as the service's engines do, since many OpenMP-threaded
+    // processes at once slow each other down by orders of magnitude.
+    std::vector<std::future<std::string>> reads;
+    for (const auto& path : paths) {
+      reads.push_back(std::async(std::launch::async, [&, path] {
+        return server ? RecognizeWithService(*server, path)
+                      : RecognizeWithCommandLine(path, reader.languages, "OMP_THREAD_LIMIT=1 ");
+      }));
+    }
+    for (size_t i = 0; i < std::size(kPages); ++i)
+      rates[i].push_back(zrocr_pictures::CharacterErrorRate(Joined(*kPages[i].lines), reads[i].get()));
+  }
+  std::printf("character error rate (%%), per page and reader; the service now uses %s\n", kServiceLanguages);
+  for (size_t column = 0; column < kReaders.size(); ++column)
+    std::printf("  column %zu: %s\n", column + 1, kReaders[column].heading.c_str());
+  std::printf("%-52s", "page");
+  for (size_t column = 0; column < kReaders.size(); ++column) std::printf(" %6zu", column + 1);
+  std::printf("\n");
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    std::printf("%-52s", kPages[i].name);
+    for (double rate : rates[i]) std::printf(" %6.1f", 100 * rate);
+    std::printf("\n");
   }
 }
 
 }  // namespace
 
-int main() {
+// "--error-rates" measures the character error rates alone.
+int main(int argc, char** argv) {
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
-  PreparationAgainstCjpeg(scratch);
-  ServicesProcess server;
-  WarmRecognitionAgainstCommandLine(scratch, server);
-  CharacterErrorRates(scratch, server);
+  bool errorRatesOnly = argc > 1 && std::string(argv[1]) == "--error-rates";
+  if (!errorRatesOnly) {
+    PreparationAgainstCjpeg(scratch);
+    ServicesProcess server;
+    WarmRecognitionAgainstCommandLine(scratch, server);
+  }
+  CharacterErrorRates(scratch);
   return 0;
 }

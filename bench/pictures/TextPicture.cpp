@@ -1,10 +1,14 @@
 #include "TextPicture.h"
 
+#include "common/EditDistance.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 
 namespace zrocr_pictures {
 namespace {
@@ -34,15 +38,56 @@ std::u32string Codepoints(const std::string& utf8) {
   return points;
 }
 
+// Light falling unevenly on tinted paper, with soft blotches.
+void PaintPhotoBackground(cairo_t* cairo, int width, int height) {
+  cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, width, height);
+  cairo_pattern_add_color_stop_rgb(light, 0, 0.93, 0.89, 0.80);
+  cairo_pattern_add_color_stop_rgb(light, 0.6, 0.78, 0.74, 0.66);
+  cairo_pattern_add_color_stop_rgb(light, 1, 0.62, 0.60, 0.56);
+  cairo_set_source(cairo, light);
+  cairo_paint(cairo);
+  cairo_pattern_destroy(light);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 12; ++i) {
+    double x = unit(random) * width, y = unit(random) * height, radius = (0.1 + 0.3 * unit(random)) * height;
+    cairo_pattern_t* blotch = cairo_pattern_create_radial(x, y, 0, x, y, radius);
+    double shade = unit(random) < 0.5 ? 0.3 : 1.0;
+    cairo_pattern_add_color_stop_rgba(blotch, 0, shade, shade * 0.95, shade * 0.85, 0.25);
+    cairo_pattern_add_color_stop_rgba(blotch, 1, shade, shade, shade, 0);
+    cairo_set_source(cairo, blotch);
+    cairo_paint(cairo);
+    cairo_pattern_destroy(blotch);
+  }
+}
+
+// Sensor grain over paper and ink alike.
+void AddGrain(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  std::mt19937 random(11);
+  std::normal_distribution<double> grain(0, 9);
+  for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+      unsigned char* pixel = data + y * stride + 4 * x;
+      int shift = int(grain(random));
+      for (int c = 0; c < 3; ++c) pixel[c] = (unsigned char)std::clamp(pixel[c] + shift, 0, 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
 }  // namespace
 
-TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath) {
-  int margin = int(fontPixels * 2);
-  int lineStep = int(fontPixels * 1.8);
+TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath,
+                         const PictureLook& look) {
+  const double scale = std::max(1.0, look.reduceFrom);
+  const double drawPixels = fontPixels * scale;
   // Measure first on a scratch surface, so the picture fits the longest line.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* measure = cairo_create(scratch);
-  PangoLayout* measureLayout = MakeLayout(measure, fontPixels);
+  PangoLayout* measureLayout = MakeLayout(measure, drawPixels);
   int widest = 0;
   for (const auto& line : lines) {
     pango_layout_set_text(measureLayout, line.c_str(), -1);
@@ -54,15 +99,27 @@ TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixel
   cairo_destroy(measure);
   cairo_surface_destroy(scratch);
 
-  TextPicture picture;
-  picture.width = widest + 2 * margin;
-  picture.height = int(lines.size()) * lineStep + 2 * margin;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+  const double angle = look.angleDegrees * M_PI / 180;
+  // A turned page needs room for the ends of its longest line to rise and fall.
+  int margin = int(drawPixels * 2 + widest * std::abs(std::sin(angle)) / 2);
+  int lineStep = int(drawPixels * 1.8);
+  int drawWidth = widest + 2 * margin;
+  int drawHeight = int(lines.size()) * lineStep + 2 * margin;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, drawWidth, drawHeight);
   cairo_t* cairo = cairo_create(surface);
-  cairo_set_source_rgb(cairo, 1, 1, 1);
-  cairo_paint(cairo);
-  cairo_set_source_rgb(cairo, 0, 0, 0);
-  PangoLayout* layout = MakeLayout(cairo, fontPixels);
+  if (look.photoBackground) {
+    PaintPhotoBackground(cairo, drawWidth, drawHeight);
+    cairo_set_source_rgb(cairo, 0.16, 0.13, 0.12);
+  } else {
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+  }
+  cairo_translate(cairo, drawWidth / 2.0, drawHeight / 2.0);
+  cairo_rotate(cairo, angle);
+  cairo_translate(cairo, -drawWidth / 2.0, -drawHeight / 2.0);
+  PangoLayout* layout = MakeLayout(cairo, drawPixels);
+  TextPicture picture;
   int y = margin;
   for (const auto& line : lines) {
     pango_layout_set_text(layout, line.c_str(), -1);
@@ -70,11 +127,28 @@ TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixel
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     cairo_move_to(cairo, margin, y);
     pango_cairo_show_layout(cairo, layout);
-    picture.lines.push_back({line, margin + ink.x, y + ink.y, margin + ink.x + ink.width, y + ink.y + ink.height});
+    auto at = [scale](int value) { return int(std::lround(value / scale)); };
+    picture.lines.push_back({line, at(margin + ink.x), at(y + ink.y), at(margin + ink.x + ink.width),
+                             at(y + ink.y + ink.height)});
     y += lineStep;
   }
   g_object_unref(layout);
   cairo_destroy(cairo);
+  if (look.photoBackground) AddGrain(surface);
+
+  picture.width = int(std::lround(drawWidth / scale));
+  picture.height = int(std::lround(drawHeight / scale));
+  if (scale > 1) {
+    cairo_surface_t* reduced = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    cairo_t* reduce = cairo_create(reduced);
+    cairo_scale(reduce, 1 / scale, 1 / scale);
+    cairo_set_source_surface(reduce, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(reduce), CAIRO_FILTER_GOOD);
+    cairo_paint(reduce);
+    cairo_destroy(reduce);
+    cairo_surface_destroy(surface);
+    surface = reduced;
+  }
   cairo_surface_flush(surface);
   cairo_surface_write_to_png(surface, pngPath.c_str());
   cairo_surface_destroy(surface);
@@ -84,15 +158,7 @@ TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixel
 double CharacterErrorRate(const std::string& expected, const std::string& recognised) {
   std::u32string a = Codepoints(expected), b = Codepoints(recognised);
   if (a.empty()) return b.empty() ? 0.0 : 1.0;
-  std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    current[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j)
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-    std::swap(previous, current);
-  }
-  return double(previous[b.size()]) / double(a.size());
+  return double(EditDistance(std::u32string_view(a), std::u32string_view(b))) / double(a.size());
 }
 
 }  // namespace zrocr_pictures

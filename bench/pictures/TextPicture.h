@@ -21,9 +21,22 @@ struct TextPicture {
   std::vector<DrawnLine> lines;  // the ink box of each line
 };
 
+// How the page looks besides its text: the harder pictures users send.
+struct PictureLook {
+  // A photo of paper: uneven light, a coloured tint, soft blotches and grain; text in dark ink.
+  bool photoBackground = false;
+  // The page turned clockwise by this much about its centre, as a scan laid slightly askew.
+  double angleDegrees = 0;
+  // Drawn this many times larger and reduced to fontPixels by averaging, as a scanner at low
+  // resolution sees the page (soft edges) rather than as a screen draws small text (hinted).
+  double reduceFrom = 1;
+};
+
 // Draws the lines one below the other at fontPixels (the em size in pixels) with a margin,
 // writes a PNG and returns what was drawn. The picture is as wide as the longest line needs.
-TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath);
+// The line boxes are those of the upright page.
+TextPicture WriteTextPng(const std::vector<std::string>& lines, double fontPixels, const std::string& pngPath,
+                         const PictureLook& look = {});
 
 // Character error rate of recognised against expected: edit distance over code points,
 // divided by the expected length; whitespace is ignored on both sides.

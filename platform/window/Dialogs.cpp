@@ -101,6 +101,16 @@ int RunPopupMenu(const DialogRequest& request);
 
 namespace {
 
+std::vector<std::string> MessageBoxLabels(UINT buttons) {
+  switch (buttons) {
+    case MB_OKCANCEL: return {"--ok-label=确定", "--cancel-label=取消"};
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return {"--ok-label=是", "--cancel-label=否"};
+    case MB_RETRYCANCEL: return {"--ok-label=重试", "--cancel-label=取消"};
+    default: return {"--ok-label=确定"};
+  }
+}
+
 DialogAnswer AskZenity(const DialogRequest& request) {
   DialogAnswer answer;
   if (request.kind == DialogRequest::Kind::PopupMenu) {
@@ -137,6 +147,9 @@ DialogAnswer AskZenity(const DialogRequest& request) {
                       buttons == MB_RETRYCANCEL;
       argv.push_back(question ? "--question" : (request.flags & MB_ICONERROR) == MB_ICONERROR ? "--error" : "--info");
       argv.push_back("--text=" + WideToUtf8(request.text));
+      // zenity's question says Yes and No whatever is asked: the buttons get the
+      // captions the box asks for.
+      for (const auto& label : MessageBoxLabels(buttons)) argv.push_back(label);
       int code = RunAndRead(argv, &output);
       if (!question) answer.result = IDOK;
       else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) answer.result = code == 0 ? IDYES : IDNO;
@@ -174,7 +187,14 @@ DialogAnswer AskDialog(const DialogRequest& request) {
     std::lock_guard<std::mutex> lock(responderMutex);
     current = responder;
   }
-  return current ? current(request) : AskZenity(request);
+  // Modal to its owner: clicks and keys meant for the owner while the dialog is up
+  // are dropped, not queued for after it.
+  HWND owner = request.owner && request.kind != DialogRequest::Kind::PopupMenu ? RootOf(request.owner) : nullptr;
+  bool disabled = owner && IsWindowEnabled(owner);
+  if (disabled) EnableWindow(owner, FALSE);
+  DialogAnswer answer = current ? current(request) : AskZenity(request);
+  if (disabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  return answer;
 }
 
 }  // namespace window_system

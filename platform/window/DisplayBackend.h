@@ -34,6 +34,8 @@ class DisplayBackend {
   virtual void MoveNative(unsigned long native, const RECT& rect) = 0;
   virtual void RaiseNative(unsigned long native, bool topmost) = 0;
   virtual void SetTitle(unsigned long native, const std::wstring& title) = 0;
+  // The window manager keeps an owned window above its owner (0: no owner).
+  virtual void SetOwner(unsigned long native, unsigned long ownerNative) = 0;
   virtual void SetInputFocus(unsigned long native) = 0;
   // Copies part of a picture to the native window.
   virtual void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) = 0;

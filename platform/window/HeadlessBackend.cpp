@@ -20,6 +20,7 @@ class HeadlessBackend : public DisplayBackend {
   void MoveNative(unsigned long, const RECT&) override {}
   void RaiseNative(unsigned long, bool) override {}
   void SetTitle(unsigned long, const std::wstring&) override {}
+  void SetOwner(unsigned long, unsigned long) override {}
   void SetInputFocus(unsigned long) override {}
   void Present(unsigned long, cairo_surface_t*, const RECT&) override {}
   cairo_surface_t* ReadNativePixels(unsigned long, int, int) override { return nullptr; }

@@ -236,8 +236,10 @@ void RouteMouse(HWND topLevel, POINT screen, UINT message, SHORT wheelDelta) {
     }
     if (!topLevel) return;
     target = DeepestChildAt(topLevel, screen);
-    // Input to a disabled window (the owner of a modal dialog) is dropped.
-    if (!IsWindowEnabled(target)) return;
+    // Input to a disabled window (the owner of a modal dialog, and everything in
+    // it) is dropped when it arrives, not when it is taken: the dialog may be gone
+    // by then.
+    if (!IsWindowEnabled(target) || !IsWindowEnabled(topLevel)) return;
   }
   if (message == WM_MOUSEMOVE) {
     TrackLeave(target);
@@ -263,7 +265,7 @@ void RouteKey(HWND hint, int virtualKey, bool down, wchar_t character) {
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
   if (!target) target = hint;
-  if (!target || !IsWindowEnabled(target)) return;
+  if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(RootOf(target))) return;
   bool alt = GetAsyncKeyState(VK_MENU) < 0;
   bool control = GetAsyncKeyState(VK_CONTROL) < 0;
   bool system = (alt && !control) || virtualKey == VK_MENU || virtualKey == VK_F10;

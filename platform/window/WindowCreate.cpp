@@ -123,8 +123,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   if (!child && !window->messageOnly && Backend().IsReal()) {
     unsigned long native = Backend().CreateNative(hwnd, window->rect, style, exStyle, window->text);
-    std::lock_guard<std::mutex> lock(WindowsMutex());
-    window->native = native;
+    {
+      std::lock_guard<std::mutex> lock(WindowsMutex());
+      window->native = native;
+    }
+    if (window->owner) SyncNativeOwner(hwnd);
   }
 
   CREATESTRUCTW create;

@@ -41,6 +41,51 @@ void PlaceInZOrderLocked(Window& window, HWND insertAfter) {
 
 }  // namespace
 
+namespace window_system {
+
+void SyncNativeOwner(HWND hwnd) {
+  unsigned long native = 0, ownerNative = 0;
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    auto window = FindWindowLocked(hwnd);
+    if (!window || window->parent || window->foreign) return;
+    native = window->native;
+    if (auto owner = FindWindowLocked(window->owner)) ownerNative = owner->native;
+  }
+  if (native) Backend().SetOwner(native, ownerNative);
+}
+
+void KeepOwnedAbove(HWND owner) {
+  std::vector<std::shared_ptr<Window>> owned;  // topmost first
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    auto& z = ZOrderLocked();
+    for (HWND hwnd : z) {
+      auto window = FindWindowLocked(hwnd);
+      if (window && window->owner == owner && !window->destroying && (window->style & WS_VISIBLE))
+        owned.push_back(window);
+    }
+    for (auto& window : owned) {
+      z.erase(std::find(z.begin(), z.end(), window->handle));
+      z.insert(std::find(z.begin(), z.end(), owner), window->handle);
+    }
+  }
+  // The screen stacks them in the same order: the lowest is raised first.
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    unsigned long native;
+    bool topmost;
+    {
+      std::lock_guard<std::mutex> lock(WindowsMutex());
+      native = (*it)->native;
+      topmost = (*it)->topmost;
+    }
+    if (native && !(*it)->minimized) Backend().RaiseNative(native, topmost);
+    KeepOwnedAbove((*it)->handle);
+  }
+}
+
+}  // namespace window_system
+
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   auto window = GetWindowData(hwnd);
   if (!window || window->foreign) {
@@ -96,6 +141,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (show) Backend().ShowNative(native, true, !(pos.flags & SWP_NOACTIVATE));
     if (hide) Backend().ShowNative(native, false, false);
   }
+  if (topLevel && (show || !(pos.flags & SWP_NOZORDER))) KeepOwnedAbove(hwnd);
   if (!topLevel && (moved || sized || show || hide)) {
     // A child lives in its root's picture: the root repaints where it was and is.
     if (HWND root = RootOf(hwnd)) InvalidateRect(root, nullptr, FALSE);

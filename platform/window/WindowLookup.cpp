@@ -70,14 +70,20 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND SetParent(HWND hwnd, HWND newParent) {
-  std::lock_guard<std::mutex> lock(WindowsMutex());
-  auto window = FindWindowLocked(hwnd);
-  if (!window) return nullptr;
-  HWND old = window->parent ? window->parent : window->owner;
-  if (window->style & WS_CHILD)
-    window->parent = newParent;
-  else
-    window->owner = newParent;
+  HWND old;
+  bool child;
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    auto window = FindWindowLocked(hwnd);
+    if (!window) return nullptr;
+    old = window->parent ? window->parent : window->owner;
+    child = (window->style & WS_CHILD) != 0;
+    if (child)
+      window->parent = newParent;
+    else
+      window->owner = newParent;
+  }
+  if (!child) SyncNativeOwner(hwnd);
   return old;
 }
 

@@ -326,6 +326,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
     }
   }
+  if (index == GWLP_HWNDPARENT) SyncNativeOwner(hwnd);
   if (styleChanged) SendMessageW(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), 0);
   SetLastError(ERROR_SUCCESS);
   return old;

@@ -151,6 +151,13 @@ void WakeOwner(const Window& window);
 void RemoveMessagesOf(HWND hwnd);
 DWORD TickNow();
 
+// ---- stacking of owned windows ----------------------------------------------------------
+// Tells the display which window owns a top-level window (WM_TRANSIENT_FOR).
+void SyncNativeOwner(HWND hwnd);
+// Puts the visible windows a top-level window owns (and theirs) right above it, in
+// our stacking and on the screen: without a window manager nobody else does.
+void KeepOwnedAbove(HWND owner);
+
 // ---- painting ----------------------------------------------------------------------------
 void EnsureSurface(Window& window);  // window mutex held
 void ReleaseSurface(Window& window);

@@ -215,6 +215,15 @@ void X11Backend::SetTitle(unsigned long native, const std::wstring& title) {
   XFlush(display_);
 }
 
+void X11Backend::SetOwner(unsigned long native, unsigned long ownerNative) {
+  DisplayLock lock(display_);
+  if (ownerNative)
+    XSetTransientForHint(display_, native, ownerNative);
+  else
+    XDeleteProperty(display_, native, XA_WM_TRANSIENT_FOR);
+  XFlush(display_);
+}
+
 void X11Backend::SetInputFocus(unsigned long native) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

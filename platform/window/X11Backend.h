@@ -33,6 +33,7 @@ class X11Backend : public DisplayBackend {
   void MoveNative(unsigned long native, const RECT& rect) override;
   void RaiseNative(unsigned long native, bool topmost) override;
   void SetTitle(unsigned long native, const std::wstring& title) override;
+  void SetOwner(unsigned long native, unsigned long ownerNative) override;
   void SetInputFocus(unsigned long native) override;
   void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
   cairo_surface_t* ReadNativePixels(unsigned long native, int width, int height) override;

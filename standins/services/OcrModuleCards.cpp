@@ -1,7 +1,12 @@
 #include "OcrModuleCards.h"
 
+#include "common/EditDistance.h"
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 namespace services {
 namespace {
@@ -51,41 +56,128 @@ struct FoundValue {
   const RecognizedLine* line = nullptr;
 };
 
-// Separators printed between a label and its value.
-std::string StripSeparators(std::string text) {
-  static const std::vector<std::string> kSeparators = {" ", ":", "：", "\t"};
-  for (bool stripped = true; stripped;) {
-    stripped = false;
-    for (const auto& separator : kSeparators) {
-      if (text.compare(0, separator.size(), separator) == 0) {
-        text.erase(0, separator.size());
-        stripped = true;
+// Where a field's label stands in a recognised line, in characters of that line.
+struct LabelSpot {
+  const CardField* field;
+  size_t line;
+  size_t start;
+  size_t end;
+};
+
+bool IsSeparator(wchar_t c) { return c == L' ' || c == L':' || c == L'：' || c == L'\t'; }
+
+std::vector<std::wstring> LabelsOf(const CardField& field) {
+  std::vector<std::wstring> labels;
+  for (const char* label : field.labels) labels.push_back(Utf8ToWide(label));
+  if (labels.empty()) labels.push_back(Utf8ToWide(field.key));
+  return labels;
+}
+
+bool Overlaps(const std::vector<LabelSpot>& spots, size_t line, size_t start, size_t end) {
+  return std::any_of(spots.begin(), spots.end(),
+                     [&](const LabelSpot& spot) { return spot.line == line && spot.start < end && start < spot.end; });
+}
+
+// The labels of every field of the kind, printed as they are, the first label of a field
+// that occurs anywhere winning.
+std::vector<LabelSpot> ExactSpots(const CardKind& kind, const std::vector<std::wstring>& lines) {
+  std::vector<LabelSpot> spots;
+  for (const auto& field : kind.fields) {
+    bool found = false;
+    for (const auto& label : LabelsOf(field)) {
+      for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t at = lines[i].find(label); at != std::wstring::npos; at = lines[i].find(label, at + 1)) {
+          spots.push_back({&field, i, at, at + label.size()});
+          found = true;
+        }
+      }
+      if (found) break;
+    }
+  }
+  return spots;
+}
+
+// A label read with one character wrong, missing or extra. A window of the line counts as
+// the label only when it is no exact label of another field and no nearer to any other
+// label still unfound, since several labels of a kind differ in one character (发票代码
+// and 发票号码, 合计金额 and 合计税额). Two-character labels are only trusted where a
+// label starts, at the head of the line or after a separator, and only with one character
+// replaced: one right character alone says little in the middle of a value.
+std::optional<LabelSpot> DamagedSpot(const CardKind& kind, const CardField& field, const std::vector<std::wstring>& lines,
+                                     const std::vector<LabelSpot>& exact) {
+  std::vector<std::wstring> rivals;
+  for (const auto& other : kind.fields) {
+    bool found = std::any_of(exact.begin(), exact.end(), [&](const LabelSpot& spot) { return spot.field == &other; });
+    if (&other == &field || found) continue;
+    for (auto& label : LabelsOf(other)) rivals.push_back(std::move(label));
+  }
+  for (const auto& label : LabelsOf(field)) {
+    if (label.size() < 2) continue;
+    const bool shortLabel = label.size() == 2;
+    // A replaced character first, so that a window never gives up the label's last
+    // character to the value or takes the value's first.
+    std::vector<size_t> lengths = {label.size()};
+    if (!shortLabel) lengths.insert(lengths.end(), {label.size() + 1, label.size() - 1});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::wstring& line = lines[i];
+      for (size_t at = 0; at < line.size(); ++at) {
+        if (shortLabel && at > 0 && !IsSeparator(line[at - 1])) continue;
+        for (size_t length : lengths) {
+          if (at + length > line.size()) continue;
+          std::wstring_view window(line.data() + at, length);
+          if (EditDistance(window, std::wstring_view(label)) != 1 || Overlaps(exact, i, at, at + length)) continue;
+          bool nearerAnother = std::any_of(rivals.begin(), rivals.end(),
+                                           [&](const std::wstring& rival) { return EditDistance(window, std::wstring_view(rival)) <= 1; });
+          if (!nearerAnother) return LabelSpot{&field, i, at, at + length};
+        }
       }
     }
   }
-  return text;
+  return std::nullopt;
 }
 
-FoundValue FindByLabel(const std::vector<RecognizedLine>& lines, const std::string& label) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    size_t at = lines[i].text.find(label);
-    if (at == std::string::npos) continue;
-    std::string rest = StripSeparators(lines[i].text.substr(at + label.size()));
-    if (!rest.empty()) return {rest, &lines[i]};
-    // The value printed on the line below its label.
-    if (i + 1 < lines.size()) return {lines[i + 1].text, &lines[i + 1]};
+std::vector<LabelSpot> FindLabels(const CardKind& kind, const std::vector<std::wstring>& lines) {
+  std::vector<LabelSpot> spots = ExactSpots(kind, lines);
+  const std::vector<LabelSpot> exact = spots;
+  for (const auto& field : kind.fields) {
+    bool found = std::any_of(exact.begin(), exact.end(), [&](const LabelSpot& spot) { return spot.field == &field; });
+    if (found) continue;
+    if (auto damaged = DamagedSpot(kind, field, lines, exact)) spots.push_back(*damaged);
   }
-  return {};
+  return spots;
 }
 
-FoundValue FindField(const std::vector<RecognizedLine>& lines, const CardField& field) {
-  std::vector<std::string> labels(field.labels.begin(), field.labels.end());
-  if (labels.empty()) labels.push_back(field.key);
-  for (const auto& label : labels) {
-    FoundValue found = FindByLabel(lines, label);
-    if (found.line) return found;
+// The value follows its label on the same line, up to the next label printed there (an
+// identity card prints 性别 and 民族 on one line), or else fills the line below, unless
+// that line starts with a label of its own.
+FoundValue ValueAfter(const LabelSpot& label, const std::vector<LabelSpot>& spots, const std::vector<std::wstring>& lines,
+                      const std::vector<RecognizedLine>& recognized) {
+  const std::wstring& line = lines[label.line];
+  size_t start = label.end;
+  while (start < line.size() && IsSeparator(line[start])) ++start;
+  size_t end = line.size();
+  for (const auto& other : spots) {
+    if (other.field != label.field && other.line == label.line && other.start >= label.end) end = std::min(end, other.start);
   }
-  return {};
+  while (end > start && IsSeparator(line[end - 1])) --end;
+  if (end > start) return {WideToUtf8(line.substr(start, end - start)), &recognized[label.line]};
+  size_t below = label.line + 1;
+  if (below >= lines.size()) return {};
+  bool labelled = std::any_of(spots.begin(), spots.end(), [&](const LabelSpot& spot) {
+    return spot.line == below && spot.start == 0 && spot.field != label.field;
+  });
+  if (labelled) return {"", &recognized[label.line]};
+  return {recognized[below].text, &recognized[below]};
+}
+
+FoundValue FindField(const CardField& field, const std::vector<LabelSpot>& spots, const std::vector<std::wstring>& lines,
+                     const std::vector<RecognizedLine>& recognized) {
+  const LabelSpot* first = nullptr;
+  for (const auto& spot : spots) {
+    if (spot.field == &field && (!first || spot.line < first->line || (spot.line == first->line && spot.start < first->start)))
+      first = &spot;
+  }
+  return first ? ValueAfter(*first, spots, lines, recognized) : FoundValue{};
 }
 
 // Bank cards print their number without a label: the line with the longest run of digits.
@@ -139,6 +231,9 @@ std::vector<const CardKind*> CardKindsAt(const std::string& path) {
 }
 
 Json::Value BuildCardReply(const CardKind& kind, const std::vector<RecognizedLine>& lines, const Json::Value& fixture) {
+  std::vector<std::wstring> wideLines;
+  for (const auto& line : lines) wideLines.push_back(Utf8ToWide(line.text));
+  const std::vector<LabelSpot> spots = FindLabels(kind, wideLines);
   Json::Value fields(Json::objectValue);
   for (const auto& field : kind.fields) {
     std::string key = field.key;
@@ -147,7 +242,7 @@ Json::Value BuildCardReply(const CardKind& kind, const std::vector<RecognizedLin
     } else if (key == "bank_card_type") {
       fields[key] = BankCardType(lines);
     } else {
-      FoundValue found = key == "bank_card_number" ? FindCardNumber(lines) : FindField(lines, field);
+      FoundValue found = key == "bank_card_number" ? FindCardNumber(lines) : FindField(field, spots, wideLines, lines);
       fields[key] = ShapeValue(kind.shape, found.text, found.line);
     }
   }

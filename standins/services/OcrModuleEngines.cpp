@@ -1,4 +1,5 @@
 #include "OcrModuleEngines.h"
+#include "OcrModulePreparation.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -98,6 +99,7 @@ std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, double fac
 RecognitionResult RecognizeWith(tesseract::TessBaseAPI& engine, const std::string& bytes) {
   PixPtr pix = DecodePicture(bytes);
   if (!pix) return std::nullopt;
+  if (Pix* prepared = PreparePicture(pix.get())) pix.reset(prepared);
   engine.SetImage(pix.get());
   engine.SetSourceResolution(300);
   double factor = UpscaleFactor(MedianLineHeight(engine), pix.get());
@@ -204,7 +206,7 @@ void RecognizerPool::Work() {
     }
     if (!engine && !loadFailed) {
       engine = std::make_unique<tesseract::TessBaseAPI>();
-      if (engine->Init(nullptr, "chi_sim+eng", tesseract::OEM_LSTM_ONLY) != 0) {
+      if (engine->Init(nullptr, RecognitionLanguages().c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         engine.reset();
         loadFailed = true;
       } else {

@@ -3,6 +3,7 @@
 // cannot be drawn, driven by drops, clicks and sent messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,59 @@ TEST_F(PdfMode, RemovingARowRenumbersTheRestAndTheLastOneEmptiesTheMode) {
   window->Click(L"btn_startocr");
   ASSERT_EQ(window->boxes.size(), 1u);
   EXPECT_EQ(window->boxes[0].text, L"请添加文件后再操作!");
+}
+
+}  // namespace
+
+namespace {
+
+// A one-page PDF whose page tree and catalog follow a long content stream, as
+// in many written files: cut short, it keeps no page tree at all.
+std::string PdfWithItsPageTreeAtTheEnd() {
+  std::string content = "BT /F1 12 Tf 72 720 Td (hello) Tj ET\n";
+  for (int i = 0; i < 12000; ++i) content += "% pad\n";
+  const std::vector<std::string> objects = {
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 612 792] /Contents 1 0 R /Resources << /Font << /F1 2 0 R >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Catalog /Pages 4 0 R >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 5 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+TEST_F(PdfMode, DamagedUnprotectedPdfFailsWithoutAskingForAPassword) {
+  // Cut to its first 40 KB; its re-saved copy is the repaired, pageless document.
+  const std::string cut = sources / "cut.pdf";
+  testing_support::WriteFileBytes(cut, PdfWithItsPageTreeAtTheEnd().substr(0, 40 * 1024));
+  const std::string cache = WideToUtf8(GetMD5_SaveFilePath(GetProgramFolder()));
+  std::filesystem::create_directories(cache);
+  const std::string copy = cache + "/" + WideToUtf8(GetFileMd5(WideFromUtf8(cut))) + ".pdf";
+  std::filesystem::copy_file(cut, copy, std::filesystem::copy_options::overwrite_existing);
+  cachedCopies.push_back(copy);
+
+  Drop({cut});
+  EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"filepage") != L"全部"; }));
+  EXPECT_NE(window->RowText(kList, 0, L"filepage"), kPageCountEncrypted);
+  window->Click(L"btn_startocr");
+  EXPECT_TRUE(window->PumpUntil([&] { return window->IsModeIdle(4); }));
+  EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"progress_text") == L"失败"; }));
+  EXPECT_TRUE(window->modalWindows.empty());  // no password window
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ class TestWindow : public CDiviruWords {
   }
   // Handles messages until the condition holds or about 20 s have passed.
   template <typename Condition>
-  bool PumpUntil(Condition done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+  bool PumpUntil(Condition done, int rounds = 2000) {
+    for (int i = 0; i < rounds && !done(); ++i) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);

@@ -37,7 +37,7 @@ std::wstring RecordingPdfHost::AskPassword(int, const std::wstring& path) {
   return password;
 }
 
-bool RecordingPdfHost::PicFileSaveTo(const std::wstring& pagePicture, int) {
+bool RecordingPdfHost::SaveRangePage(const std::wstring& pagePicture, int) {
   std::vector<tagScShape> blocks;
   std::wstring picture = pagePicture;
   if (recognizer_.GetText_BD(picture, blocks) != 0) return false;

@@ -46,7 +46,7 @@ class RecordingPdfHost : public IPdfRecognitionHost {
   void SetPageCountText(int row, const std::wstring& text) override;
   std::wstring AskPassword(int row, const std::wstring& path) override;
   // Writes the page's text beside it, as the main window's page mode does.
-  bool PicFileSaveTo(const std::wstring& pagePicture, int outputType) override;
+  bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override { outputs[row] = outputPath; }
   void SetRunBusy(bool busy) override { busyChanges.push_back(busy); }
 

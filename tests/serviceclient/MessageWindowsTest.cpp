@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
 #include "MessageTextLayout.h"
+#include "FeedbackWnd.h"
 #include "MessageWnd.h"
 #include "PanelPlacement.h"
 #include "TempFolder.h"
@@ -285,3 +287,75 @@ TEST_F(Windows, ExportLogOpensAFolderAndRevealsAFile) {
 }
 
 }  // namespace
+
+// Each window of the service client follows a DPI change to the suggested place; a
+// change reaching another window of the same class within 100 ms is dropped.
+TEST_F(Windows, DpiChangesRescaleTheWindowsOncePerClass) {
+  auto change = [](HWND window, UINT dpi, RECT suggested) {
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  };
+  auto scaleOf = [](DuiLib::CPaintManagerUI& manager) { return manager.GetDPIObj()->GetScale(); };
+  const RECT suggested{40, 30, 640, 480};
+  RECT aboutRect{}, noticeRect{};
+  int aboutScale = 0, noticeScale = 0;
+  WhenWindowOpens(L"message_wnd", L"AboutSoftware", [&](HWND about) {
+    WhenWindowOpens(L"message_wnd", L"CopyRight", [&](HWND notice) {
+      GetWindowRect(notice, &noticeRect);
+      change(about, 144, suggested);
+      change(notice, 144, RECT{0, 0, 900, 900});
+      aboutScale = scaleOf(Manager(about));
+      noticeScale = scaleOf(Manager(notice));
+      RECT now{};
+      GetWindowRect(notice, &now);
+      EXPECT_EQ(now.right - now.left, noticeRect.right - noticeRect.left);
+      GetWindowRect(about, &aboutRect);
+      Click(Manager(notice), L"closebtn");
+    });
+    Click(Manager(about), L"copyright");
+    PostMessageW(about, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  talk_->MessageWndUI(AboutSoftware, false, nullptr, false);
+  EXPECT_EQ(aboutScale, 150);
+  EXPECT_EQ(noticeScale, 100);
+  EXPECT_EQ(aboutRect.left, suggested.left);
+  EXPECT_EQ(aboutRect.bottom, suggested.bottom);
+
+  HWND panel = OpenPanel(*talk_, MenuInfo, POINT{400, 50});
+  ASSERT_NE(panel, nullptr);
+  change(panel, 192, RECT{100, 100, 336, 654});
+  EXPECT_EQ(scaleOf(WindowObject<CUserInfoWnd>(panel)->PaintManager()), 200);
+  RECT panelRect{};
+  GetWindowRect(panel, &panelRect);
+  EXPECT_EQ(panelRect.right - panelRect.left, 236);
+  DestroyWindow(panel);
+
+  int feedbackScale = 0;
+  WhenWindowOpens(L"mainwnd", L"feedBack", [&](HWND feedback) {
+    change(feedback, 120, RECT{0, 0, 531, 595});
+    feedbackScale = scaleOf(WindowObject<ShowFeedBack>(feedback)->PaintManager());
+    PostMessageW(feedback, WM_CLOSE, 0, 0);
+  });
+  talk_->ShowFeedBackWnd();
+  EXPECT_EQ(feedbackScale, 125);
+}
+
+TEST_F(Windows, ContactButtonsCloseTheServicePanelInOneGo) {
+  for (int button = 0; button < 2; ++button) {
+    HWND panel = OpenPanel(*talk_, ServiceInfo, POINT{400, 50});
+    ASSERT_NE(panel, nullptr);
+    // Both buttons of the customer-service column carry the name QQService.
+    auto& manager = WindowObject<CUserInfoWnd>(panel)->PaintManager();
+    std::vector<DuiLib::CControlUI*> contacts;
+    std::function<void(DuiLib::CControlUI*)> walk = [&](DuiLib::CControlUI* control) {
+      if (control->GetName() == L"QQService") contacts.push_back(control);
+      if (auto* box = static_cast<DuiLib::CContainerUI*>(control->GetInterface(L"Container")))
+        for (int i = 0; i < box->GetCount(); ++i) walk(box->GetItemAt(i));
+    };
+    walk(manager.GetRoot());
+    ASSERT_EQ(contacts.size(), 2u);
+    DuiLib::CControlUI* pressed = contacts[static_cast<size_t>(button)];
+    ASSERT_NE(pressed, nullptr);
+    manager.SendNotify(pressed, DUI_MSGTYPE_CLICK);
+    EXPECT_TRUE(helmtest::PumpUntil([panel] { return !IsWindow(panel); })) << "button " << button;
+  }
+}

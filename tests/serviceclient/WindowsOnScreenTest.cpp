@@ -79,6 +79,18 @@ TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShowsRightAfter) {
   EXPECT_EQ(testx::Screenshot(panel, HELM_PANEL_SCREENSHOT), 0);
   testx::Run({"xdotool", "key", "Escape"});
   EXPECT_TRUE(helmtest::PumpUntil([panel] { return !IsWindow(panel); }, 20000));
+
+  talk.ShowTitleWndUI(MenuInfo, POINT{580, 45}, 0);
+  HWND menu = FindWindowW(L"UserInfo_wnd", L"UserInfo");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(helmtest::PumpUntil([menu] {
+    HWND under = WindowFromPoint(testx::CentreOf(menu));
+    return under && GetAncestor(under, GA_ROOT) == menu;
+  }));
+  testx::PresentNow(menu);
+  EXPECT_EQ(testx::Screenshot(menu, HELM_MENU_SCREENSHOT), 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(helmtest::PumpUntil([menu] { return !IsWindow(menu); }));
   DestroyWindow(host);
 }
 

@@ -1,5 +1,6 @@
 // The stand-in OCR service: its wire format, the signatures it checks, the card fields it
 // reads by their printed labels, and its test modes.
+#include "OcrModuleCards.h"
 #include "OcrModuleEngines.h"
 #include "OcrModuleProtocol.h"
 #include "ScribonHarness.h"
@@ -10,6 +11,7 @@
 #include <omp.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 using namespace scribon_test;
@@ -133,6 +135,97 @@ TEST(OcrService, CardFieldsAreReadByTheirPrintedLabels) {
 
   Json::Value noSide = Post(server, "/api/ocr/b/idcard", Form({{"image", Base64(ReadFile(scratch / "id.png"))}}));
   EXPECT_EQ(noSide["code"].asInt(), 400);
+}
+
+const services::CardKind& KindAt(const std::string& path, const char* side = nullptr) {
+  for (const services::CardKind* kind : services::CardKindsAt(path))
+    if (!side || std::string(kind->side) == side) return *kind;
+  throw std::runtime_error("no card kind at " + path);
+}
+
+// A field's text from a card reply, whichever shape the kind answers in.
+std::string FieldText(const Json::Value& fields, const std::string& key) {
+  const Json::Value& field = fields[key];
+  return field.isObject() ? field["words"].asString() : field.asString();
+}
+
+TEST(OcrCardLabels, ALabelReadWithOneCharacterWrongStillFindsItsValue) {
+  struct Case {
+    const char* what;
+    const services::CardKind& kind;
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> expected;  // field key to its text
+  };
+  const auto& idFront = KindAt("/api/ocr/b/idcard", "front");
+  const auto& vat = KindAt("/api/ocr/b/vatInvoice");
+  const Case kCases[] = {
+      {"damaged short label at the head of a line, value cut at the next label", idFront,
+       {"姓名张三", "性刖男民族汉"}, {{"姓名", "张三"}, {"性别", "男"}, {"民族", "汉"}}},
+      {"one character replaced where another label is found as printed", vat,
+       {"发票号码 01234567", "发票伐码 144031900110"}, {{"InvoiceNum", "01234567"}, {"InvoiceCode", "144031900110"}}},
+      {"a window as near two unfound labels is neither", vat,
+       {"发票伐码 144031900110", "合计脱额 13.00"},
+       {{"InvoiceNum", ""}, {"InvoiceCode", ""}, {"TotalAmount", ""}, {"TotalTax", ""}}},
+      {"labels one character apart stay apart", vat,
+       {"合计金额 100.00", "合计脱额 13.00"}, {{"TotalAmount", "100.00"}, {"TotalTax", "13.00"}}},
+      {"one character missing or extra in a long label", vat,
+       {"购买方纳税识别号 91110108", "销售方纳税人人识别号 91310115"},
+       {{"PurchaserRegisterNum", "91110108"}, {"SellerRegisterNum", "91310115"}}},
+      {"a short label's likeness inside a value is no label", idFront,
+       {"住址 北京市民旗路"}, {{"住址", "北京市民旗路"}, {"民族", ""}}},
+      {"a label without value does not take the labelled line below", idFront,
+       {"姓名", "性别 男"}, {{"姓名", ""}, {"性别", "男"}}},
+      {"a value on the line below its label", idFront, {"住址:", "北京市海淀区"}, {{"住址", "北京市海淀区"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<services::RecognizedLine> lines;
+    for (const auto& text : c.lines) lines.push_back({text, 10, 20 * int(lines.size()), 100, 16, 0});
+    Json::Value reply = services::BuildCardReply(c.kind, lines, Json::Value());
+    const Json::Value& fields = reply["data"][c.kind.replyObject];
+    for (const auto& [key, text] : c.expected) EXPECT_EQ(FieldText(fields, key), text) << key;
+  }
+}
+
+// Pictures of each kind with one label printed wrong, read by the real service.
+TEST(OcrService, EveryCardKindFindsAFieldWhoseLabelIsDamaged) {
+  struct Case {
+    const char* path;
+    const char* side;
+    std::vector<std::string> lines;
+    const char* key;
+    const char* value;
+  };
+  const Case kCases[] = {
+      {"/api/ocr/b/idcard", "front", {"姓名 张三", "性列 男"}, "性别", "男"},
+      {"/api/ocr/b/idcard", "back", {"签发机关 北京市公安局", "签发日明 2020.01.01"}, "签发日期", "2020.01.01"},
+      {"/api/ocr/b/bankcard", nullptr, {"6222 0212 3456 7890 128", "有效朋 12/28"}, "valid_date", "12/28"},
+      {"/api/ocr/b/businessLicense", nullptr, {"名称 星河科技有限公司", "法定代表仁 李四"}, "法人", "李四"},
+      {"/api/ocr/b/vehicleLicense", nullptr, {"号牌号码 京A12345", "所用人 王五"}, "所有人", "王五"},
+      {"/api/ocr/b/drivingLicense", nullptr, {"证号 110101199001011234", "国藉 中国"}, "国籍", "中国"},
+      {"/api/ocr/b/trainTicket", nullptr, {"车次 G1234", "始发占 北京南"}, "starting_station", "北京南"},
+      {"/api/ocr/b/taxiReceipt", nullptr, {"发票代码 144031900110", "发票号玛 01234567"}, "InvoiceNum", "01234567"},
+      {"/api/ocr/b/vatInvoice", nullptr, {"开票日期 2026年12月17日", "收钱人 赵六"}, "Payee", "赵六"},
+      {"/api/ocr/b/quotaInvoice", nullptr, {"发票代码 144031900110", "全额 12.00"}, "invoice_rate", "12.00"},
+  };
+  ScratchFolder scratch;
+  ServicesProcess server;
+  std::vector<std::future<Json::Value>> replies;
+  for (const Case& c : kCases) {
+    std::string png = scratch / ("card" + std::to_string(replies.size()) + ".png");
+    zrocr_pictures::WriteTextPng(c.lines, 36, png);
+    std::map<std::string, std::string> fields = {{"image", Base64(ReadFile(png))}};
+    if (c.side) fields["idCardSide"] = c.side;
+    replies.push_back(std::async(std::launch::async, [&server, &c, body = Form(fields)] { return Post(server, c.path, body); }));
+  }
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(std::string(c.path) + " " + c.key);
+    Json::Value reply = replies[i].get();
+    ASSERT_EQ(reply["code"].asInt(), 200);
+    const Json::Value& fields = reply["data"][KindAt(c.path, c.side).replyObject];
+    EXPECT_EQ(FieldText(fields, c.key), c.value);
+  }
 }
 
 TEST(OcrService, FixturesFromTheDataFolder) {

@@ -76,7 +76,7 @@ class RunningWindow {
       if (c == L'\r') c = L'\n';
     return text;
   }
-  LRESULT Send(UINT message, WPARAM wParam) { return SendMessageW(hwnd_, message, wParam, 0); }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam = 0) { return SendMessageW(hwnd_, message, wParam, lParam); }
   void Click(const wchar_t* name) {
     // Any mouse message lays the window out, so the control's place is known after it.
     SendMessageW(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
@@ -176,13 +176,20 @@ TEST_F(TipWndTest, StartShowsVersionsNotesAndTheProductsRow) {
   }
 }
 
-TEST_F(TipWndTest, DpiChangeScalesTheWindow) {
+// The window moves to the suggested place; a second change right after the first is dropped.
+TEST_F(TipWndTest, DpiChangeScalesAndPlacesTheWindowOnce) {
   RunningWindow window(Setup("u.zip"));
-  window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144));
+  RECT suggested{30, 40, 630, 709};
+  window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT burst{0, 0, 800, 892};
+  window.Send(WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&burst));
   RECT rc;
   ASSERT_TRUE(GetWindowRect(window.Hwnd(), &rc));
+  EXPECT_EQ(rc.left, 30);
+  EXPECT_EQ(rc.top, 40);
   EXPECT_EQ(rc.right - rc.left, 600);
   EXPECT_EQ(rc.bottom - rc.top, 669);
+  EXPECT_EQ(window.Control(L"update")->GetManager()->GetDPIObj()->GetScale(), 150);
 }
 
 // 100 leaves the bar where it was; a package that is no archive brings the offer back.
@@ -204,6 +211,8 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
   EXPECT_FALSE(window.Visible(L"reboot"));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
+  EXPECT_TRUE(window.Visible(L"failure"));
+  EXPECT_EQ(window.Text(L"failure"), kUpdateFailedText);
   EXPECT_TRUE(fs::is_empty(install_));
 }
 
@@ -248,10 +257,15 @@ TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
   setup.transfer.caFile = server.caFile().string();
   setup.transfer.stallSeconds = 2;
   RunningWindow window(setup);
+  EXPECT_FALSE(window.Visible(L"failure"));
   window.Click(L"update");
   ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
+  EXPECT_TRUE(window.Visible(L"failure"));
   EXPECT_FALSE(fs::exists(install_ / "a.txt"));
+  // Trying again takes the failure away while the download runs.
+  window.Click(L"update");
+  EXPECT_FALSE(window.Visible(L"failure"));
 }
 
 // An installer is verified when the download is complete and again right before it

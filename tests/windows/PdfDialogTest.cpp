@@ -130,13 +130,8 @@ TEST_F(PdfDialogs, PasswordIsSentWithThePathAndAnEmptyOneKeepsTheDialogOpen) {
          d.Close(kStillOpen);
        },
        false, kStillOpen},
-      {"esc is swallowed",
-       L"pw",
-       [](CPasswordWnd& d) {
-         PostMessageW(d.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
-         d.Close(kStillOpen);
-       },
-       false, kStillOpen},
+      {"esc cancels and sends nothing", L"pw",
+       [](CPasswordWnd& d) { PostMessageW(d.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }, false, IDCANCEL},
       {"close button sends nothing", L"pw", [](CPasswordWnd& d) { ClickControl(d, L"closebtn"); }, false, IDCANCEL},
   };
   for (const auto& c : cases) {

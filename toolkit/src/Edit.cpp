@@ -504,7 +504,12 @@ void CRichEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   else if (n == L"numberonly") m_editor->numberOnly = IsTrue(value);
   else if (n == L"maxchar") SetLimitText(ToInt(value));
   else if (n == L"text") SetText(value);
-  else if (n == L"rich" || n == L"autovscroll" || n == L"autohscroll" || n == L"wanttab") {
+  else if (n == L"prompttext" || n == L"tipvalue") m_sPromptText = value;
+  else if (n == L"prompttextcolor" || n == L"tipvaluecolor") {
+    DWORD color = 0;
+    if (ParseColor(value, color)) m_dwPromptTextColor = color;
+    else ReportAttributeProblem(L"bad colour \"" + std::wstring(value) + L"\"");
+  } else if (n == L"rich" || n == L"autovscroll" || n == L"autohscroll" || n == L"wanttab") {
     // Formatting runs and auto-scroll switches have no meaning for this plain-text editor.
   } else CContainerUI::SetAttribute(name, value);
 }
@@ -516,6 +521,13 @@ void CRichEditUI::PaintText(HDC hDC) {
   RECT clip{std::max(area.left, m_rcPaint.left), std::max(area.top, m_rcPaint.top), std::min(area.right, m_rcPaint.right),
             std::min(area.bottom, m_rcPaint.bottom)};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  if (m_editor->text.empty() && !IsFocused()) {
+    // The prompt sits where the first line would start.
+    if (!m_sPromptText.IsEmpty())
+      CRenderEngine::DrawText(hDC, m_pManager, area, m_sPromptText, m_dwPromptTextColor, m_iFont,
+                              IsMultiLine() ? DT_LEFT | DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    return;
+  }
   DWORD color = m_dwTextColor ? m_dwTextColor : (m_pManager ? m_pManager->GetDefaultFontColor() : 0xFF000000);
   if (!IsEnabled()) color = m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA;
   m_editor->Draw(cr, m_pManager, m_iFont, WrapWidth(), area.left, area.top - GetScrollPos().cy, clip, color,

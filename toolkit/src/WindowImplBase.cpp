@@ -129,7 +129,14 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHand
   return 0;
 }
 
-LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  // Only a change of state touches the buttons: a skin may hide both for good.
+  const bool zoomed = ::IsZoomed(m_hWnd) != FALSE;
+  if (wParam != SIZE_MINIMIZED && zoomed != m_zoomedShown) {
+    m_zoomedShown = zoomed;
+    if (CControlUI* maximise = m_pm.FindControl(L"maxbtn")) maximise->SetVisible(!zoomed);
+    if (CControlUI* restore = m_pm.FindControl(L"restorebtn")) restore->SetVisible(zoomed);
+  }
   // A skin with round corners cuts the window to them, except when maximised.
   SIZE round = m_pm.GetRoundCorner();
   if ((round.cx > 0 || round.cy > 0) && !::IsIconic(m_hWnd)) {

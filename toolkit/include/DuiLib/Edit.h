@@ -108,6 +108,8 @@ class CRichEditUI : public CContainerUI {
   DWORD m_dwEventMask = 0;
   bool m_bSelecting = false;
   int m_nContentHeight = 0;
+  CDuiString m_sPromptText;  // shown while the edit is empty and has no focus
+  DWORD m_dwPromptTextColor = 0xFFA0A0A0;
 };
 
 }  // namespace DuiLib

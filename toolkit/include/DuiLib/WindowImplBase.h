@@ -1,7 +1,8 @@
 // The base of every skin window: builds the window's controls from its skin
 // file at creation, routes notifications ("click" to OnClick), answers the
-// caption and resize-border hit tests and the minimum size from the skin, and
-// closes on Esc.
+// caption and resize-border hit tests and the minimum size from the skin, swaps
+// the skin's "maxbtn" and "restorebtn" as the window is maximised and restored,
+// and closes on Esc.
 #pragma once
 
 #include "DuiLib/PaintManager.h"
@@ -44,6 +45,9 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilte
 
   CPaintManagerUI m_pm;
   CDuiString m_sSkinError;
+
+ private:
+  bool m_zoomedShown = false;  // the maximise buttons show the maximised state
 };
 
 }  // namespace DuiLib

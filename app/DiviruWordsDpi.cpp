@@ -1,0 +1,25 @@
+// The main window's share of the DPI rule, and the distances it lays out in
+// 96-DPI units: the result window's place below the caption and the room the
+// picture page leaves beside the result rows.
+#include "DiviruWords.h"
+#include "DpiChange.h"
+
+using namespace DuiLib;
+
+LRESULT CDiviruWords::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  if (!FollowDpiChange(m_pm, m_hWnd, wParam, lParam, m_dpiChange)) return 0;
+  // The result window lies over the main window: after its own change it is
+  // placed again by the main window's new size and scale.
+  if (m_resultWnd && m_resultWnd->GetHWND() && IsWindowVisible(m_resultWnd->GetHWND())) LayoutResultWnd();
+  return 0;
+}
+
+int CDiviruWords::ScaledDistance(int distance) {
+  CDPI* dpi = m_pm.GetDPIObj();
+  return dpi ? dpi->Scale(distance) : distance;
+}
+
+int CDiviruWords::UnscaledDistance(int pixels) {
+  CDPI* dpi = m_pm.GetDPIObj();
+  return dpi ? dpi->ScaleBack(pixels) : pixels;
+}

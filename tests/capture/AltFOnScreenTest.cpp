@@ -1,0 +1,154 @@
+// Alt+F twice in a row on a private X server, with and without a window manager:
+// a stand-in for the main window over another client's picture hides itself and
+// opens the capture; Escape brings it back with the keyboard, so that the second
+// Alt+F works without a click, and the re-armed capture shows the picture dimmed,
+// with nothing of the hidden window in its snapshot.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CaptureTestSupport.h"
+#include "ScrCaptureWnd.h"
+#include "WindowManager.h"
+#include "WindowTestSupport.h"
+#include "XvfbSession.h"
+
+extern char** environ;
+using namespace std::chrono_literals;
+
+namespace {
+
+const RECT kPicture{200, 150, 600, 450};
+
+class PictureClient {
+ public:
+  PictureClient() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> argv{"/usr/bin/python3", ZROCR_TEST_FIXTURES "/quadrant_window.py",
+                                  std::to_string(kPicture.left), std::to_string(kPicture.top),
+                                  std::to_string(kPicture.right - kPicture.left),
+                                  std::to_string(kPicture.bottom - kPicture.top)};
+    char colour[8];
+    for (std::uint32_t rgb : capture_test::kQuadrants) {
+      std::snprintf(colour, sizeof(colour), "%06X", rgb);
+      argv.push_back(colour);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char buffer[16] = {};
+    m_ready = m_pid > 0 && read(pipeEnds[0], buffer, sizeof(buffer) - 1) > 0 && std::string(buffer).starts_with("ready");
+    close(pipeEnds[0]);
+  }
+  ~PictureClient() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return m_ready; }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+// The main window's part of Alt+F: hide, then open or re-arm the capture.
+class MainStandIn : public DuiLib::WindowImplBase {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"AltFMainStandIn"; }
+  DuiLib::CDuiString GetSkinFile() override { return L"tips.xml"; }
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& handled) override {
+    handled = FALSE;
+    if ((uMsg == WM_SYSKEYDOWN || uMsg == WM_KEYDOWN) && wParam == 'F' && ::GetKeyState(VK_MENU) < 0) {
+      ++hotkeys;
+      ShowWindow(false, true);
+      OpenScrCapture(m_hWnd);
+    }
+    return 0;
+  }
+  LRESULT ResponseDefaultKeyEvent(WPARAM) override { return FALSE; }
+  int hotkeys = 0;
+};
+
+// The capture's mask darkens every channel by the same share.
+bool IsDimmed(unsigned long shown, std::uint32_t colour) {
+  for (int shift : {0, 8, 16}) {
+    const int original = static_cast<int>((colour >> shift) & 0xFF);
+    const int dimmed = original * (255 - 0x4F) / 255;
+    if (std::abs(static_cast<int>((shown >> shift) & 0xFF) - dimmed) > 4) return false;
+  }
+  return true;
+}
+
+bool CaptureShown() {
+  HWND capture = GetScrCaptureWnd()->GetHWND();
+  RECT rc{};
+  return capture && ::IsWindowVisible(capture) && ::GetWindowRect(capture, &rc) && rc.right - rc.left > 100;
+}
+
+class AltF : public testing::TestWithParam<bool> {};
+
+}  // namespace
+
+TEST_P(AltF, TwiceInARowCapturesTheTrueScreenDimmed) {
+  static testx::XvfbSession* xvfb = new testx::XvfbSession;
+  ASSERT_TRUE(xvfb->Ok()) << "Xvfb did not start";
+  if (GetParam()) {
+    ASSERT_TRUE(testx::StartWindowManager()) << "openbox did not start";
+  }
+  windows_test::UseZrocrSkin();
+  windows_test::TempFolder temp;
+  setenv("TMPDIR", temp.Path().c_str(), 1);
+  PictureClient client;
+  ASSERT_TRUE(client.Ready()) << "the picture client did not come up";
+
+  MainStandIn main;
+  ASSERT_NE(main.Create(nullptr, L"AltFMain", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 0), nullptr);
+  ::SetWindowPos(main.GetHWND(), nullptr, 230, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  main.ShowWindow(true, true);
+  ::SetFocus(main.GetHWND());
+  // A point of the picture's top-left quadrant that the stand-in covers.
+  const POINT probe{260, 200};
+  ASSERT_TRUE(capture_test::PumpUntil([&] { return testx::ScreenPixel(probe.x, probe.y) != capture_test::kQuadrants[0]; },
+                                      20000ms));
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(testx::Run({"xdotool", "key", "alt+f"}), 0);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return main.hotkeys == round && CaptureShown(); }, 20000ms))
+        << "Alt+F did not start a capture";
+    unsigned long shown = 0;
+    EXPECT_TRUE(capture_test::PumpUntil(
+        [&] { return IsDimmed(shown = testx::ScreenPixel(probe.x, probe.y), capture_test::kQuadrants[0]); }, 20000ms))
+        << std::hex << "the capture shows " << shown;
+
+    ASSERT_EQ(testx::Run({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ::IsWindowVisible(main.GetHWND()) && !CaptureShown(); }, 20000ms));
+    EXPECT_TRUE(capture_test::PumpUntil([&] { return ::GetFocus() == main.GetHWND(); }, 3000ms))
+        << "the keyboard stayed with the parked capture window";
+  }
+  DestroyWindow(GetScrCaptureWnd()->GetHWND());
+  DestroyWindow(main.GetHWND());
+  capture_test::Pump(100ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnScreen, AltF, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager");
+});

@@ -1,0 +1,213 @@
+#include "ProgramOnScreen.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace scribon_test;
+
+namespace on_screen {
+
+namespace {
+
+const std::string kScreenRegion = std::string(ZROCR_TEST_FIXTURES) + "/screen_region.py";
+
+ScreenWindow Geometry(const std::string& id) {
+  ScreenWindow window;
+  window.id = id;
+  std::string text;
+  xvfb::Run({"xdotool", "getwindowgeometry", "--shell", id}, &text);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") window.x = value;
+    if (key == "Y") window.y = value;
+    if (key == "WIDTH") window.width = value;
+    if (key == "HEIGHT") window.height = value;
+  }
+  return window;
+}
+
+}  // namespace
+
+Spot HomeTile(int mode) { return {130 + mode * 200, 415}; }
+Spot ModeOption(int mode) { return {75, 126 + mode * 46}; }
+
+RunningProgram::RunningProgram() {
+  if (!session_.ok()) {
+    failure_ = "no X server";
+    return;
+  }
+  const std::string bin = ZROCR_PROGRAM_DIR;
+  // Copied, not linked: the program folder is the folder of the running file.
+  fs::copy_file(bin + "/ZROCR", folder() + "/ZROCR");
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    if (entry.path().extension() == ".so" || entry.path().filename() == "Docwright")
+      fs::create_symlink(entry.path(), folder() + "/" + entry.path().filename().string());
+  }
+  // The real updater, behind a note of each start: it may end before anyone can look.
+  fs::copy_file(bin + "/zrupdate", folder() + "/zrupdate.program");
+  WriteFile(folder() + "/zrupdate",
+            "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/zrupdate-starts.txt\"\n"
+            "exec \"$(dirname \"$0\")/zrupdate.program\" \"$@\"\n");
+  fs::permissions(folder() + "/zrupdate", fs::perms::owner_all);
+  const std::string url = services_.url();
+  WriteFile(folder() + "/settings.ini",
+            "[ocr]\nurl=" + url + "\n[service]\nurl=" + url + "\n[tools]\nurl=" + url + "\n");
+  for (const char* name : {"tmp", "config", "run", "home"}) fs::create_directory(folder() + "/" + name);
+  fs::permissions(folder() + "/run", fs::perms::owner_all);
+
+  // A home of its own keeps the file dialog's recent files to this test.
+  pid_ = xvfb::Spawn({"env", "HOME=" + folder() + "/home", "TMPDIR=" + folder() + "/tmp", "XDG_CONFIG_HOME=" + folder() + "/config",
+                      "XDG_RUNTIME_DIR=" + folder() + "/run", folder() + "/ZROCR"},
+                     -1, true);
+  std::string found;
+  if (pid_ <= 0 ||
+      xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "VelmoraOCR"}, &found) != 0) {
+    failure_ = "the main window did not show";
+    return;
+  }
+  main_ = Geometry(found.substr(0, found.find('\n')));
+  if (main_.width != 1060 || main_.height != 750) failure_ = "the main window is not 1060 x 750";
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool RunningProgram::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+void RunningProgram::Click(Spot spot) { ClickScreen(main_.x + spot.x, main_.y + spot.y); }
+
+bool RunningProgram::ClickAndWaitForChange(Spot spot) {
+  const Spot whole{main_.width, main_.height};
+  const std::string before = Digest({0, 0}, whole);
+  Click(spot);
+  return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
+}
+
+void RunningProgram::ClickScreen(int x, int y) {
+  // Not --sync: it waits for a motion that never comes when the pointer is there already.
+  xvfb::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void RunningProgram::Key(const std::string& key) {
+  xvfb::Run({"xdotool", "windowfocus", "--sync", main_.id});
+  xvfb::Run({"xdotool", "key", key});
+}
+
+bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
+  static int drops = 0;
+  const std::string title = "zr drag source " + std::to_string(++drops);
+  std::vector<std::string> command = {"/usr/bin/python3", std::string(ZROCR_SOURCE_DIR) + "/tests/window/fixtures/drag_source.py",
+                                      "1170", "700", title};
+  command.insert(command.end(), files.begin(), files.end());
+  const pid_t source = xvfb::Spawn(command, -1, true);
+  if (source <= 0 ||
+      xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}) != 0)
+    return false;
+  // The pointer moves in steps, as a hand would, so that both sides see the drag.
+  const int fromX = 1190, fromY = 720, toX = main_.x + spot.x, toY = main_.y + spot.y;
+  xvfb::Run({"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+  for (int step = 1; step <= 8; ++step) {
+    xvfb::Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * step / 8),
+               std::to_string(fromY + (toY - fromY) * step / 8)});
+    usleep(50 * 1000);
+  }
+  xvfb::Run({"xdotool", "mousemove", std::to_string(toX + 1), std::to_string(toY + 1)});
+  usleep(100 * 1000);
+  xvfb::Run({"xdotool", "mouseup", "1"});
+  // The source ends when its drag has ended.
+  const bool ended = WaitUntil([&] { return waitpid(source, nullptr, WNOHANG) == source; }, 25);
+  if (!ended) {
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+  }
+  return ended;
+}
+
+bool RunningProgram::AnswerFileDialog(const std::string& title, const std::string& path) {
+  std::string found;
+  if (xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}, &found) != 0)
+    return false;
+  const std::string dialog = found.substr(0, found.find('\n'));
+  xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
+  // The location field takes a typed path; Return confirms it.
+  xvfb::Run({"xdotool", "key", "ctrl+l"});
+  xvfb::Run({"xdotool", "type", "--delay", "5", path});
+  // While the field still completes what was typed, Return may only take the
+  // completion: a person presses it again until the dialog goes.
+  auto gone = [&] { return xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", title}) != 0; };
+  // The main window takes input again, and shows the answer, only once the program
+  // has seen the dialog end: a click before that is dropped, as on Windows.
+  const Spot whole{main_.width, main_.height};
+  const std::string before = Digest({0, 0}, whole);
+  for (int press = 0; press < 5; ++press) {
+    xvfb::Run({"xdotool", "key", "Return"});
+    if (WaitUntil(gone, 3)) return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
+  }
+  return false;
+}
+
+std::vector<ScreenWindow> RunningProgram::VisibleWindows() {
+  std::string ids;
+  xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", "ZROCR"}, &ids);
+  std::vector<ScreenWindow> windows;
+  std::istringstream lines(ids);
+  std::string id;
+  while (lines >> id) windows.push_back(Geometry(id));
+  return windows;
+}
+
+bool RunningProgram::WaitForWindowOfSize(int width, int height, ScreenWindow* found) {
+  return WaitUntil([&] {
+    for (const ScreenWindow& window : VisibleWindows()) {
+      if (window.width == width && window.height == height) {
+        if (found) *found = window;
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+bool RunningProgram::WaitUntil(const std::function<bool()>& done, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (done()) return true;
+    usleep(100 * 1000);
+  }
+  return done();
+}
+
+std::string RunningProgram::Clipboard() {
+  std::string text;
+  xvfb::Run({"timeout", "5", "xclip", "-o", "-selection", "clipboard"}, &text);
+  return text;
+}
+
+std::string RunningProgram::Digest(Spot corner, Spot size) {
+  std::string digest;
+  xvfb::Run({"/usr/bin/python3", kScreenRegion, "digest", std::to_string(main_.x + corner.x),
+             std::to_string(main_.y + corner.y), std::to_string(size.x), std::to_string(size.y)},
+            &digest);
+  return digest;
+}
+
+bool RunningProgram::Screenshot(const std::string& name) {
+  const std::string folder = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
+  fs::create_directories(folder);
+  return xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", folder + "/" + name + ".png", "0", "0", "1280", "800"}) == 0;
+}
+
+}  // namespace on_screen

@@ -1,0 +1,88 @@
+// The real ZROCR program as a person meets it: its own X server, the stand-in
+// services on a free port, a private copy of the program folder (settings.ini
+// pointing at the services), and only X input to drive it: clicks, keys, the
+// file dialogs answered by typing, and screenshots of what it shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScribonHarness.h"
+#include "XvfbSession.h"
+
+namespace on_screen {
+
+struct ScreenWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Places in the main window (1060 x 750, from the skin), relative to its corner.
+struct Spot {
+  int x, y;
+};
+Spot HomeTile(int mode);    // the five tiles of the home page
+Spot ModeOption(int mode);  // the mode options in the left column
+constexpr Spot kStartPageButton{605, 350};  // "选择图片", "添加PDF", ... in the middle of each start page
+constexpr Spot kStart{980, 726};
+constexpr Spot kTxtOption{190, 689};
+constexpr Spot kZoomOut{768, 654};
+constexpr Spot kZoomIn{971, 654};
+constexpr Spot kMenu{916, 30};
+// The zoom percentage beside the + button.
+constexpr Spot kZoomPercentCorner{985, 642};
+constexpr Spot kZoomPercentSize{65, 25};
+constexpr Spot kResultCopy{995, 584};  // the result window's copy button, over the picture page
+// The result window's picture area (left of its 580-wide text panel).
+constexpr Spot kPictureAreaCorner{0, 119};
+constexpr Spot kPictureAreaSize{480, 490};
+
+class RunningProgram {
+ public:
+  RunningProgram();
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Empty when everything came up; else what did not.
+  const std::string& failure() const { return failure_; }
+  const std::string& folder() const { return program_.path(); }
+  scribon_test::ServicesProcess& services() { return services_; }
+  bool Running();
+
+  void Click(Spot spot);
+  // Clicks and waits until the main window shows something else.
+  bool ClickAndWaitForChange(Spot spot);
+  void ClickScreen(int x, int y);
+  // Focuses the main window and presses the key (xdotool key names).
+  void Key(const std::string& key);
+  // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
+  bool DropFiles(const std::vector<std::string>& files, Spot spot);
+  // Waits for the file dialog titled so, types the path into it and confirms.
+  // (The folder dialog takes a typed folder only as the folder to open, not as
+  // the answer; it is not driven here.)
+  bool AnswerFileDialog(const std::string& title, const std::string& path);
+  // The program's visible windows (its class is "ZROCR").
+  std::vector<ScreenWindow> VisibleWindows();
+  bool WaitForWindowOfSize(int width, int height, ScreenWindow* found = nullptr);
+  // Waits up to the given time, checking every 100 ms.
+  static bool WaitUntil(const std::function<bool()>& done, int seconds = 30);
+  std::string Clipboard();
+  // MD5 of the pixels of a rectangle of the main window.
+  std::string Digest(Spot corner, Spot size);
+  // Saves the whole screen as <test binary folder>/on-screen/<name>.png.
+  bool Screenshot(const std::string& name);
+
+ private:
+  xvfb::Session session_;
+  scribon_test::ServicesProcess services_;
+  scribon_test::ScratchFolder program_;
+  pid_t pid_ = -1;
+  ScreenWindow main_;
+  std::string failure_;
+};
+
+}  // namespace on_screen

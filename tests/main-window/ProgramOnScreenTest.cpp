@@ -1,0 +1,130 @@
+// The real ZROCR program driven as a person drives it, each test with its own
+// X server, services and program folder: a picture recognised, copied and
+// zoomed; a PDF recognised; the menu's update check starting the updater; and
+// Escape leaving the program running. Each page is saved as a screenshot under
+// the test binaries' "on-screen" folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PdfFixtures.h"
+#include "ProgramOnScreen.h"
+#include "TextPicture.h"
+
+namespace fs = std::filesystem;
+using namespace on_screen;
+using namespace scribon_test;
+
+namespace {
+
+constexpr int kSingleImage = 0;
+constexpr int kBatch = 1;
+constexpr int kPdf = 4;
+
+class ProgramOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(program.failure(), ""); }
+
+  RunningProgram program;
+  ScratchFolder sources;
+};
+
+TEST_F(ProgramOnScreen, SingleImageIsRecognisedCopiedAndZoomed) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  program.Click(kStartPageButton);
+  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "page.png"));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));  // the result window over the picture page
+  program.Screenshot("single-image-chosen");
+
+  program.Click(kStart);
+  // The copy button appears with the recognised rows; what it copies is what they show.
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    program.Click(kResultCopy);
+    return program.Clipboard().find("Invoice 2048") != std::string::npos;
+  }, 60));
+  EXPECT_NE(program.Clipboard().find("Total 17"), std::string::npos);
+  ScreenWindow toast;
+  program.Click(kResultCopy);
+  EXPECT_TRUE(program.WaitForWindowOfSize(158, 42, &toast));
+  program.Screenshot("single-image-copied");
+  // The toast goes by itself.
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+    for (const ScreenWindow& window : program.VisibleWindows())
+      if (window.width == 158 && window.height == 42) return false;
+    return true;
+  }, 10));
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] { return fs::exists(sources / "BJ_page.docx"); }));
+
+  // + draws the picture larger and shows the next percentage; − shows the first again.
+  const std::string picture = program.Digest(kPictureAreaCorner, kPictureAreaSize);
+  const std::string percent = program.Digest(kZoomPercentCorner, kZoomPercentSize);
+  program.Click(kZoomIn);
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+    return program.Digest(kPictureAreaCorner, kPictureAreaSize) != picture &&
+           program.Digest(kZoomPercentCorner, kZoomPercentSize) != percent;
+  }, 10));
+  program.Screenshot("single-image-zoomed-in");
+  program.Click(kZoomOut);
+  EXPECT_TRUE(RunningProgram::WaitUntil(
+      [&] { return program.Digest(kZoomPercentCorner, kZoomPercentSize) == percent; }, 10));
+}
+
+TEST_F(ProgramOnScreen, PdfIsRecognisedIntoTextBesideIt) {
+  testing_support::WriteTextPdf(sources / "two.pdf", 2);
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kPdf)));
+  program.Click(kStartPageButton);
+  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "two.pdf"));
+  program.Click(kTxtOption);
+  program.Screenshot("pdf-listed");
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil(
+      [&] {
+        return fs::exists(sources / "two.txt") && ReadFile(sources / "two.txt").find("page 2") != std::string::npos;
+      },
+      90));
+  EXPECT_NE(ReadFile(sources / "two.txt").find("page 1"), std::string::npos);
+  program.Screenshot("pdf-done");
+}
+
+TEST_F(ProgramOnScreen, EscapeLeavesTheProgramAndTheMenuStartsTheUpdater) {
+  const std::string starts = program.folder() + "/zrupdate-starts.txt";
+  // The updater's start with the program comes first.
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::exists(starts); }));
+  EXPECT_EQ(ReadFile(starts), "-o=zrocr -e=ZROCR -c=zrocr\n");
+
+  program.Key("Escape");
+  program.Click(kMenu);
+  ScreenWindow menu;
+  ASSERT_TRUE(program.WaitForWindowOfSize(118, 277, &menu)) << "the program did not answer after Escape";
+  program.Screenshot("menu");
+  program.ClickScreen(menu.x + 59, menu.y + 28);  // "检查更新", the first item
+  EXPECT_TRUE(RunningProgram::WaitUntil(
+      [&] { return ReadFile(starts).find("-o=zrocr -e=ZROCR -c=zrocr -m=1\n") != std::string::npos; }));
+  EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ProgramOnScreen, BatchListsEachPictureOnceAndMergesIntoTheFirstOnesName) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, sources / "first.png");
+  WriteFile(sources / "broken.png", "not a picture at all");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, sources / "third.png");
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kBatch)));
+  ASSERT_TRUE(program.DropFiles({sources / "first.png", sources / "broken.png", sources / "third.png"}, kStartPageButton));
+  ASSERT_TRUE(program.DropFiles({sources / "first.png"}, kStartPageButton));  // already listed
+  program.Click(kTxtOption);
+  program.Screenshot("batch-listed");
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    const std::string merged = fs::exists(sources / "first.txt") ? ReadFile(sources / "first.txt") : "";
+    return merged.find("Receipt 4096") != std::string::npos;
+  }, 120));
+  program.Screenshot("batch-done");
+  const std::string merged = ReadFile(sources / "first.txt");
+  // Each distinct picture once, in list order; the broken one adds nothing.
+  EXPECT_EQ(merged.find("Invoice 2048"), merged.rfind("Invoice 2048"));
+  EXPECT_LT(merged.find("Invoice 2048"), merged.find("Receipt 4096"));
+  EXPECT_FALSE(fs::exists(sources / "third.txt"));
+}
+
+}  // namespace

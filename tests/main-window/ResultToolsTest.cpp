@@ -1,0 +1,150 @@
+// The main window's tools around the result, without a display: the zoom
+// buttons, the copied toast, Escape, the related tools' progress rows, and
+// what the result window shows when a picture cannot be used.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "PdfFixtures.h"
+#include "TestWindow.h"
+#include "TextPicture.h"
+
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WideFromUtf8;
+
+class ResultTools : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { unsetenv("DISPLAY"); }
+
+  void SetUp() override {
+    SetProcessStartRecorderForTesting([](const ProcessStartRequest&) { return true; });
+    ASSERT_TRUE(LoadSkinArchive());
+    window = std::make_unique<TestWindow>();
+    ASSERT_TRUE(window->Create(nullptr, L"ZROCR", WS_OVERLAPPEDWINDOW, 0));
+  }
+  void TearDown() override {
+    if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
+    window.reset();
+    SetProcessStartRecorderForTesting(nullptr);
+  }
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+  }
+  void AddPicture(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    Send(WM_ADD_FILE, reinterpret_cast<WPARAM>(wide.c_str()));
+  }
+  std::string Picture(const std::string& name) {
+    const std::string path = folder / name;
+    zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, path);
+    return path;
+  }
+  bool QuitPosted() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return true;
+    }
+    return false;
+  }
+  std::wstring ResultPicture() {
+    DuiLib::CControlUI* picture = window->resultWindow()->GetPaintManager()->FindControl(L"showpic");
+    return picture ? picture->GetBkImage().GetData() : L"<missing>";
+  }
+
+  TempFolder folder;
+  std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(ResultTools, ZoomButtonsStepTheShownPictureOnlyWhileItIsShown) {
+  window->Click(L"btn_solaocr");
+  AddPicture(Picture("page.png"));
+  ASSERT_TRUE(IsWindowVisible(window->resultWindow()->GetHWND()));
+  const int start = window->resultWindow()->GetZoomStep();
+  ASSERT_LT(start, 15);
+  ASSERT_GT(start, 1);
+  auto percent = [&](int step) { return std::to_wstring((step + 2) * 10) + L"%"; };
+  EXPECT_EQ(window->TextOf(L"edit_scale"), percent(start));
+
+  window->Click(L"btn_maxpic");
+  EXPECT_EQ(window->resultWindow()->GetZoomStep(), start + 1);
+  EXPECT_EQ(window->TextOf(L"edit_scale"), percent(start + 1));
+  EXPECT_EQ(static_cast<DuiLib::CSliderUI*>(window->Find(L"slider_Value"))->GetValue(), (start + 3) * 10);
+  window->Click(L"btn_minpic");
+  window->Click(L"btn_minpic");
+  EXPECT_EQ(window->resultWindow()->GetZoomStep(), start - 1);
+  EXPECT_EQ(window->TextOf(L"edit_scale"), percent(start - 1));
+
+  ::ShowWindow(window->resultWindow()->GetHWND(), SW_HIDE);
+  window->Click(L"btn_maxpic");
+  EXPECT_EQ(window->resultWindow()->GetZoomStep(), start - 1);
+  EXPECT_EQ(window->TextOf(L"edit_scale"), percent(start - 1));
+}
+
+TEST_F(ResultTools, CopiedToastShowsAndTheTimerHidesIt) {
+  EXPECT_FALSE(window->CopiedToastShown());
+  Send(WM_SHOW_COPIED_TOAST);
+  EXPECT_TRUE(window->CopiedToastShown());
+  Send(WM_TIMER, 1);  // another timer leaves it
+  EXPECT_TRUE(window->CopiedToastShown());
+  Send(WM_TIMER, TIMER_HIDE_TOAST);
+  EXPECT_FALSE(window->CopiedToastShown());
+
+  // The menu's copy shows it once the text is on the clipboard; an empty selection copies nothing.
+  window->Click(L"btn_solaocr");
+  auto* text = static_cast<DuiLib::CRichEditUI*>(window->Find(L"ocrtext"));
+  Send(WM_COMMAND, ID_MENU_COPY);
+  EXPECT_FALSE(window->PumpUntil([&] { return window->CopiedToastShown(); }, 30));
+  text->SetText(L"识别文字");
+  text->SetSelAll();
+  Send(WM_COMMAND, ID_MENU_COPY);
+  EXPECT_TRUE(window->PumpUntil([&] { return window->CopiedToastShown(); }));
+}
+
+TEST_F(ResultTools, EscapeLeavesTheWindowAndTheCloseMessageKeepsItsRoad) {
+  Send(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_TRUE(IsWindow(window->GetHWND()));
+  Send(WM_CLOSE);
+  EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(ResultTools, RelatedToolDownloadShowsItsProgressRowUntilItEnds) {
+  // No tool is installed and no download server answers: the row shows, then goes.
+  window->Click(L"btn_pdfocr");
+  window->Click(L"btnrelate_pic");
+  EXPECT_TRUE(window->Visible(L"horprogress_pic"));
+  EXPECT_FALSE(window->Visible(L"horprogress"));
+  EXPECT_EQ(window->TextOf(L"downProgressValue_pic"), L"0%");
+  EXPECT_EQ(window->Find(L"btnrelate_pic")->GetPadding().top, 0);
+  EXPECT_TRUE(window->PumpUntil([&] { return !window->Visible(L"horprogress_pic"); }));
+  EXPECT_EQ(window->Find(L"btnrelate_pic")->GetPadding().top, 10);
+}
+
+TEST_F(ResultTools, UnreadablePictureAfterAGoodOneLeavesThePlaceholder) {
+  window->Click(L"btn_solaocr");
+  AddPicture(Picture("good.png"));
+  EXPECT_FALSE(ResultPicture().empty());
+  const std::string bad = folder / "bad.png";
+  testing_support::WriteFileBytes(bad, "not a picture at all");
+  AddPicture(bad);
+  EXPECT_EQ(ResultPicture(), L"");
+  DuiLib::CControlUI* placeholder = window->resultWindow()->GetPaintManager()->FindControl(L"VerInit0");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(placeholder->IsVisible());
+}
+
+TEST_F(ResultTools, WordOutputOfAPathWithAQuoteSaysWhy) {
+  window->Click(L"btn_solaocr");
+  ASSERT_TRUE(static_cast<DuiLib::COptionUI*>(window->Find(L"opt_docx"))->IsSelected());
+  AddPicture(Picture("say \"cheese\".png"));
+  window->Click(L"btn_startocr");
+  ASSERT_TRUE(window->PumpUntil([&] { return !window->boxes.empty() && window->IsModeIdle(0); }));
+  EXPECT_EQ(window->boxes[0].text, kWordWriterPathRefused);
+  EXPECT_EQ(window->UsageCount("FSola"), 0);
+}
+
+}  // namespace

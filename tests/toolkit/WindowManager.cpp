@@ -1,0 +1,100 @@
+// Kept apart from the tests: Xlib's macros (None, Bool) collide with GoogleTest.
+#include "WindowManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace testx {
+namespace {
+
+bool WindowManagerRuns(Display* display) {
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+bool StartWindowManager() {
+  // A watchdog process runs openbox and stops it when the test process ends and
+  // the pipe between them closes: openbox would otherwise keep the server alive.
+  int life[2];
+  if (pipe(life) != 0) return false;
+  const pid_t watchdog = fork();
+  if (watchdog < 0) return false;
+  if (watchdog == 0) {
+    close(life[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    pid_t manager = -1;
+    if (posix_spawnp(&manager, argv[0], &actions, nullptr, argv, environ) != 0) manager = -1;
+    char c;
+    while (read(life[0], &c, 1) > 0) {
+    }
+    if (manager > 0) {
+      kill(manager, SIGTERM);
+      waitpid(manager, nullptr, 0);
+    }
+    _exit(0);
+  }
+  close(life[0]);
+  fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool running = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!(running = WindowManagerRuns(display)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XCloseDisplay(display);
+  return running;
+}
+
+unsigned long ScreenPixel(int x, int y) {
+  // Read as a screenshot reads it: the root window's own image comes back black
+  // where openbox's frames are.
+  const std::string command = "/usr/bin/python3 " TESTX_SOURCE_DIR "/screen_pixel.py " + std::to_string(x) + " " +
+                              std::to_string(y);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  char text[16] = {};
+  const bool read = std::fgets(text, sizeof text, pipe) != nullptr;
+  pclose(pipe);
+  return read ? std::strtoul(text, nullptr, 16) : 0;
+}
+
+bool SetScreenDpi(int dpi) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XCloseDisplay(display);
+  return true;
+}
+
+}  // namespace testx
