@@ -7,11 +7,14 @@ endfunction()
 # zrocr_test(NAME sources... LIBS libs... [LABELS labels...])
 # Test binaries live outside the program folder so that they never pose as
 # a deliverable; ZROCR_PROGRAM_DIR tells them where the deliverables are.
+# Each test runs through run-isolated.sh, with temp, configuration and runtime
+# folders of its own, so that tests running at the same time never meet.
 function(zrocr_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zrocr_warnings(${name})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
@@ -22,7 +25,10 @@ function(zrocr_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing a program's tests loads its libraries (and may start its X server): on a
+  # busy machine that takes longer than the default 5 s, and a listing that times out
+  # fails the whole run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()
 
 find_package(Threads REQUIRED)

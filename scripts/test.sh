@@ -7,7 +7,4 @@ build=${ZROCR_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 unset DISPLAY
 cd "$build"
-# A test that fails is run once more before the run counts it as failed: the tests
-# that drive windows under Xvfb depend on timing, and a machine loaded by other work
-# has been seen to lose one of their events. A test that fails twice fails the run.
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -152,7 +152,8 @@ std::wstring MakeTempImageName(const wchar_t* extension) {
 bool GetWindowRectUnderCursor(RECT& found) {
   POINT cursor;
   if (!::GetCursorPos(&cursor)) return false;
-  HWND window = ::ChildWindowFromPointEx(::GetDesktopWindow(), cursor, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+  HWND window = ::ChildWindowFromPointEx(::GetDesktopWindow(), cursor,
+                                         CWP_SKIPDISABLED | CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
   if (!window) return false;
   // Nesting is shallow; the bound only guards against a window tree that cycles.
   for (int depth = 0; depth < 64; ++depth) {

@@ -24,6 +24,6 @@ bool SaveBitmapToFile(HBITMAP bitmap, const std::wstring& path);
 // ("%Y%m%d%H%M%S", then a unique tail) with the given extension; "" on failure.
 std::wstring MakeTempImageName(const wchar_t* extension);
 // The innermost window under the cursor and its window rectangle; false when no
-// window is there. Disabled top-level windows (the capture window during the
-// search) are skipped.
+// window is there. Disabled top-level windows, and those the search looks through
+// (WS_EX_TRANSPARENT: the capture window over the desktop), are skipped.
 bool GetWindowRectUnderCursor(RECT& found);

@@ -40,14 +40,14 @@ void RegisterAtEveryScale(DuiLib::CPaintManagerUI& manager, const std::wstring& 
 
 // The search runs off the UI thread and hands its answer back with a sent
 // message; it knows only the window handle, so a window that has gone by then
-// costs nothing but a failed send.
+// costs nothing but a failed send. The search looks through the capture window
+// (WS_EX_TRANSPARENT) rather than disabling it for the while: input to a disabled
+// window is dropped, and a press made during a search would be lost, the drag
+// that follows it taken for plain moves.
 unsigned AutoSelectWindowThread(void* argument) {
   HWND window = static_cast<HWND>(argument);
-  // Disabled, the capture window is skipped by the search and the window below is found.
-  ::EnableWindow(window, FALSE);
   RECT found{0, 0, 0, 0};
   const bool ok = GetWindowRectUnderCursor(found);
-  ::EnableWindow(window, TRUE);
   ::SendMessageW(window, WM_WINDOW_DETECTED, ok ? TRUE : FALSE, reinterpret_cast<LPARAM>(&found));
   return 0;
 }
@@ -109,6 +109,7 @@ void CScrCaptureWnd::InitWindow() {
     ::PostQuitMessage(0);
     return;
   }
+  ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
   ::GetWindowRect(::GetDesktopWindow(), &m_desktop);
   PlaceOverDesktop();
   TakeSnapshot();
@@ -316,7 +317,7 @@ void CScrCaptureWnd::Cancel() {
 void CScrCaptureWnd::ResetCapture() {
   m_parked = true;
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, 0);
-  ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT);
   ClearSelection();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cwctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <mutex>
@@ -197,9 +197,18 @@ class SnapshotObject : public KernelObject {
   size_t next = 0;
 };
 
+// Read with plain system calls: a process that ends while its /proc files are read
+// makes read() fail with ESRCH, which a stream reports by throwing.
 std::string ReadSmallFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  std::string content;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return content;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) content.append(buffer, static_cast<size_t>(got));
+  close(descriptor);
+  return content;
 }
 
 // The executable's file name: from /proc/PID/exe where we may read it, else from

@@ -149,7 +149,7 @@ void X11Backend::DestroyNative(unsigned long native) {
     windows_.erase(native);
     mapped_.erase(native);
     focusWhenMapped_.erase(native);
-    pendingMoves_.erase(native);
+    geometryRequests_.erase(native);
   }
   DisplayLock lock(display_);
   XDestroyWindow(display_, native);
@@ -171,15 +171,11 @@ void X11Backend::ShowNative(unsigned long native, bool show, bool activate) {
 }
 
 void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto& pending = pendingMoves_[native];
-    pending.push_back(RECT{rect.left, rect.top, rect.left + std::max<LONG>(rect.right - rect.left, 1),
-                           rect.top + std::max<LONG>(rect.bottom - rect.top, 1)});
-    // A server that never confirms (a window manager refusing) must not make the list grow without end.
-    if (pending.size() > 64) pending.erase(pending.begin());
-  }
   DisplayLock lock(display_);
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    geometryRequests_[native] = NextRequest(display_);
+  }
   XMoveResizeWindow(display_, native, rect.left, rect.top,
                     static_cast<unsigned>(std::max<LONG>(rect.right - rect.left, 1)),
                     static_cast<unsigned>(std::max<LONG>(rect.bottom - rect.top, 1)));

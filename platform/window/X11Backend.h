@@ -66,7 +66,7 @@ class X11Backend : public DisplayBackend {
   void HandleKey(XKeyEvent& event, bool press);
   void HandleConfigure(const XConfigureEvent& event);
   void HandleExpose(const XExposeEvent& event);
-  void HandleFocusOut();
+  void HandleFocusOut(::Window from);
   void HandleClientMessage(const XClientMessageEvent& event);
   void HandleSelectionRequest(const XSelectionRequestEvent& event);
   void HandleDropData(const XSelectionEvent& event);
@@ -84,9 +84,9 @@ class X11Backend : public DisplayBackend {
   std::map<::Window, HWND> windows_;
   std::set<::Window> mapped_;
   std::set<::Window> focusWhenMapped_;
-  // Geometries asked of the server and not yet confirmed, oldest first: the
-  // confirmation of an older one must not undo a newer one.
-  std::map<::Window, std::vector<RECT>> pendingMoves_;
+  // The request number of each window's latest move or resize: a ConfigureNotify
+  // that the server made up to handling it reports nothing newer than the window knows.
+  std::map<::Window, unsigned long> geometryRequests_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -104,7 +104,7 @@ void X11Backend::Handle(XEvent& event) {
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
           event.xfocus.detail != NotifyPointer)
-        HandleFocusOut();
+        HandleFocusOut(event.xfocus.window);
       break;
     case ConfigureNotify: HandleConfigure(event.xconfigure); break;
     case Expose: HandleExpose(event.xexpose); break;
@@ -169,7 +169,12 @@ void X11Backend::HandleKey(XKeyEvent& event, bool press) {
   RouteKey(HwndOf(event.window), generic, press, character);
 }
 
-void X11Backend::HandleFocusOut() {
+void X11Backend::HandleFocusOut(::Window from) {
+  // Only the active window's loss is a loss. The event thread runs behind: a closed
+  // dialog's report of losing the focus arrives after the window shown next has
+  // become active, and must not take that window's activation away.
+  HWND active = GetActiveWindow();
+  if (!active || HwndOf(from) != GetAncestor(active, GA_ROOT)) return;
   ::Window focus;
   int revert;
   XLockDisplay(display_);
@@ -182,6 +187,16 @@ void X11Backend::HandleFocusOut() {
 void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   HWND hwnd = HwndOf(event.window);
   if (!hwnd) return;
+  {
+    // The server's answer to our own latest move or resize, or to an earlier one, tells
+    // nothing new: the window's rectangle already holds what was asked, or something
+    // newer. The event thread runs behind, and taking a stale place back would put the
+    // window where the server no longer has it, so that clicks miss. Only a change made
+    // after our latest request (a window manager's) is taken over.
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto request = geometryRequests_.find(event.window);
+    if (request != geometryRequests_.end() && event.serial <= request->second) return;
+  }
   int x = event.x, y = event.y;
   if (!event.send_event) {
     // Under a window manager the position is relative to its frame.
@@ -189,27 +204,6 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
     XLockDisplay(display_);
     XTranslateCoordinates(display_, event.window, root_, 0, 0, &x, &y, &child);
     XUnlockDisplay(display_);
-  }
-  {
-    // The confirmation of a geometry we asked for while a newer request is on
-    // its way is stale: applying it would undo the newer one.
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto pending = pendingMoves_.find(event.window);
-    if (pending != pendingMoves_.end()) {
-      auto& asked = pending->second;
-      // A real event's position is read when it is handled, after later moves: only its size tells.
-      auto match = std::find_if(asked.begin(), asked.end(), [&](const RECT& r) {
-        return (!event.send_event || (r.left == x && r.top == y)) && r.right - r.left == event.width &&
-               r.bottom - r.top == event.height;
-      });
-      if (match == asked.end()) {
-        asked.clear();  // the server or a window manager placed it: that geometry wins
-      } else {
-        const bool newerPending = match + 1 != asked.end();
-        asked.erase(asked.begin(), match + 1);
-        if (newerPending) return;
-      }
-    }
   }
   RECT rect;
   if (!GetWindowRect(hwnd, &rect)) return;

@@ -41,7 +41,7 @@ BmpFile ReadBmp(const std::wstring& path);
 
 // Runs the calling thread's messages for a while, or until the condition holds.
 template <class Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+bool PumpUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   MSG msg;
   for (;;) {

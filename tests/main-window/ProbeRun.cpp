@@ -15,7 +15,8 @@ ProbeResult RunProbe(const ServicesProcess& server, const std::vector<std::strin
   WriteFile(folder / "settings.ini", SettingsFor(server));
   fs::create_directory(folder / "tmp");
   fs::create_directory(folder / "config");
-  std::string command = "cd / && timeout 60 env " + std::string(display ? "" : "-u DISPLAY ") + "TMPDIR='" +
+  // The limit only stops a probe that hangs, below the test runner's own limit.
+  std::string command = "cd / && timeout 240 env " + std::string(display ? "" : "-u DISPLAY ") + "TMPDIR='" +
                         (folder / "tmp") + "' XDG_CONFIG_HOME='" + (folder / "config") + "' '" +
                         (folder / "main_window_probe") + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";

@@ -119,7 +119,9 @@ ProgramFolder::ProgramFolder(const std::string& settings) {
 
 std::vector<ProbeCall> ProgramFolder::Run(const std::string& picture, const std::vector<std::string>& calls,
                                           const std::map<std::string, std::string>& environment) {
-  std::string command = "cd / && timeout 60 env TMPDIR='" + temp_ + "'";
+  // The limit only stops a probe that hangs: on a machine kept busy, shrinking a large
+  // picture takes over a minute. It stays below the test runner's own limit.
+  std::string command = "cd / && timeout 240 env TMPDIR='" + temp_ + "'";
   for (const auto& [name, value] : environment) command += " " + name + "='" + value + "'";
   command += " '" + (folder_ / "scribon_probe") + "' '" + picture + "'";
   for (const auto& call : calls) command += " " + call;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "TestSupport.h"
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
@@ -71,6 +74,15 @@ TEST_F(Process, ExitCodesTerminationAndLookUpByName) {
   DWORD pid = 0;
   HANDLE sleeper = StartProcess({kHelper, {L"sleep"}}, &pid);
   ASSERT_NE(sleeper, nullptr);
+  // Should the test end early, the sleeper goes with it: it holds the test's output
+  // open, and the test runner would wait for it.
+  struct EndsWithTheTest {
+    HANDLE process;
+    ~EndsWithTheTest() {
+      TerminateProcess(process, 9);
+      CloseHandle(process);
+    }
+  } ender{sleeper};
   GetExitCodeProcess(sleeper, &code);
   EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
   auto found = FindProcessesByExecutableName(PathFileName(kHelper));
@@ -88,7 +100,29 @@ TEST_F(Process, ExitCodesTerminationAndLookUpByName) {
   ASSERT_EQ(WaitForSingleObject(sleeper, 5000), WAIT_OBJECT_0);
   GetExitCodeProcess(sleeper, &code);
   EXPECT_EQ(code, 9u);
-  CloseHandle(sleeper);
+}
+
+TEST(ProcessList, ScansWhileProcessesComeAndGo) {
+  // Processes end between the listing of /proc and the reading of their files.
+  std::atomic<int> ended{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> churn;
+  for (int i = 0; i < 4; ++i)
+    churn.emplace_back([&] {
+      for (DWORD code = 0; !done; ++ended) RunProcess({kHelper, {L"exit", L"0"}}, &code);
+    });
+  const DWORD self = GetCurrentProcessId();
+  const std::wstring selfName = PathFileName(GetProgramPath());
+  bool alwaysFound = true;
+  EXPECT_NO_THROW({
+    while (ended < 200) {
+      auto found = FindProcessesByExecutableName(selfName);
+      alwaysFound = alwaysFound && std::find(found.begin(), found.end(), self) != found.end();
+    }
+  });
+  done = true;
+  for (auto& thread : churn) thread.join();
+  EXPECT_TRUE(alwaysFound);
 }
 
 TEST(ProcessRecorder, CapturesStartsInsteadOfRunning) {

@@ -28,6 +28,6 @@ void WhenWindowOpens(const std::wstring& className, const std::wstring& windowNa
 void Click(DuiLib::CPaintManagerUI& manager, const wchar_t* controlName);
 
 // Runs the thread's messages until the predicate holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
 
 }  // namespace helmtest

@@ -50,7 +50,9 @@ std::string Form(const std::map<std::string, std::string>& fields) {
 
 Json::Value Post(const ServicesProcess& server, const std::string& path, const std::string& body) {
   httplib::Client client("127.0.0.1", server.port());
-  client.set_read_timeout(30, 0);
+  // Only a guard against a server that never answers: with every core busy, one
+  // recognition has taken over 30 s.
+  client.set_read_timeout(240, 0);
   auto result = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
   Json::Value reply;
   if (!result) return reply;

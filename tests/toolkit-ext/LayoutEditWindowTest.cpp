@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "EditedSkin.h"
 #include "XvfbSession.h"
@@ -42,14 +43,6 @@ class EditedWindow : public WindowImplBase {
 
 std::string Num(long value) { return std::to_string(value); }
 
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 100; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 }  // namespace
 
 TEST(LayoutEditWindow, RealDragShowsGuidesAndOffsetsAndRewritesTheSkin) {
@@ -70,23 +63,23 @@ TEST(LayoutEditWindow, RealDragShowsGuidesAndOffsetsAndRewritesTheSkin) {
 
   std::vector<std::string> failures;
   std::thread driver([&] {
-    if (!Eventually([&] { return window->shown.load(); })) failures.push_back("the window was painted");
-    std::this_thread::sleep_for(300ms);
+    if (!testx::WaitUntil([&] { return window->shown.load(); }) || !testx::WaitUntilShown(window->GetHWND()))
+      failures.push_back("the window was painted and shown");
     // A fixed-width button: a stretching control meets the right edge as soon as it moves right.
-    POINT grab = window->ScreenCentre(L"go");
-    testx::Run({"xdotool", "mousemove", Num(grab.x), Num(grab.y), "mousedown", "1"});
-    for (int step = 1; step <= 5; ++step) {
-      std::this_thread::sleep_for(30ms);
-      testx::Run({"xdotool", "mousemove", Num(grab.x + step * 4), Num(grab.y + step * 6)});
-    }
-    std::this_thread::sleep_for(300ms);
-    RECT rc;
-    GetWindowRect(window->GetHWND(), &rc);
-    if (testx::Run({"/usr/bin/python3", ZROCR_SOURCE_DIR "/tests/toolkit/screenshot.py", LAYOUT_EDIT_SCREENSHOT,
-                    Num(rc.left), Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)}) != 0)
-      failures.push_back("the screenshot was saved");
+    const POINT grab = window->ScreenCentre(L"go");
+    std::vector<std::string> drag{"xdotool", "mousemove", Num(grab.x), Num(grab.y), "mousedown", "1"};
+    for (int step = 1; step <= 5; ++step) drag.insert(drag.end(), {"mousemove", Num(grab.x + step * 4), Num(grab.y + step * 6)});
+    testx::Run(drag);
+    // The picture is taken once the control has followed the pointer all the way.
+    if (!testx::WaitUntil([&] {
+          const POINT now = window->ScreenCentre(L"go");
+          return now.x == grab.x + 20 && now.y == grab.y + 30;
+        }))
+      failures.push_back("the control followed the drag");
+    testx::PresentNow(window->GetHWND());
+    if (testx::Screenshot(window->GetHWND(), LAYOUT_EDIT_SCREENSHOT) != 0) failures.push_back("the screenshot was saved");
     testx::Run({"xdotool", "mouseup", "1"});
-    if (!Eventually([&] { return AttributeOf(skinFile, "go", "padding") == "20,30"; }))
+    if (!testx::WaitUntil([&] { return AttributeOf(skinFile, "go", "padding") == "20,30"; }))
       failures.push_back("the drop wrote padding 20,30, not " + AttributeOf(skinFile, "go", "padding"));
     PostMessageW(window->GetHWND(), WM_CLOSE, 0, 0);
   });

@@ -28,7 +28,7 @@ class Journal {
     m_entries.push_back(entry);
     m_changed.notify_all();
   }
-  bool WaitFor(const std::wstring& entry, std::chrono::milliseconds timeout = 5000ms) {
+  bool WaitFor(const std::wstring& entry, std::chrono::milliseconds timeout = 20000ms) {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, timeout, [&] {
       for (const auto& e : m_entries)
@@ -124,6 +124,13 @@ class GalleryWindow : public WindowImplBase {
     PostQuitMessage(0);
   }
 
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    // The toolkit's tip timer (0xFFF0) has shown the tip by the time it is handled.
+    if (uMsg == WM_TIMER && wParam == 0xFFF0) m_journal.Add(L"tip timer");
+    return result;
+  }
+
   // The screen position of a control's centre, plus an offset.
   POINT ScreenPoint(const wchar_t* name, int dx = 0, int dy = 0) {
     RECT rc = m_pm.FindControl(name)->GetPos();
@@ -138,12 +145,6 @@ class GalleryWindow : public WindowImplBase {
 };
 
 std::string Num(long value) { return std::to_string(value); }
-
-void ClickAt(POINT pt) {
-  testx::Run({"xdotool", "mousemove", Num(pt.x), Num(pt.y)});
-  std::this_thread::sleep_for(50ms);
-  testx::Run({"xdotool", "click", "1"});
-}
 
 }  // namespace
 
@@ -169,13 +170,10 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
     if (!ok) failures.push_back(what);
   };
   std::thread driver([&] {
+    using testx::ClickAt;
     expect(journal.WaitFor(L"windowinit "), "the window was painted");
-    std::this_thread::sleep_for(300ms);
-    RECT rc;
-    GetWindowRect(window->GetHWND(), &rc);
-    int status = testx::Run({"/usr/bin/python3", TOOLKIT_TEST_DIR "/screenshot.py", TOOLKIT_SCREENSHOT, Num(rc.left),
-                             Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
-    expect(status == 0, "the screenshot was saved");
+    expect(testx::WaitUntilShown(window->GetHWND()), "the X server shows the window");
+    expect(testx::Screenshot(window->GetHWND(), TOOLKIT_SCREENSHOT) == 0, "the screenshot was saved");
 
     ClickAt(window->ScreenPoint(L"btn_hello"));
     expect(journal.WaitFor(L"OnClick btn_hello"), "a click reaches OnClick with the button's name");
@@ -185,23 +183,22 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
     expect(journal.WaitFor(L"unselected opt_a"), "the other option of the group lets go");
 
     ClickAt(window->ScreenPoint(L"edt_name"));
-    testx::Run({"xdotool", "type", "--delay", "30", "abc"});
+    testx::Run({"xdotool", "type", "abc"});
     expect(journal.WaitFor(L"textchanged edt_name"), "typing into the edit says textchanged");
 
     ClickAt(window->ScreenPoint(L"red_notes"));
-    testx::Run({"xdotool", "type", "--delay", "30", "xy"});
+    testx::Run({"xdotool", "type", "xy"});
     expect(journal.WaitFor(L"textchanged red_notes"), "typing into the rich edit says textchanged");
 
     auto* slider = static_cast<CSliderUI*>(manager->FindControl(L"sld_zoom")->GetInterface(L"Slider"));
     RECT thumb = slider->GetThumbRect();
     POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
     ClientToScreen(window->GetHWND(), &grab);
-    testx::Run({"xdotool", "mousemove", Num(grab.x), Num(grab.y), "mousedown", "1"});
-    for (int step = 1; step <= 6; ++step) {
-      std::this_thread::sleep_for(30ms);
-      testx::Run({"xdotool", "mousemove", Num(grab.x + step * 12), Num(grab.y)});
-    }
-    testx::Run({"xdotool", "mouseup", "1"});
+    std::vector<std::string> drag{"xdotool", "mousemove", Num(grab.x), Num(grab.y), "mousedown", "1"};
+    for (int step = 1; step <= 6; ++step)
+      drag.insert(drag.end(), {"mousemove", Num(grab.x + step * 12), Num(grab.y)});
+    drag.insert(drag.end(), {"mouseup", "1"});
+    testx::Run(drag);
     expect(journal.WaitFor(L"valuechanged sld_zoom"), "dragging the slider says valuechanged");
 
     ClickAt(window->ScreenPoint(L"list_items", 0, 0));
@@ -212,25 +209,21 @@ TEST(GalleryWindow, ShowsEveryControlAndAnswersRealInput) {
 
     ClickAt(window->ScreenPoint(L"btn_dialog"));
     expect(journal.WaitFor(L"dialog shown"), "the modal dialog opened");
-    std::this_thread::sleep_for(200ms);
-    HWND dialog = FindWindowW(L"ToolkitGalleryDialog", nullptr);
-    if (dialog) {
-      RECT d;
-      GetWindowRect(dialog, &d);
-      ClickAt(POINT{(d.left + d.right) / 2, (d.top + d.bottom) / 2});
-    }
+    HWND dialog = nullptr;
+    testx::WaitUntil([&] { return (dialog = FindWindowW(L"ToolkitGalleryDialog", nullptr)) != nullptr; });
+    // The key goes to the window the X server gives the focus: the dialog, once shown.
+    expect(dialog && testx::WaitUntilShown(dialog), "the X server shows the dialog");
+    if (dialog) ClickAt(testx::CentreOf(dialog));
     testx::Run({"xdotool", "key", "Escape"});
     expect(journal.WaitFor(L"dialog result 42"), "Esc closes the modal dialog with its result");
 
     // Resting on a button with a tip shows the tip in the picture below.
     POINT tip = window->ScreenPoint(L"btn_hello");
     testx::Run({"xdotool", "mousemove", Num(tip.x), Num(tip.y)});
-    std::this_thread::sleep_for(1200ms);
+    expect(journal.WaitFor(L"tip timer"), "the tip shows");
     // The second picture shows the states the input left behind.
-    std::this_thread::sleep_for(200ms);
-    GetWindowRect(window->GetHWND(), &rc);
-    testx::Run({"/usr/bin/python3", TOOLKIT_TEST_DIR "/screenshot.py", TOOLKIT_SCREENSHOT_AFTER, Num(rc.left),
-                Num(rc.top), Num(rc.right - rc.left), Num(rc.bottom - rc.top)});
+    testx::PresentNow(window->GetHWND());
+    testx::Screenshot(window->GetHWND(), TOOLKIT_SCREENSHOT_AFTER);
 
     ClickAt(window->ScreenPoint(L"btn_close"));
     if (!journal.WaitFor(L"OnClick btn_close")) {

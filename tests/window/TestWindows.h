@@ -54,8 +54,9 @@ inline void RunLoop() {
   }
 }
 
-// Pumps until `done` or the time-out; false on time-out.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+// Pumps until `done` or the time-out; false on time-out. The default is generous: a
+// busy machine is slow, and a passing test never waits it out.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

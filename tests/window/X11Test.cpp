@@ -48,7 +48,8 @@ uint32_t PixelOf(const std::string& png, int x, int y) {
   return pixel & 0xFFFFFF;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
+// The limit is generous: a busy machine is slow, and a passing test never waits it out.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -201,6 +202,29 @@ TEST(X11Windows, AWindowIsShownClickedMovedByItsCaptionTypedIntoScrolledAndClose
   EXPECT_TRUE(seen.With([&] { return seen.closed; }));
 }
 
+TEST(X11Windows, MovesInQuickSuccessionLeaveTheWindowWhereTheLastPutIt) {
+  ASSERT_TRUE(started);
+  Seen seen;
+  Handler handler = RedWindowWithCaption(seen);
+  HWND hwnd = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR X11 moves", RECT{100, 100, 400, 300});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR X11 moves"}), 0);
+  // The server reports each move after it has made it. This thread is busy (it does not
+  // take its messages) until the report of the first move has been read long after the
+  // second move: that report must not take the window back.
+  SetWindowPos(hwnd, nullptr, 500, 100, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 600, 400, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The press comes after both reports, so once it has been read, so have they.
+  Xdotool({"mousemove", "650", "450", "mousedown", "1"});
+  ASSERT_TRUE(WaitFor([] { return GetAsyncKeyState(VK_LBUTTON) < 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return seen.With([&] { return !seen.clicks.empty(); }); }));
+  Xdotool({"mouseup", "1"});
+  EXPECT_EQ(seen.With([&] { return seen.clicks.empty() ? 0 : seen.clicks[0].second; }), MAKELPARAM(50, 50));
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<LONG>({600, 400, 900, 600}));
+  DestroyWindow(hwnd);
+}
+
 TEST(X11Clipboard, TextSetHereIsReadByAnotherClientAndTheirsIsReadHere) {
   ASSERT_TRUE(started);
   struct Case {
@@ -276,7 +300,7 @@ TEST(X11Drops, FilesDraggedFromAnotherClientArriveAsWmDropFiles) {
   Xdotool({"mousemove", "651", "401"});
   std::this_thread::sleep_for(100ms);
   Xdotool({"mouseup", "1"});
-  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.dropped.size() == 2; }); }, 5000ms));
+  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.dropped.size() == 2; }); }));
   EXPECT_EQ(seen.With([&] { return seen.dropped; }),
             (std::vector<std::wstring>{Utf8ToWide(first), Utf8ToWide(second)}));
   kill(source, SIGTERM);
@@ -303,6 +327,29 @@ TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
   kill(other, SIGTERM);
   waitpid(other, nullptr, 0);
+}
+
+TEST(X11Focus, AClosedWindowsLateFocusReportLeavesTheWindowShownNextActive) {
+  ASSERT_TRUE(started);
+  Seen seenFirst, seenNext;
+  Handler first = RedWindowWithCaption(seenFirst), next = RedWindowWithCaption(seenNext);
+  HWND closing = CreateTestWindow(&first, WS_POPUP | WS_VISIBLE, nullptr, L"ZR closing", RECT{100, 100, 300, 250});
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR closing"}), 0);
+  auto focusedName = [] {
+    std::string name;
+    xvfb::Run({"xdotool", "getwindowfocus", "getwindowname"}, &name);
+    return name;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR closing\n"; }));
+  // The server reports the closed window's loss of the focus only after the next
+  // window has become active here.
+  DestroyWindow(closing);
+  HWND shown = CreateTestWindow(&next, WS_POPUP, nullptr, L"ZR shown next", RECT{400, 100, 600, 250});
+  ShowWindow(shown, SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR shown next\n"; }));
+  EXPECT_EQ(GetActiveWindow(), shown);
+  EXPECT_EQ(seenNext.With([&] { return seenNext.focusLost; }), 0);
+  DestroyWindow(shown);
 }
 
 TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
@@ -340,12 +387,14 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
     return returned.size();
   };
   // The second row starts 28 pixels down at 96 DPI.
+  // The menu is on the screen once the server has a window of ours under its second row.
+  auto menuShown = [] { return WaitFor([] { return WindowFromPoint(POINT{620, 140}) != nullptr; }); };
   PostMessageW(owner, kOpenMenu, 0, 0);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(menuShown());
   Xdotool({"mousemove", "620", "140", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return count() == 1; }));
   PostMessageW(owner, kOpenMenu, 0, 0);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(menuShown());
   Xdotool({"mousemove", "900", "600", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return count() == 2; }));
   PostMessageW(owner, WM_CLOSE, 0, 0);

@@ -30,19 +30,28 @@ testx::XvfbSession& Xvfb() {
   return *session;
 }
 
-void Pump(std::chrono::milliseconds duration) {
-  auto end = std::chrono::steady_clock::now() + duration;
+// Runs this thread's messages until the condition holds.
+bool PumpUntil(const std::function<bool()>& condition) {
   MSG msg;
-  while (std::chrono::steady_clock::now() < end) {
+  return testx::WaitUntil([&] {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    std::this_thread::sleep_for(10ms);
-  }
+    return condition();
+  });
 }
 
-std::string Num(long value) { return std::to_string(value); }
+// Runs this thread's messages until the X server shows the window, then has its
+// latest picture presented.
+bool PumpUntilShown(HWND window) {
+  const bool shown = PumpUntil([&] {
+    HWND under = WindowFromPoint(testx::CentreOf(window));
+    return under && GetAncestor(under, GA_ROOT) == window;
+  });
+  testx::PresentNow(window);
+  return shown;
+}
 
 class OnScreen : public testing::Test {
  protected:
@@ -85,11 +94,10 @@ TEST_F(OnScreen, EveryWindowShowsItsSkin) {
     EXPECT_TRUE(window->GetSkinError().IsEmpty()) << testing::PrintToString(window->GetSkinError().str());
     window->CenterWindow();
     window->ShowWindow(true, false);
-    Pump(300ms);
+    EXPECT_TRUE(PumpUntilShown(window->GetHWND()));
     std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_" + c.file + ".png";
     EXPECT_TRUE(SaveWindowImage(window->GetHWND(), picture.c_str()));
     DestroyWindow(window->GetHWND());
-    Pump(50ms);
   }
 }
 
@@ -106,13 +114,12 @@ TEST_F(OnScreen, ResultWindowShowsThePictureBoxesAndRows) {
   window.LoadPicture();
   window.ShowResult();
   window.ShowWindow(true, false);
-  Pump(300ms);
+  EXPECT_TRUE(PumpUntilShown(window.GetHWND()));
   SendMessageW(window.GetHWND(), WM_OCR_SELECT_BLOCK, 2, 1);
-  Pump(100ms);
+  testx::PresentNow(window.GetHWND());
   std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_ocrwriting.png";
   EXPECT_TRUE(SaveWindowImage(window.GetHWND(), picture.c_str()));
   DestroyWindow(window.GetHWND());
-  Pump(50ms);
 }
 
 TEST_F(OnScreen, MessageBoxAnswersARealClick) {
@@ -121,18 +128,15 @@ TEST_F(OnScreen, MessageBoxAnswersARealClick) {
   box.CenterWindow();
   std::atomic<bool> clicked{false}, finished{false};
   std::thread driver([&] {
-    std::this_thread::sleep_for(400ms);
-    // Control positions are read on the driver thread only after the window has laid out.
-    RECT rc = box.GetPaintManager()->FindControl(L"btn_cancel")->GetPos();
-    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    ClientToScreen(box.GetHWND(), &pt);
-    testx::Run({"xdotool", "mousemove", Num(pt.x), Num(pt.y)});
-    std::this_thread::sleep_for(80ms);
-    testx::Run({"xdotool", "click", "1"});
-    clicked = true;
+    // Once the X server shows the box it has been laid out, and a click at its button reaches it.
+    if (testx::WaitUntilShown(box.GetHWND())) {
+      RECT rc = box.GetPaintManager()->FindControl(L"btn_cancel")->GetPos();
+      POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+      ClientToScreen(box.GetHWND(), &pt);
+      clicked = testx::ClickAt(pt) == 0;
+    }
     // Should the click be lost, the box must not hang the test.
-    for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(10ms);
-    if (!finished) PostMessageW(box.GetHWND(), WM_CLOSE, 99, 0);
+    if (!testx::WaitUntil([&] { return finished.load(); })) PostMessageW(box.GetHWND(), WM_CLOSE, 99, 0);
   });
   UINT result = box.ShowModal();
   finished = true;
