@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "platform/time.h"
 #include "platform/win32.h"
 
 namespace {
@@ -178,6 +179,11 @@ TEST_F(TipWndTest, StartShowsVersionsNotesAndTheProductsRow) {
 
 // The window moves to the suggested place; a second change right after the first is dropped.
 TEST_F(TipWndTest, DpiChangeScalesAndPlacesTheWindowOnce) {
+  // The burst must fall inside the debounce however slowly a busy machine delivers it.
+  SetTickSourceForTesting([] { return ULONGLONG{5'000'000}; });
+  struct RealClockAfterwards {
+    ~RealClockAfterwards() { SetTickSourceForTesting({}); }
+  } realClockAfterwards;
   RunningWindow window(Setup("u.zip"));
   RECT suggested{30, 40, 630, 709};
   window.Send(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
