@@ -10,6 +10,7 @@
 //    beside the tesseract command line with the same models.
 #include "PicturePreparation.h"
 #include "ScribonHarness.h"
+#include "ServiceText.h"
 #include "TextPicture.h"
 #include "platform/codepage.h"
 
@@ -30,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
 // The models the service loads when none are named in its environment.
 constexpr const char* kServiceLanguages = "chi_sim+eng";
 
@@ -85,21 +85,6 @@ void PreparationAgainstCjpeg(const ScratchFolder& scratch) {
   std::printf("picture preparation, 4000 x 3000 photo: %.3f s; cjpeg %.3f s; ratio %.2f\n", prepare, cjpeg, prepare / cjpeg);
 }
 
-std::string RecognizeWithService(const ServicesProcess& server, const std::string& picturePath) {
-  std::string picture = ReadFile(picturePath);
-  std::string body = "image=" + httplib::detail::encode_query_param(Base64(picture)) +
-                     "&soft=zrocr&sign=" + Md5Hex("zrocr" + Md5Hex(picture) + kSignKey);
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_read_timeout(120, 0);
-  auto result = client.Post("/api/ocr/b/accurate", body, "application/x-www-form-urlencoded");
-  Json::Value reply;
-  Json::CharReaderBuilder builder;
-  std::string errors, text;
-  std::istringstream stream(result ? result->body : "");
-  if (!Json::parseFromStream(builder, stream, &reply, &errors)) return text;
-  for (const auto& word : reply["data"]["words_result"]) text += word["words"].asString() + "\n";
-  return text;
-}
 
 std::string RecognizeWithCommandLine(const std::string& picturePath, const std::string& languages,
                                      const std::string& environment = "") {
@@ -134,8 +119,8 @@ void WarmRecognitionAgainstCommandLine(const ScratchFolder& scratch, const Servi
   std::vector<std::string> lines(kChinesePage.begin(), kChinesePage.begin() + 3);
   lines.insert(lines.end(), kEnglishPage.begin(), kEnglishPage.begin() + 3);
   zrocr_pictures::WriteTextPng(lines, 32, page);
-  RecognizeWithService(server, page);  // loads the engine
-  double service = BestOf(3, [&] { RecognizeWithService(server, page); });
+  RecognizeWithService(server, page, 120);  // loads the engine
+  double service = BestOf(3, [&] { RecognizeWithService(server, page, 120); });
   double commandLine = BestOf(3, [&] { RecognizeWithCommandLine(page, kServiceLanguages); });
   std::printf("warm recognition of a page: service %.3f s; tesseract command line %.3f s; ratio %.2f\n", service,
               commandLine, service / commandLine);
@@ -245,7 +230,7 @@ void CharacterErrorRates(const ScratchFolder& scratch) {
     std::vector<std::future<std::string>> reads;
     for (const auto& path : paths) {
       reads.push_back(std::async(std::launch::async, [&, path] {
-        return server ? RecognizeWithService(*server, path)
+        return server ? RecognizeWithService(*server, path, 120)
                       : RecognizeWithCommandLine(path, reader.languages, "OMP_THREAD_LIMIT=1 ");
       }));
     }

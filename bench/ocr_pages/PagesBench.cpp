@@ -11,6 +11,7 @@
 // The command line is measured twice: as it starts (OpenMP on every core) and held to one
 // thread, since on a busy machine its threads mostly wait for each other.
 #include "ScribonHarness.h"
+#include "ServiceText.h"
 #include "TextPicture.h"
 #include "XvfbSession.h"
 #include "pdf/MuPDFConvert.h"
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
 
 double Seconds(const std::function<void()>& work) {
   auto started = Clock::now();
@@ -69,21 +69,6 @@ std::string CommandLineText(const std::string& picture, bool oneThread) {
                     "' stdout -l chi_sim+eng 2>/dev/null");
 }
 
-std::string ServiceText(const ServicesProcess& server, const std::string& picturePath) {
-  std::string picture = ReadFile(picturePath);
-  std::string body = "image=" + httplib::detail::encode_query_param(Base64(picture)) +
-                     "&soft=zrocr&sign=" + Md5Hex("zrocr" + Md5Hex(picture) + kSignKey);
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_read_timeout(300, 0);
-  auto result = client.Post("/api/ocr/b/accurate", body, "application/x-www-form-urlencoded");
-  Json::Value reply;
-  Json::CharReaderBuilder builder;
-  std::string errors, text;
-  std::istringstream stream(result ? result->body : "");
-  if (!Json::parseFromStream(builder, stream, &reply, &errors)) return text;
-  for (const auto& word : reply["data"]["words_result"]) text += word["words"].asString() + "\n";
-  return text;
-}
 
 // Through the real scribon in a process of its own, as the program's workers call it.
 std::string ScribonText(ProgramFolder& program, const std::string& picture) {
@@ -139,13 +124,13 @@ void DensePage(const ScratchFolder& scratch, ServicesProcess& server, ProgramFol
   auto drawn = zrocr_pictures::WriteTextPng(lines, kPageFontPixels, page);
   std::string expected = Joined(lines);
   std::printf("dense A4 page, %d x %d, %zu lines:\n", drawn.width, drawn.height, lines.size());
-  ServiceText(server, page);  // loads the engines
+  RecognizeWithService(server, page, 300);  // loads the engines
   double split = BestOf(2, [&] { ScribonText(program, page); });
   server.SetMode("ocr.split", "0");
   double whole = BestOf(1, [&] { ScribonText(program, page); });
-  double wholeError = zrocr_pictures::CharacterErrorRate(expected, ServiceText(server, page));
+  double wholeError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
   server.SetMode("ocr.split", "1");
-  double splitError = zrocr_pictures::CharacterErrorRate(expected, ServiceText(server, page));
+  double splitError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
   double commandLine = BestOf(1, [&] { CommandLineText(page, false); });
   double oneThread = BestOf(1, [&] { CommandLineText(page, true); });
   double commandLineError = zrocr_pictures::CharacterErrorRate(expected, CommandLineText(page, true));
@@ -163,13 +148,13 @@ void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& ser
   zrocr_pictures::WriteTextPng(PageLines(6, 2), 20, page);
   auto atOnce = [&] {
     std::vector<std::future<std::string>> clients;
-    for (int i = 0; i < 8; ++i) clients.push_back(std::async(std::launch::async, [&] { return ServiceText(server, page); }));
+    for (int i = 0; i < 8; ++i) clients.push_back(std::async(std::launch::async, [&] { return RecognizeWithService(server, page, 300); }));
     for (auto& client : clients) client.get();
   };
   atOnce();  // loads an engine for each
   double concurrent = BestOf(2, atOnce);
   double inARow = BestOf(1, [&] {
-    for (int i = 0; i < 8; ++i) ServiceText(server, page);
+    for (int i = 0; i < 8; ++i) RecognizeWithService(server, page, 300);
   });
   std::printf("8 one-page requests (6 lines): at once %.2f s; in a row %.2f s; in a row / at once %.2f\n", concurrent,
               inARow, inARow / concurrent);
