@@ -14,9 +14,12 @@ if [ "${1:-}" = "--fuzz" ]; then
   shift 2
 fi
 "$top/scripts/setup.sh" --packages-only
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZROCR_SANITIZE=ON \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZROCR_SANITIZE=ON "${launcher[@]}"
 ninja -C "$build"
 
 # Our shared libraries are loaded with the runtime already in the program, which the
