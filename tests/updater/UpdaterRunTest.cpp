@@ -136,12 +136,14 @@ TEST_F(UpdaterRun, OneUpdaterPerProduct) {
   RunningProgram first(Command({"-o=zrocr", "-e=ZROCR", "-m=1"}), Environment());
   ASSERT_TRUE(WaitFor([&] { return Log().find("tip_wnd init begin") != std::string::npos; }, 15))
       << Log() << first.Output();
-  const std::string firstLog = Log();
 
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(Run({"-o=zrocr", "-e=ZROCR", "-m=1"}), 0) << output_;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-  EXPECT_EQ(Log(), firstLog);
+  // The first one may still be writing its window's lines; the second must have added none.
+  const std::string log = Log();
+  for (const char* line : {"Log file created at", "parse test file"})
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
   EXPECT_FALSE(fs::exists(program_ / "zrupdate_old.log"));
 
   EXPECT_EQ(Run({"-o=other", "-e=ZROCR"}), 0) << output_;
