@@ -75,7 +75,16 @@ RunningProgram::RunningProgram() {
     failure_ = "the main window did not show";
     return;
   }
-  main_ = Geometry(found.substr(0, found.find('\n')));
+  // The window may still be placed after it is first shown: clicks are aimed only once
+  // two readings a little apart agree.
+  const std::string id = found.substr(0, found.find('\n'));
+  main_ = Geometry(id);
+  WaitUntil([&] {
+    const ScreenWindow now = Geometry(id);
+    const bool settled = now.x == main_.x && now.y == main_.y && now.width == main_.width && now.height == main_.height;
+    main_ = now;
+    return settled;
+  }, 10);
   if (main_.width != 1060 || main_.height != 750) failure_ = "the main window is not 1060 x 750";
 }
 

@@ -96,7 +96,9 @@ TEST_F(ProgramOnScreen, EscapeLeavesTheProgramAndTheMenuStartsTheUpdater) {
   program.Key("Escape");
   program.Click(kMenu);
   ScreenWindow menu;
-  ASSERT_TRUE(program.WaitForWindowOfSize(118, 277, &menu)) << "the program did not answer after Escape";
+  const bool shown = program.WaitForWindowOfSize(118, 277, &menu);
+  if (!shown) program.Screenshot("menu-missing");
+  ASSERT_TRUE(shown) << "the program did not answer after Escape";
   program.Screenshot("menu");
   program.ClickScreen(menu.x + 59, menu.y + 28);  // "检查更新", the first item
   EXPECT_TRUE(RunningProgram::WaitUntil(
