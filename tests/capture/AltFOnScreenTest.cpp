@@ -28,47 +28,6 @@ namespace {
 
 const RECT kPicture{200, 150, 600, 450};
 
-class PictureClient {
- public:
-  PictureClient() {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> argv{"/usr/bin/python3", ZROCR_TEST_FIXTURES "/quadrant_window.py",
-                                  std::to_string(kPicture.left), std::to_string(kPicture.top),
-                                  std::to_string(kPicture.right - kPicture.left),
-                                  std::to_string(kPicture.bottom - kPicture.top)};
-    char colour[8];
-    for (std::uint32_t rgb : capture_test::kQuadrants) {
-      std::snprintf(colour, sizeof(colour), "%06X", rgb);
-      argv.push_back(colour);
-    }
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char buffer[16] = {};
-    m_ready = m_pid > 0 && read(pipeEnds[0], buffer, sizeof(buffer) - 1) > 0 && std::string(buffer).starts_with("ready");
-    close(pipeEnds[0]);
-  }
-  ~PictureClient() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  bool Ready() const { return m_ready; }
-
- private:
-  pid_t m_pid = -1;
-  bool m_ready = false;
-};
-
 // The main window's part of Alt+F: hide, then open or re-arm the capture.
 class MainStandIn : public DuiLib::WindowImplBase {
  public:
@@ -116,7 +75,7 @@ TEST_P(AltF, TwiceInARowCapturesTheTrueScreenDimmed) {
   windows_test::UseZrocrSkin();
   windows_test::TempFolder temp;
   setenv("TMPDIR", temp.Path().c_str(), 1);
-  PictureClient client;
+  capture_test::PictureClient client(kPicture);
   ASSERT_TRUE(client.Ready()) << "the picture client did not come up";
 
   MainStandIn main;

@@ -29,6 +29,21 @@ class OwnerWindow : public DuiLib::CWindowWnd {
   bool closeOnCapture = true;
 };
 
+// Another X client showing the four-colour picture at `place` on the test's display,
+// so that a capture has pixels that are not its own program's. Ready() once shown.
+class PictureClient {
+ public:
+  explicit PictureClient(const RECT& place);
+  ~PictureClient();
+  PictureClient(const PictureClient&) = delete;
+  PictureClient& operator=(const PictureClient&) = delete;
+  bool Ready() const { return m_ready; }
+
+ private:
+  int m_pid = -1;
+  bool m_ready = false;
+};
+
 struct BmpFile {
   bool ok = false;
   std::string error;
