@@ -8,6 +8,7 @@
 //    background, a page scanned askew, a low-resolution scan), for each choice of models:
 //    the service as it was before (the old models, upscaling only) and as it is now, each
 //    beside the tesseract command line with the same models.
+#include "BenchSupport.h"
 #include "PicturePreparation.h"
 #include "ScribonHarness.h"
 #include "ServiceText.h"
@@ -18,42 +19,20 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <future>
 #include <memory>
 #include <random>
 
 using namespace scribon_test;
-using Clock = std::chrono::steady_clock;
+using bench::BestOf;
+using bench::RunCommand;
 
 namespace {
 
 // The models the service loads when none are named in its environment.
 constexpr const char* kServiceLanguages = "chi_sim+eng";
-
-double BestOf(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    auto started = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - started).count());
-  }
-  return best;
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-  pclose(pipe);
-  return output;
-}
 
 // Smooth colour fields with fine texture and noise, so that the encoder works as on a photo.
 void WritePhoto(const std::string& path, int width, int height) {
@@ -257,6 +236,7 @@ int main(int argc, char** argv) {
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
   bool errorRatesOnly = argc > 1 && std::string(argv[1]) == "--error-rates";
+  std::printf("%s\n", bench::MachineLine().c_str());
   if (!errorRatesOnly) {
     PreparationAgainstCjpeg(scratch);
     ServicesProcess server;
