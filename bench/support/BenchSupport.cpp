@@ -23,6 +23,13 @@ double BestOf(int runs, const std::function<void()>& work) {
   return best;
 }
 
+std::vector<double> BestInTurns(int runs, const std::vector<std::function<void()>>& works) {
+  std::vector<double> best(works.size(), 1e9);
+  for (int round = 0; round < runs; ++round)
+    for (size_t i = 0; i < works.size(); ++i) best[i] = std::min(best[i], Seconds(works[i]));
+  return best;
+}
+
 std::string RunCommand(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

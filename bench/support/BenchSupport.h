@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -13,6 +14,9 @@ namespace bench {
 double Seconds(const std::function<void()>& work);
 // The shortest of runs timings: the run least disturbed by the rest of the machine.
 double BestOf(int runs, const std::function<void()>& work);
+// The shortest timing of each piece of work, the pieces run in turns for runs rounds, so
+// that a change in the machine's load touches each alike.
+std::vector<double> BestInTurns(int runs, const std::vector<std::function<void()>>& works);
 // Runs the command through the shell and returns its standard output.
 std::string RunCommand(const std::string& command);
 // "machine: N cores, load L1 L5 L15": a ratio depends on how busy the machine was.
