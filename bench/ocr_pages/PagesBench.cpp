@@ -170,6 +170,19 @@ double SecondsUntilWritten(const std::string& output, std::chrono::steady_clock:
   return written ? std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() : -1;
 }
 
+// The output once it has stopped growing; what the run wrote, not a half-written file.
+std::string SettledText(const std::string& output) {
+  std::uintmax_t size = 0;
+  on_screen::RunningProgram::WaitUntil([&] {
+    std::error_code error;
+    std::uintmax_t now = fs::file_size(output, error);
+    bool settled = !error && now == size;
+    size = error ? 0 : now;
+    return settled;
+  }, 10);
+  return fs::exists(output) ? ReadFile(output) : std::string();
+}
+
 std::string RunTime(double seconds) {
   if (seconds < 0) return "did not finish";
   char text[32];
@@ -196,13 +209,17 @@ void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
     program.Click(on_screen::kStart);
     ours = SecondsUntilWritten(scratch / "batch/picture0.txt", started, kRunLimitSeconds);
   }
+  // The merged text is UTF-8.
+  std::string oursText = SettledText(scratch / "batch/picture0.txt"), theirsText, expected;
   double commandLine = Seconds([&] {
-    for (const auto& picture : pictures) CommandLineText(picture, true);
+    for (const auto& picture : pictures) theirsText += CommandLineText(picture, true);
   });
+  for (int i = 0; i < 10; ++i) expected += Joined(PageLines(8, i));
   if (ours < 0) program.Screenshot("bench-batch-failed");
   std::printf("10-picture batch (8 lines each) through ZROCR: %s; tesseract command line in a loop, one thread %.2f s; "
-              "ratio %.2f\n", RunTime(ours).c_str(),
-              commandLine, ours / commandLine);
+              "ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
+              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
+              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
 }
 
 void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
@@ -230,15 +247,19 @@ void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) 
       ours = SecondsUntilWritten(scratch / "pdf/five.txt", started, kRunLimitSeconds);
     }
   }
+  // The PDF's text holds the pages' texts as recognised: ANSI.
+  std::string oursText = AnsiToUtf8(SettledText(scratch / "pdf/five.txt")), theirsText, expected;
   double commandLine = Seconds([&] {
     fs::create_directory(scratch / "theirs");
     RunCommand("mutool draw -q -w 794 -o '" + (scratch / "theirs/p%d.png") + "' '" + pdf + "'");
-    for (const auto& entry : fs::directory_iterator(scratch / "theirs")) CommandLineText(entry.path().string(), true);
+    for (int page = 1; page <= 5; ++page) theirsText += CommandLineText(scratch / ("theirs/p" + std::to_string(page) + ".png"), true);
   });
+  for (int i = 0; i < 5; ++i) expected += Joined(PageLines(24, i));
   if (ours < 0) program.Screenshot("bench-pdf-failed");
   std::printf("5-page PDF (24 lines a page) through ZROCR: %s; mutool draw and tesseract command line in a loop, one "
-              "thread %.2f s; ratio %.2f\n", RunTime(ours).c_str(),
-              commandLine, ours / commandLine);
+              "thread %.2f s; ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
+              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
+              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
 }
 
 long ResidentKiB(pid_t pid) {
