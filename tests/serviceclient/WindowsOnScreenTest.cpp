@@ -19,6 +19,7 @@
 #include "FeedbackWnd.h"
 #include "LayoutCheck.h"
 #include "MessageWnd.h"
+#include "PumpOnScreen.h"
 #include "SkinArchive.h"
 #include "UserInfoWnd.h"
 #include "WindowTestSupport.h"
@@ -122,11 +123,7 @@ class Gallery : public testing::TestWithParam<int> {
   // Once the X server shows the window: its controls are checked and its screenshot kept.
   void Visit(HWND window, DuiLib::CPaintManagerUI& manager, const std::string& name) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(helmtest::PumpUntil([&] {
-      HWND under = WindowFromPoint(testx::CentreOf(window));
-      return under && GetAncestor(under, GA_ROOT) == window;
-    }));
-    testx::PresentNow(window);
+    ASSERT_TRUE(testx::PumpUntilShown(window));
     EXPECT_EQ(manager.GetDPIObj()->GetScale(), GetParam());
     for (const std::string& fault : layout_check::Faults(manager)) ADD_FAILURE() << name << ": " << fault;
     RECT frame{};

@@ -35,8 +35,8 @@ testx::XvfbSession& Xvfb() {
   return *session;
 }
 
-using windows_test::PumpUntil;
-using windows_test::PumpUntilShown;
+using testx::PumpUntil;
+using testx::PumpUntilShown;
 
 class WindowsGallery : public testing::TestWithParam<int> {
  protected:

@@ -7,7 +7,7 @@
 #include "XvfbSession.h"
 #include "platform/win32.h"
 
-namespace windows_test {
+namespace testx {
 
 // Runs this thread's messages until the condition holds.
 inline bool PumpUntil(const std::function<bool()>& condition) {
@@ -32,4 +32,4 @@ inline bool PumpUntilShown(HWND window) {
   return shown;
 }
 
-}  // namespace windows_test
+}  // namespace testx
