@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "LayoutCheck.h"
 #include "PdfFixtures.h"
@@ -165,6 +167,48 @@ TEST_P(Gallery, EveryPageOfEveryModeFitsAndTheResultWindowCoversOnlyThePage) {
   // Back in single-image mode its picture and result window come back over the page.
   window->Click(L"opt_solaocr");
   Visit("single-again", true);
+}
+
+// A right click on the result text: the drawn menu shows 全选 and 复制 with their pictures.
+TEST_P(Gallery, ResultTextMenuShowsItsPictures) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, fs::path(folder) / "first.png");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, fs::path(folder) / "second.png");
+  window->Click(L"btn_batchocr");
+  for (const char* name : {"first.png", "second.png"}) Send(WM_ADD_FILE, fs::path(folder) / name);
+  ASSERT_EQ(window->pages()->GetCurSel(), 7);
+  window->RowControl(L"list_BatchocrOrInvoice", 1, L"progress_text")->SetUserData(L"Receipt 4096");
+  static_cast<DuiLib::CListUI*>(window->Find(L"list_BatchocrOrInvoice"))->SelectItem(1);
+  Settle();
+  POINT inside{};
+  {
+    const RECT text = ScreenRect(window->Find(L"Batch_ocrtext"));
+    inside = POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  }
+  SetCursorPos(inside.x, inside.y);
+  // The menu runs its own loop on this thread: another one takes its picture and closes it.
+  std::atomic<bool> shot{false};
+  std::thread driver([&] {
+    HWND menu = nullptr;
+    const auto until = GetTickCount() + 20000;
+    while (!(menu = FindWindowW(L"ZrPopupMenu", nullptr)) && GetTickCount() < until) Sleep(20);
+    if (!menu) return;
+    RECT frame{};
+    const auto shown = [&] {
+      GetWindowRect(menu, &frame);
+      return WindowFromPoint(POINT{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}) == menu;
+    };
+    while (!shown() && GetTickCount() < until) Sleep(20);
+    // Painted now, and the server has the picture once it answers the question after it.
+    RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shown();
+    shot = layout_check::SaveScreenArea(frame, (shots / ("menu-" + std::to_string(GetParam()) + "-result-text.png")).string());
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  POINT client = inside;
+  ScreenToClient(window->GetHWND(), &client);
+  ::SendMessageW(window->GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  driver.join();
+  EXPECT_TRUE(shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Gallery, ::testing::Values(100, 125, 150, 200),
