@@ -42,7 +42,8 @@ constexpr Spot kPictureAreaSize{480, 490};
 
 class RunningProgram {
  public:
-  RunningProgram();
+  // With underWindowManager, openbox manages the X server before the program starts.
+  explicit RunningProgram(bool underWindowManager = false);
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
