@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "ProgramOnScreen.h"
@@ -19,7 +20,7 @@ constexpr int kSingleImage = 0;
 
 class ResultWindowOnScreen : public testing::TestWithParam<bool> {
  protected:
-  ResultWindowOnScreen() : program(GetParam()) {}
+  ResultWindowOnScreen() : program(GetParam() ? testx::StartWindowManager : std::function<bool()>()) {}
   void SetUp() override { ASSERT_EQ(program.failure(), ""); }
 
   // The place of a window of the program in the server's stacking order, counted
