@@ -455,6 +455,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return 0;
   }
   if (msg->message == kServerGeometryMessage) {
+    if (!ServerGeometryIsCurrent(msg->hwnd, msg->wParam)) return 0;
     applyingServerGeometry = true;
     SetWindowPos(msg->hwnd, nullptr, GET_X_LPARAM(msg->wParam), GET_Y_LPARAM(msg->wParam),
                  LOWORD(msg->lParam), HIWORD(msg->lParam), SWP_NOZORDER | SWP_NOACTIVATE);

@@ -11,8 +11,25 @@
 using namespace window_system;
 
 namespace window_system {
+
 thread_local bool applyingServerGeometry = false;
+
+WPARAM ServerGeometryPosition(HWND hwnd, int x, int y) {
+  unsigned moves = 0;
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    if (auto window = FindWindowLocked(hwnd)) moves = window->nativeMoves;
+  }
+  return static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(x, y))) | (static_cast<WPARAM>(moves) << 32);
 }
+
+bool ServerGeometryIsCurrent(HWND hwnd, WPARAM position) {
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  auto window = FindWindowLocked(hwnd);
+  return window && window->nativeMoves == static_cast<unsigned>(position >> 32);
+}
+
+}  // namespace window_system
 
 namespace {
 
@@ -129,7 +146,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (sized || show) InvalidateLocked(*window, nullptr);
   }
   if (native) {
-    if ((moved || sized) && !applyingServerGeometry) Backend().MoveNative(native, now);
+    if ((moved || sized) && !applyingServerGeometry) {
+      {
+        std::lock_guard<std::mutex> lock(WindowsMutex());
+        ++window->nativeMoves;
+      }
+      Backend().MoveNative(native, now);
+    }
     if (!(pos.flags & SWP_NOZORDER)) {
       bool topmost;
       {

@@ -68,6 +68,7 @@ struct Window {
   // Native side (X11 window id, 0 headless).
   unsigned long native = 0;
   bool nativeMapped = false;
+  unsigned nativeMoves = 0;  // moves and resizes sent to the server
 };
 
 struct SentMessage {
@@ -198,10 +199,16 @@ void PointerLeftWindows();
 // sent back to the server.
 extern thread_local bool applyingServerGeometry;
 // Posted by the event thread when the server moved or sized a window: the owner
-// thread applies it (wParam: x and y, lParam: width and height, 16 bits each), so
-// that the event thread never waits for a busy owner. A number in the range
-// Windows keeps for itself, so no program's own message can match it.
+// thread applies it (wParam: ServerGeometryPosition, lParam: width and height, 16
+// bits each), so that the event thread never waits for a busy owner. A number in
+// the range Windows keeps for itself, so no program's own message can match it.
 constexpr UINT kServerGeometryMessage = 0x03F0;
+// x and y, 16 bits each, and above them the window's count of moves sent to the
+// server when the report came in.
+WPARAM ServerGeometryPosition(HWND hwnd, int x, int y);
+// False once the program has moved or sized the window after the report came in:
+// the server answers that newer request, and the report is out of date.
+bool ServerGeometryIsCurrent(HWND hwnd, WPARAM position);
 
 // ---- clipboard, for the display backend ---------------------------------------------
 // The text this process has put on the clipboard, as UTF-8; false when it has none.

@@ -148,6 +148,7 @@ void X11Backend::DestroyNative(unsigned long native) {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_.erase(native);
     mapped_.erase(native);
+    framed_.erase(native);
     focusWhenMapped_.erase(native);
     geometryRequests_.erase(native);
   }
@@ -174,7 +175,12 @@ void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
   DisplayLock lock(display_);
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    geometryRequests_[native] = NextRequest(display_);
+    GeometryRequests& requests = geometryRequests_[native];
+    requests.latestSerial = NextRequest(display_);
+    requests.places.push_back(rect);
+    // A window manager answers in order and soon: older places no longer come back.
+    constexpr size_t kRememberedPlaces = 8;
+    if (requests.places.size() > kRememberedPlaces) requests.places.pop_front();
   }
   XMoveResizeWindow(display_, native, rect.left, rect.top,
                     static_cast<unsigned>(std::max<LONG>(rect.right - rect.left, 1)),

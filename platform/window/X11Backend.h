@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -83,10 +84,17 @@ class X11Backend : public DisplayBackend {
   std::mutex mutex_;  // guards the maps below and the DPI
   std::map<::Window, HWND> windows_;
   std::set<::Window> mapped_;
+  std::set<::Window> framed_;  // put in a frame by a window manager
   std::set<::Window> focusWhenMapped_;
-  // The request number of each window's latest move or resize: a ConfigureNotify
-  // that the server made up to handling it reports nothing newer than the window knows.
-  std::map<::Window, unsigned long> geometryRequests_;
+  // Each window's recent moves and resizes, the latest last, with the request number
+  // of the latest: a ConfigureNotify that the server made up to handling it reports
+  // nothing newer than the window knows, and a window manager's report of an earlier
+  // place is its late answer to a request since superseded.
+  struct GeometryRequests {
+    unsigned long latestSerial = 0;
+    std::deque<RECT> places;
+  };
+  std::map<::Window, GeometryRequests> geometryRequests_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

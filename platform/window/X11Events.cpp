@@ -123,6 +123,14 @@ void X11Backend::Handle(XEvent& event) {
       mapped_.erase(event.xunmap.window);
       break;
     }
+    case ReparentNotify: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (event.xreparent.parent == root_)
+        framed_.erase(event.xreparent.window);
+      else
+        framed_.insert(event.xreparent.window);
+      break;
+    }
     case ClientMessage: HandleClientMessage(event.xclient); break;
     case SelectionRequest: HandleSelectionRequest(event.xselectionrequest); break;
     case SelectionClear:
@@ -187,34 +195,56 @@ void X11Backend::HandleFocusOut(::Window from) {
 void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   HWND hwnd = HwndOf(event.window);
   if (!hwnd) return;
+  RECT rect;
+  if (!GetWindowRect(hwnd, &rect)) return;
+  int x = event.x, y = event.y;
   {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto request = geometryRequests_.find(event.window);
     // The server's answer to our own latest move or resize, or to an earlier one, tells
     // nothing new: the window's rectangle already holds what was asked, or something
     // newer. The event thread runs behind, and taking a stale place back would put the
     // window where the server no longer has it, so that clicks miss. Only a change made
     // after our latest request (a window manager's) is taken over.
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto request = geometryRequests_.find(event.window);
-    if (request != geometryRequests_.end() && event.serial <= request->second) return;
+    if (request != geometryRequests_.end() && event.serial <= request->second.latestSerial) return;
+    // Inside a window manager's frame the server's own report gives the place in the
+    // frame, and the manager reports the place on the screen itself (ICCCM 4.1.5): such
+    // a report tells the size only. Asking the server where the window is now would
+    // read a frame in the middle of being set up or moved.
+    const bool placeKnown = event.send_event || !framed_.count(event.window);
+    if (!placeKnown) {
+      x = rect.left;
+      y = rect.top;
+    }
+    // A window manager answers each request when it gets to it, and the number of a
+    // report it sends tells only how far the server has read our own requests: its
+    // answer to an earlier request arrives after a newer one has gone out. A report of
+    // a place we asked for before the latest is that late answer.
+    if (request != geometryRequests_.end()) {
+      auto& places = request->second.places;
+      // From the latest back: a window restored to where it was asks for that place again.
+      auto answered = std::find_if(places.rbegin(), places.rend(), [&](const RECT& place) {
+        // The server holds a zero-sized window as 1 x 1.
+        return (!placeKnown || (place.left == event.x && place.top == event.y)) &&
+               std::max<LONG>(Width(place), 1) == event.width && std::max<LONG>(Height(place), 1) == event.height;
+      });
+      if (answered != places.rend()) {
+        const bool late = answered != places.rbegin();
+        // What was asked before the answered request is answered too, or never will be.
+        places.erase(places.begin(), answered.base() - 1);
+        if (late) return;
+      }
+    }
   }
-  int x = event.x, y = event.y;
-  if (!event.send_event) {
-    // Under a window manager the position is relative to its frame.
-    ::Window child;
-    XLockDisplay(display_);
-    XTranslateCoordinates(display_, event.window, root_, 0, 0, &x, &y, &child);
-    XUnlockDisplay(display_);
-  }
-  RECT rect;
-  if (!GetWindowRect(hwnd, &rect)) return;
   if (rect.left == x && rect.top == y && rect.right - rect.left == event.width &&
       rect.bottom - rect.top == event.height)
     return;
   // Zero-sized windows exist as 1 x 1 on the server; that is not a change.
   LONG width = rect.right - rect.left == 0 ? 0 : event.width;
   LONG height = rect.bottom - rect.top == 0 ? 0 : event.height;
-  PostMessageW(hwnd, kServerGeometryMessage, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(x, y))),
-               MAKELPARAM(width, height));
+  // The window's count of moves goes along: a move the program makes before this
+  // report is applied supersedes it.
+  PostMessageW(hwnd, kServerGeometryMessage, ServerGeometryPosition(hwnd, x, y), MAKELPARAM(width, height));
 }
 
 void X11Backend::HandleExpose(const XExposeEvent& event) {

@@ -41,9 +41,13 @@ ScreenWindow Geometry(const std::string& id) {
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
 Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
-RunningProgram::RunningProgram() {
+RunningProgram::RunningProgram(const std::function<bool()>& onServer) {
   if (!session_.ok()) {
     failure_ = "no X server";
+    return;
+  }
+  if (onServer && !onServer()) {
+    failure_ = "the X server could not be prepared";
     return;
   }
   const std::string bin = ZROCR_PROGRAM_DIR;

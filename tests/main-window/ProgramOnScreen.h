@@ -42,7 +42,9 @@ constexpr Spot kPictureAreaSize{480, 490};
 
 class RunningProgram {
  public:
-  RunningProgram();
+  // onServer runs on the fresh X server before the program starts (a window
+  // manager starts there); its false is a failure.
+  explicit RunningProgram(const std::function<bool()>& onServer = nullptr);
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -32,6 +33,64 @@ bool WindowManagerRuns(Display* display) {
                      data && count == 1;
   if (data) XFree(data);
   return found;
+}
+
+bool HasWmState(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, window, XInternAtom(display, "WM_STATE", False), 0, 0, False, AnyPropertyType, &type,
+                     &format, &count, &after, &data);
+  if (data) XFree(data);
+  return type != 0;
+}
+
+// The client window inside a window manager's frame: the one it marked with
+// WM_STATE. Without a window manager the top-level window is the client.
+Window ClientIn(Display* display, Window top) {
+  if (HasWmState(display, top)) return top;
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, top, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      const Window inner = ClientIn(display, children[i]);
+      if (inner != children[i] || HasWmState(display, inner)) found = inner;
+    }
+  }
+  if (children) XFree(children);
+  return found ? found : top;
+}
+
+std::vector<unsigned long> MappedClients(Display* display) {
+  std::vector<unsigned long> clients;
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return clients;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
+        attributes.c_class != InputOutput)
+      continue;
+    clients.push_back(ClientIn(display, children[i]));
+  }
+  if (children) XFree(children);
+  return clients;
+}
+
+std::string TitleOf(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return title;
 }
 
 }  // namespace
@@ -65,12 +124,24 @@ bool StartWindowManager() {
   fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  bool running = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!(running = WindowManagerRuns(display)) && std::chrono::steady_clock::now() < end)
+  while (!WindowManagerRuns(display) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // openbox announces itself before it takes windows on: a window mapped in between
+  // is never managed, and never shows. It is ready once it manages a probe window.
+  const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  while (!managed && std::chrono::steady_clock::now() < end) {
+    // A map request it dropped is asked again.
+    XUnmapWindow(display, probe);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    for (int i = 0; i < 10 && !(managed = HasWmState(display, probe)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, probe);
   XCloseDisplay(display);
-  return running;
+  return managed;
 }
 
 unsigned long ScreenPixel(int x, int y) {
@@ -95,6 +166,33 @@ bool SetScreenDpi(int dpi) {
                   static_cast<int>(resources.size()));
   XCloseDisplay(display);
   return true;
+}
+
+bool ServerPlaceOf(const std::string& title, ServerPlace* place) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool found = false;
+  for (unsigned long window : MappedClients(display)) {
+    if (TitleOf(display, window) != title) continue;
+    Window root, child;
+    int x, y;
+    unsigned int width, height, border, depth;
+    found = XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) &&
+            XTranslateCoordinates(display, window, root, 0, 0, &place->x, &place->y, &child);
+    place->width = static_cast<int>(width);
+    place->height = static_cast<int>(height);
+    break;
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+std::vector<unsigned long> StackingOrder() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  const std::vector<unsigned long> clients = MappedClients(display);
+  XCloseDisplay(display);
+  return clients;
 }
 
 }  // namespace testx

@@ -3,6 +3,9 @@
 // DPI as a user changes it (Xft.dpi in the root window's resources).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace testx {
 
 // Starts openbox on DISPLAY and waits until it manages the screen. It ends with
@@ -14,5 +17,16 @@ unsigned long ScreenPixel(int x, int y);
 
 // Sets Xft.dpi in the root window's resources, as `xrdb -merge` would.
 bool SetScreenDpi(int dpi);
+
+// A top-level window's place as the X server has it.
+struct ServerPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ServerPlace&) const = default;
+};
+// The place of the mapped top-level window with this title; false when none shows.
+bool ServerPlaceOf(const std::string& title, ServerPlace* place);
+// The mapped top-level windows bottom to top, as the X server stacks them (under
+// a window manager, the order of their frames): their ids.
+std::vector<unsigned long> StackingOrder();
 
 }  // namespace testx
