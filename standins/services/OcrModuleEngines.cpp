@@ -71,6 +71,34 @@ std::string TrimLine(const std::string& text) {
   return JoinCjkSpacing(PreparationWanted() ? ChineseMarks(line) : line);
 }
 
+// The word at it with each closing quotation mark for which the engine also weighed a
+// question mark read as one; empty when there is none. The models know no full-width
+// question mark and read one as either: on a line of classical Chinese the quote won by 0
+// to 42 points, depending on the scale.
+std::string QuestionReading(const tesseract::ResultIterator& it) {
+  tesseract::ResultIterator symbol(it);
+  std::string reading;
+  bool changed = false;
+  do {
+    std::unique_ptr<char[]> text(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
+    std::string mark = text ? text.get() : "";
+    if (mark == "”") {
+      bool question = false;
+      tesseract::ChoiceIterator choice(symbol);
+      do {
+        const char* alternative = choice.GetUTF8Text();
+        question = question || (alternative && std::strcmp(alternative, "?") == 0);
+      } while (choice.Next());
+      if (question) {
+        mark = "?";
+        changed = true;
+      }
+    }
+    reading += mark;
+  } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && symbol.Next(tesseract::RIL_SYMBOL));
+  return changed ? reading : std::string();
+}
+
 ReadWord WordAt(const tesseract::ResultIterator& it) {
   ReadWord word;
   std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
@@ -79,6 +107,7 @@ ReadWord WordAt(const tesseract::ResultIterator& it) {
   word.englishModel = language && std::strcmp(language, "eng") == 0;
   word.confidence = it.Confidence(tesseract::RIL_WORD);
   it.BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+  if (word.text.find("”") != std::string::npos) word.questionReading = QuestionReading(it);
   return word;
 }
 
@@ -111,8 +140,11 @@ std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, Pix* pictu
   bool secondReadings = PreparationWanted();
   bool chinesePage = std::any_of(held.begin(), held.end(), [](const HeldLine& line) { return HoldsHan(line.text); });
   for (auto& heldLine : held) {
-    if (secondReadings)
+    if (secondReadings) {
+      if (HoldsHan(heldLine.text) && UnopenedQuotesAsQuestionMarks(heldLine.words))
+        heldLine.text = JoinWords(heldLine.words);
       if (auto again = RereadLatinGuesses(heldLine.words, picture, chinesePage)) heldLine.text = std::move(*again);
+    }
     RecognizedLine line;
     line.text = TrimLine(heldLine.text);
     if (line.text.empty()) continue;
@@ -341,6 +373,8 @@ void RecognizerPool::Work() {
         loadFailed = true;
       } else {
         engine->SetVariable("debug_file", "/dev/null");
+        // Keeps each character's alternatives, which tell question marks from quotation marks.
+        engine->SetVariable("lstm_choice_mode", "2");
       }
     }
     if (task.split) {

@@ -104,6 +104,28 @@ bool HoldsHan(const std::string& text) {
   return false;
 }
 
+bool UnopenedQuotesAsQuestionMarks(std::vector<ReadWord>& words) {
+  bool opened = false, changed = false;
+  for (auto& word : words) {
+    if (!opened && !word.questionReading.empty()) {
+      // Marks before the first closing one in the word stay as read.
+      size_t open = word.text.find("“");
+      if (open == std::string::npos || open > word.text.find("”")) {
+        word.text = word.questionReading;
+        changed = true;
+      }
+    }
+    if (word.text.find("“") != std::string::npos) opened = true;
+  }
+  return changed;
+}
+
+std::string JoinWords(const std::vector<ReadWord>& words) {
+  std::string line;
+  for (const auto& word : words) line += (line.empty() ? "" : " ") + word.text;
+  return line;
+}
+
 std::string HanLanguages() {
   std::istringstream models(RecognitionLanguages());
   std::string han;
@@ -121,7 +143,7 @@ std::optional<std::string> RereadLatinGuesses(const std::vector<ReadWord>& words
   tesseract::TessBaseAPI* han = doubtful ? LineReader(HanLanguages(), picture) : nullptr;
   tesseract::TessBaseAPI* english = yuan ? LineReader("eng", picture) : nullptr;
   bool changed = false;
-  std::string line;
+  std::vector<ReadWord> read;
   for (size_t first = 0; first < words.size(); ++first) {
     std::string text = words[first].text;
     if (english && YuanReadAsY(words[first])) {
@@ -146,12 +168,13 @@ std::optional<std::string> RereadLatinGuesses(const std::vector<ReadWord>& words
       }
       first = last;
     }
-    line += (line.empty() ? "" : " ") + text;
+    read.emplace_back();
+    read.back().text = std::move(text);
   }
   if (han) han->Clear();
   if (english) english->Clear();
   if (!changed) return std::nullopt;
-  return line;
+  return JoinWords(read);
 }
 
 }  // namespace services

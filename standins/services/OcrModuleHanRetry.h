@@ -22,7 +22,19 @@ struct ReadWord {
   int top = 0;
   int right = 0;
   int bottom = 0;
+  // The text with closing quotation marks for which the engine also weighed a question
+  // mark read as question marks; empty when the word has none.
+  std::string questionReading;
 };
+
+// Closing quotation marks that open nowhere before them in the line, where the engine also
+// weighed a question mark, made question marks: the Chinese models know no full-width
+// question mark and read it as either. For Chinese lines; the words' texts are changed;
+// false when none was.
+bool UnopenedQuotesAsQuestionMarks(std::vector<ReadWord>& words);
+
+// The words' texts with a space between each two.
+std::string JoinWords(const std::vector<ReadWord>& words);
 
 // The line's text with its doubtful words read again on the picture, or nothing when no
 // word needed it or the second readings changed none. A word the English model read with

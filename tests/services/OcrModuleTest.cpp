@@ -2,6 +2,7 @@
 // reads by their printed labels, and its test modes.
 #include "OcrModuleCards.h"
 #include "OcrModuleEngines.h"
+#include "OcrModuleHanRetry.h"
 #include "OcrModuleProtocol.h"
 #include "OcrModulePunctuation.h"
 #include "ScribonHarness.h"
@@ -115,6 +116,35 @@ TEST(OcrMarks, ChineseTextTakesFullWidthMarksAndLatinTextKeepsItsOwn) {
       {"36.8°C, 3.14", "36.8°C, 3.14"},
   };
   for (const auto& [read, printed] : kLines) EXPECT_EQ(services::ChineseMarks(read), printed) << read;
+}
+
+// The Chinese models read a full-width question mark as a closing quotation mark; a quote
+// that closes nothing opened before it in the line is taken for the question mark the
+// engine also weighed there, one that closes a quote is left alone.
+TEST(OcrMarks, AQuoteThatClosesNothingIsTheQuestionMarkTheEngineWeighed) {
+  auto word = [](const char* text, const char* questionReading = "") {
+    services::ReadWord read;
+    read.text = text;
+    read.questionReading = questionReading;
+    return read;
+  };
+  struct QuoteCase {
+    const char* name;
+    std::vector<services::ReadWord> words;
+    const char* line;
+  };
+  const QuoteCase kCases[] = {
+      {"unopened", {word("不亦说乎”", "不亦说乎?"), word("有朋")}, "不亦说乎? 有朋"},
+      {"opened in an earlier word", {word("他说：“明天见！"), word("”", "?"), word("然后")}, "他说：“明天见！ ” 然后"},
+      {"opened in the same word", {word("“好”", "“好?")}, "“好”"},
+      {"second quote after an opened one", {word("“好”"), word("”", "?")}, "“好” ”"},
+      {"no question mark weighed", {word("乎”"), word("有")}, "乎” 有"},
+  };
+  for (auto row : kCases) {
+    bool changed = services::UnopenedQuotesAsQuestionMarks(row.words);
+    EXPECT_EQ(services::JoinWords(row.words), row.line) << row.name;
+    EXPECT_EQ(changed, services::JoinWords(row.words).find('?') != std::string::npos) << row.name;
+  }
 }
 
 // Text at 12 pt on a 96 dpi screen, as users capture it: the marks come back as Chinese
