@@ -21,10 +21,19 @@ constexpr int kMargin = 4;
 
 bool Doubtful(const ReadWord& word) { return word.englishModel && word.confidence < kDoubtfulConfidence; }
 
+// The word with each Y before a number made a yuan sign.
+std::string WithYuanSigns(const std::string& text) {
+  std::string mended;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool startsWord = i == 0 || !std::isalpha(static_cast<unsigned char>(text[i - 1]));
+    bool yuan = text[i] == 'Y' && startsWord && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+    mended += yuan ? std::string("¥") : std::string(1, text[i]);
+  }
+  return mended;
+}
+
 // The Chinese models know no yuan sign: they read ¥12 as Y12, where the English model
 // reads it right.
-std::string WithYuanSigns(const std::string& text);
-
 bool YuanReadAsY(const ReadWord& word) { return !word.englishModel && WithYuanSigns(word.text) != word.text; }
 
 // Each worker thread reads with its own engines (Tesseract engines are not shared between
@@ -79,16 +88,6 @@ Reading ReadAgain(tesseract::TessBaseAPI& engine, const std::vector<ReadWord>& w
   return again;
 }
 
-// The word with each Y before a number made a yuan sign.
-std::string WithYuanSigns(const std::string& text) {
-  std::string mended;
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool startsWord = i == 0 || !std::isalpha(static_cast<unsigned char>(text[i - 1]));
-    bool yuan = text[i] == 'Y' && startsWord && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
-    mended += yuan ? std::string("¥") : std::string(1, text[i]);
-  }
-  return mended;
-}
 
 }  // namespace
 

@@ -1,8 +1,10 @@
-// Second readings of words the English model won in Chinese text. With Chinese and English
-// models loaded, Tesseract reads each word with both and keeps the surer reading; Han
-// characters the Chinese model barely knows (or, scaled up, does not recognise) then come
-// out as Latin letters of low confidence, taking their known neighbours with them. Such
-// words are read again by the Han models alone.
+// Second readings of words in Chinese text, for what the models cannot read in one go. With
+// Chinese and English models loaded, Tesseract reads each word with both and keeps the
+// surer reading; Han characters the Chinese model barely knows (or, scaled up, does not
+// recognise) then come out as Latin letters of low confidence, taking their known
+// neighbours with them. Such words are read again by the Han models alone. The Chinese
+// models also know no yuan sign and no full-width question mark; the English model and the
+// engine's alternatives for each character supply them.
 #pragma once
 
 #include <optional>
