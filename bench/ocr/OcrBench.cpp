@@ -6,8 +6,8 @@
 //  - the service's character error rate on generated pages of known text, plain and hard
 //    (classical lines, rare characters, numbers and units, mixed punctuation, a photo-like
 //    background, a page scanned askew, a low-resolution scan), for each choice of models:
-//    the service as it was before (the old models, upscaling only) and as it is now, each
-//    beside the tesseract command line with the same models.
+//    the service as it was before (the old models, upscaling only, the text as the engine
+//    read it) and as it is now, each beside the tesseract command line with the same models.
 #include "BenchSupport.h"
 #include "PicturePreparation.h"
 #include "ScribonHarness.h"
@@ -139,7 +139,7 @@ const std::vector<std::string> kPunctuationPage = {
     "版本 2.1 (beta) 已发布，详见 README.md。",
     "价格：A 类 ¥35；B 类 ¥48、C 类 ¥60……",
     "问题？答案！还有【注意】事项。",
-    "Email: help@zrocr.cn, 电话: 010-8888-6666",
+    "Email: help@zrocr.cn, 电话：010-8888-6666",
 };
 const std::vector<std::string> kMixedPage = {
     kChinesePage[0], kChinesePage[1], kChinesePage[2], kEnglishPage[0], kEnglishPage[1], kEnglishPage[2],

@@ -14,6 +14,10 @@ namespace zrocr_pictures {
 namespace {
 
 constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+// The main font holds blank glyphs for a few characters (the degree Celsius sign among them),
+// so Pango does not fall back by itself; those are drawn in this font instead, so that the
+// picture shows every character of its true text.
+constexpr const char* kFallbackFamily = "Droid Sans Fallback";
 
 PangoLayout* MakeLayout(cairo_t* cairo, double fontPixels) {
   PangoLayout* layout = pango_cairo_create_layout(cairo);
@@ -23,6 +27,30 @@ PangoLayout* MakeLayout(cairo_t* cairo, double fontPixels) {
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   return layout;
+}
+
+// Marks the characters the layout's font draws blank to be drawn in the fallback font.
+void DrawBlankGlyphsInFallback(PangoLayout* layout, const std::string& line) {
+  PangoLayout* probe = pango_layout_copy(layout);
+  pango_layout_set_attributes(probe, nullptr);
+  PangoAttrList* attributes = pango_attr_list_new();
+  for (size_t start = 0; start < line.size();) {
+    size_t end = start + 1;
+    while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80) ++end;
+    pango_layout_set_text(probe, line.c_str() + start, int(end - start));
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(probe, &ink, nullptr);
+    if (ink.width == 0 && line[start] != ' ') {
+      PangoAttribute* family = pango_attr_family_new(kFallbackFamily);
+      family->start_index = unsigned(start);
+      family->end_index = unsigned(end);
+      pango_attr_list_insert(attributes, family);
+    }
+    start = end;
+  }
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+  g_object_unref(probe);
 }
 
 std::u32string Codepoints(const std::string& utf8) {
@@ -101,6 +129,7 @@ TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns
     int columnWidth = 0;
     for (const auto& line : column) {
       pango_layout_set_text(measureLayout, line.c_str(), -1);
+      DrawBlankGlyphsInFallback(measureLayout, line);
       PangoRectangle ink, logical;
       pango_layout_get_pixel_extents(measureLayout, &ink, &logical);
       columnWidth = std::max(columnWidth, logical.width);
@@ -140,6 +169,7 @@ TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns
     int y = margin;
     for (const auto& line : columns[column]) {
       pango_layout_set_text(layout, line.c_str(), -1);
+      DrawBlankGlyphsInFallback(layout, line);
       PangoRectangle ink, logical;
       pango_layout_get_pixel_extents(layout, &ink, &logical);
       cairo_move_to(cairo, x, y);

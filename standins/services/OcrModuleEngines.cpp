@@ -1,6 +1,8 @@
 #include "OcrModuleEngines.h"
+#include "OcrModuleHanRetry.h"
 #include "OcrModuleLayout.h"
 #include "OcrModulePreparation.h"
+#include "OcrModulePunctuation.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -60,39 +62,106 @@ double UpscaleFactor(double lineHeight, Pix* pix) {
   return factor < 1.2 ? 1.0 : factor;
 }
 
-std::string TrimLine(const char* text) {
-  std::string line = text ? text : "";
+std::string TrimLine(const std::string& text) {
+  std::string line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\r')) line.pop_back();
   size_t start = line.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : JoinCjkSpacing(line.substr(start));
+  if (start == std::string::npos) return std::string();
+  line.erase(0, start);
+  return JoinCjkSpacing(PreparationWanted() ? ChineseMarks(line) : line);
 }
 
-std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, double factor) {
+// The word at it with each closing quotation mark for which the engine also weighed a
+// question mark read as one; empty when there is none. The models know no full-width
+// question mark and read one as either: on a line of classical Chinese the quote won by 0
+// to 42 points, depending on the scale.
+std::string QuestionReading(const tesseract::ResultIterator& it) {
+  tesseract::ResultIterator symbol(it);
+  std::string reading;
+  bool changed = false;
+  do {
+    std::unique_ptr<char[]> text(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
+    std::string mark = text ? text.get() : "";
+    if (mark == "”") {
+      bool question = false;
+      tesseract::ChoiceIterator choice(symbol);
+      do {
+        const char* alternative = choice.GetUTF8Text();
+        question = question || (alternative && std::strcmp(alternative, "?") == 0);
+      } while (choice.Next());
+      if (question) {
+        mark = "?";
+        changed = true;
+      }
+    }
+    reading += mark;
+  } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && symbol.Next(tesseract::RIL_SYMBOL));
+  return changed ? reading : std::string();
+}
+
+ReadWord WordAt(const tesseract::ResultIterator& it) {
+  ReadWord word;
+  std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
+  word.text = text ? text.get() : "";
+  const char* language = it.WordRecognitionLanguage();
+  word.englishModel = language && std::strcmp(language, "eng") == 0;
+  word.confidence = it.Confidence(tesseract::RIL_WORD);
+  it.BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+  if (word.text.find("”") != std::string::npos) word.questionReading = QuestionReading(it);
+  return word;
+}
+
+struct HeldLine {
+  std::string text;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int block = 0;
+  std::vector<ReadWord> words;
+};
+
+// picture is the one the engine read, whose pixels the boxes are in before scaling back.
+std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, Pix* picture, double factor) {
   std::vector<RecognizedLine> lines;
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
   if (!it) return lines;
+  std::vector<HeldLine> held;
   int block = -1;
   do {
     if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) ++block;
+    HeldLine line;
     std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-    RecognizedLine line;
-    line.text = TrimLine(text.get());
-    int left, top, right, bottom;
-    if (line.text.empty() || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
-    line.left = int(std::lround(left / factor));
-    line.top = int(std::lround(top / factor));
-    line.width = int(std::lround((right - left) / factor));
-    line.height = int(std::lround((bottom - top) / factor));
+    line.text = text ? text.get() : "";
     line.block = std::max(block, 0);
-    lines.push_back(std::move(line));
+    if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)) line.text.clear();
+    do {
+      line.words.push_back(WordAt(*it));
+    } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it->Next(tesseract::RIL_WORD));
+    held.push_back(std::move(line));
   } while (it->Next(tesseract::RIL_TEXTLINE));
+  bool secondReadings = PreparationWanted();
+  bool chinesePage = std::any_of(held.begin(), held.end(), [](const HeldLine& line) { return HoldsHan(line.text); });
+  for (auto& heldLine : held) {
+    if (secondReadings) {
+      if (HoldsHan(heldLine.text) && UnopenedQuotesAsQuestionMarks(heldLine.words))
+        heldLine.text = JoinWords(heldLine.words);
+      if (auto again = RereadLatinGuesses(heldLine.words, picture, chinesePage)) heldLine.text = std::move(*again);
+    }
+    RecognizedLine line;
+    line.text = TrimLine(heldLine.text);
+    if (line.text.empty()) continue;
+    line.left = int(std::lround(heldLine.left / factor));
+    line.top = int(std::lround(heldLine.top / factor));
+    line.width = int(std::lround((heldLine.right - heldLine.left) / factor));
+    line.height = int(std::lround((heldLine.bottom - heldLine.top) / factor));
+    line.block = heldLine.block;
+    lines.push_back(std::move(line));
+  }
   return lines;
 }
 
 // Reads what the engine holds as one block, boxes scaled back by factor.
-std::vector<RecognizedLine> RecognizeHeld(tesseract::TessBaseAPI& engine, double factor) {
+std::vector<RecognizedLine> RecognizeHeld(tesseract::TessBaseAPI& engine, Pix* picture, double factor) {
   std::vector<RecognizedLine> lines;
-  if (engine.Recognize(nullptr) == 0) lines = ReadLines(engine, factor);
+  if (engine.Recognize(nullptr) == 0) lines = ReadLines(engine, picture, factor);
   engine.Clear();
   return lines;
 }
@@ -108,9 +177,10 @@ std::vector<RecognizedLine> RecognizePiece(tesseract::TessBaseAPI& engine, Pix* 
   if (factor != 1.0) scaled.reset(pixScale(clip.get(), float(factor), float(factor)));
   if (!scaled) factor = 1.0;
   engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-  engine.SetImage(scaled ? scaled.get() : clip.get());
+  Pix* read = scaled ? scaled.get() : clip.get();
+  engine.SetImage(read);
   engine.SetSourceResolution(300);
-  auto lines = RecognizeHeld(engine, factor);
+  auto lines = RecognizeHeld(engine, read, factor);
   for (auto& line : lines) {
     line.left += area.left;
     line.top += area.top;
@@ -253,13 +323,14 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
   PixPtr scaled;
   if (factor != 1.0) scaled.reset(pixScale(pix.get(), float(factor), float(factor)));
   if (!scaled) factor = 1.0;
+  Pix* read = scaled ? scaled.get() : pix.get();
   // Without scaling, the layout found for the median line height is reused.
   if (scaled || analysedAgain) {
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    engine.SetImage(scaled ? scaled.get() : pix.get());
+    engine.SetImage(read);
     engine.SetSourceResolution(300);
   }
-  return RecognizeHeld(engine, factor);
+  return RecognizeHeld(engine, read, factor);
 }
 
 std::vector<RecognizedLine> RecognizerPool::RecognizeInPieces(tesseract::TessBaseAPI& engine,
@@ -316,6 +387,8 @@ void RecognizerPool::Work() {
         loadFailed = true;
       } else {
         engine->SetVariable("debug_file", "/dev/null");
+        // Keeps each character's alternatives, which tell question marks from quotation marks.
+        engine->SetVariable("lstm_choice_mode", "2");
         std::lock_guard<std::mutex> lock(mutex_);
         ++loadedEngines_;
       }

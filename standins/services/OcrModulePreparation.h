@@ -12,9 +12,10 @@ namespace services {
 // environment names others, so that choices can be measured against each other.
 std::string RecognitionLanguages();
 
-// Whether pictures are flattened before recognition. ZROCR_OCR_PREPARATION
-// set to "upscale" leaves them as they come (only small text is still scaled up), as the
-// service read them before, for measurement.
+// Whether pictures are flattened before recognition and what was read is mended after it
+// (doubtful words read again, marks set as Chinese print sets them). ZROCR_OCR_PREPARATION
+// set to "upscale" leaves pictures as they come (only small text is still scaled up) and
+// the text as the engine read it, as the service did before, for measurement.
 bool PreparationWanted();
 
 // A new picture ready for recognition, or null when the picture is best read as it is.

@@ -2,7 +2,9 @@
 // reads by their printed labels, and its test modes.
 #include "OcrModuleCards.h"
 #include "OcrModuleEngines.h"
+#include "OcrModuleHanRetry.h"
 #include "OcrModuleProtocol.h"
+#include "OcrModulePunctuation.h"
 #include "ScribonHarness.h"
 #include "TextPicture.h"
 
@@ -122,6 +124,83 @@ TEST(OcrService, GeneralTextChecksItsSignature) {
   // Another key refuses what the default key signed.
   server.SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
   EXPECT_EQ(Post(server, "/api/ocr/b/accurate", Form(kCases[0].fields))["code"].asInt(), 403);
+}
+
+TEST(OcrMarks, ChineseTextTakesFullWidthMarksAndLatinTextKeepsItsOwn) {
+  const std::pair<const char*, const char*> kLines[] = {
+      {"他说: 明天见 !", "他说：明天见！"},
+      {"问题 ? 答案 ! 还有 ; 事项.", "问题？答案！还有；事项。"},
+      {"请参阅(第 3 版)第 12 页.", "请参阅（第 3 版）第 12 页。"},
+      {"合计金额: ¥1,280.00 元 (含税 13% )", "合计金额：¥1,280.00 元（含税 13%）"},
+      {"价格: A 类 ¥35; B 类 ¥48", "价格：A 类 ¥35；B 类 ¥48"},
+      {"上午9:30, 圆周率 3.14", "上午9:30，圆周率 3.14"},
+      {"体温 36.8°C, 室外 -5 °F", "体温 36.8℃，室外 -5 ℉"},
+      {"版本 2.1 (beta) 已发布", "版本 2.1 (beta) 已发布"},
+      {"详见 README.md, 或 www.zrocr.cn/a?b=1", "详见 README.md, 或 www.zrocr.cn/a?b=1"},
+      {"Email: help@zrocr.cn, 电话: 010-8888-6666", "Email: help@zrocr.cn, 电话：010-8888-6666"},
+      {"等等... 还有", "等等... 还有"},
+      {"符号 °C 的写法", "符号 °C 的写法"},
+      {"Hello, world. It is 12:30 (noon)!", "Hello, world. It is 12:30 (noon)!"},
+      {"36.8°C, 3.14", "36.8°C, 3.14"},
+  };
+  for (const auto& [read, printed] : kLines) EXPECT_EQ(services::ChineseMarks(read), printed) << read;
+}
+
+// The Chinese models read a full-width question mark as a closing quotation mark; a quote
+// that closes nothing opened before it in the line is taken for the question mark the
+// engine also weighed there, one that closes a quote is left alone.
+TEST(OcrMarks, AQuoteThatClosesNothingIsTheQuestionMarkTheEngineWeighed) {
+  auto word = [](const char* text, const char* questionReading = "") {
+    services::ReadWord read;
+    read.text = text;
+    read.questionReading = questionReading;
+    return read;
+  };
+  struct QuoteCase {
+    const char* name;
+    std::vector<services::ReadWord> words;
+    const char* line;
+  };
+  const QuoteCase kCases[] = {
+      {"unopened", {word("不亦说乎”", "不亦说乎?"), word("有朋")}, "不亦说乎? 有朋"},
+      {"opened in an earlier word", {word("他说：“明天见！"), word("”", "?"), word("然后")}, "他说：“明天见！ ” 然后"},
+      {"opened in the same word", {word("“好”", "“好?")}, "“好”"},
+      {"second quote after an opened one", {word("“好”"), word("”", "?")}, "“好” ”"},
+      {"no question mark weighed", {word("乎”"), word("有")}, "乎” 有"},
+  };
+  for (auto row : kCases) {
+    bool changed = services::UnopenedQuotesAsQuestionMarks(row.words);
+    EXPECT_EQ(services::JoinWords(row.words), row.line) << row.name;
+    EXPECT_EQ(changed, services::JoinWords(row.words).find('?') != std::string::npos) << row.name;
+  }
+}
+
+// Text at 12 pt on a 96 dpi screen, as users capture it: the marks come back as Chinese
+// print sets them, the yuan and Celsius signs too, a line of rare characters comes back as
+// Han characters (the models know few of them) rather than Latin letters, and an English
+// line on the same page keeps its own marks.
+TEST(OcrService, ChineseMarksSignsAndRareCharactersOnAScreenCapture) {
+  ScratchFolder scratch;
+  const std::vector<std::string> kLines = {
+      "他说：“明天见！”然后就走了。",
+      "合计金额：¥1,280.00 元（含税 13%）",
+      "体重 65.5 kg，身高 178 cm，体温 36.8℃",
+      "饕餮盛宴之后，魑魅魍魉皆遁形。",
+      "Time: 12:30, pi is 3.14 (about).",
+  };
+  zrocr_pictures::WriteTextPng(kLines, 16, scratch / "marks.png");
+  std::string picture = ReadFile(scratch / "marks.png");
+  ServicesProcess server;
+  Json::Value reply = Post(server, "/api/ocr/b/accurate",
+                           Form({{"image", Base64(picture)}, {"soft", "zrocr"},
+                                 {"sign", Md5Hex("zrocr" + Md5Hex(picture) + kSignKey)}}));
+  const Json::Value& words = reply["data"]["words_result"];
+  ASSERT_EQ(words.size(), kLines.size()) << reply["__raw"].asString();
+  for (size_t i : {0, 1, 2, 4}) EXPECT_EQ(words[Json::ArrayIndex(i)]["words"].asString(), kLines[i]);
+  std::string rare = words[3]["words"].asString();
+  EXPECT_NE(rare.find("之后"), std::string::npos) << rare;
+  EXPECT_TRUE(std::none_of(rare.begin(), rare.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      << rare;
 }
 
 TEST(OcrService, SecondTextEndpointSignsThePictureTextAndTime) {
