@@ -1,5 +1,7 @@
 #include "TransferEngine.h"
 
+#include "TransferLog.h"
+
 namespace webreq {
 
 TransferEngine& TransferEngine::Instance() {
@@ -8,6 +10,8 @@ TransferEngine& TransferEngine::Instance() {
 }
 
 TransferEngine::TransferEngine() {
+  // Made first, so that it is destroyed after this engine, which logs to the end.
+  TransferLog::Instance();
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
   worker_ = std::thread([this] { Run(); });
