@@ -66,6 +66,8 @@ CDiviruWords::~CDiviruWords() {
   m_workers.JoinAll();
 }
 
+void CDiviruWords::FinishWordOutputs() { m_wordWriter.Launcher().WaitForPageCommands(10000); }
+
 UINT CDiviruWords::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
 
 DuiLib::CControlUI* CDiviruWords::CreateControl(const wchar_t* pstrClass) {

@@ -49,6 +49,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
  public:
   explicit CDiviruWords(std::wstring logPath);
   ~CDiviruWords() override;
+  // At exit: waits a little for Word page commands still running, so that the
+  // hand-over files they read can be deleted.
+  void FinishWordOutputs();
 
   // ---- Toolkit slots ----
   const wchar_t* GetWindowClassName() const override { return L"zrocr"; }
