@@ -81,8 +81,9 @@ ServicesProcess::~ServicesProcess() {
 
 void ServicesProcess::SetMode(const std::string& name, const std::string& value) {
   httplib::Client client("127.0.0.1", port_);
-  httplib::Params params{{"name", name}, {"value", value}};
-  auto result = client.Get("/__control/mode", params, httplib::Headers());
+  // The value travels as the body: a canned reply may be longer than a URL can be.
+  auto result = client.Post(("/__control/mode?name=" + httplib::detail::encode_query_param(name)).c_str(), value,
+                            "application/octet-stream");
   if (!result || result->status != 200) throw std::runtime_error("mode not set: " + name);
 }
 
