@@ -83,14 +83,16 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
   // Docwright changed, so such a line is refused rather than misdirected.
   const std::string ansi = WideToAnsi(lines.keepLayout);
   const std::wstring handOver = HandOverFilePath(request);
-  if (AnsiToWide(ansi) != lines.keepLayout || !IsCommandLineSafePath(handOver)) return false;
-  const std::wstring command = (request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ") + QuotedIfSpaced(handOver);
-  if (request.pageMode) return ReplaceBytes(handOver, ansi) && launcher_.Start(command) && result;
-  if (!WriteBytes(handOver, ansi)) {
-    RemoveHandOverFile(handOver);
+  const bool written = AnsiToWide(ansi) == lines.keepLayout && IsCommandLineSafePath(handOver) &&
+                       (request.pageMode ? ReplaceBytes(handOver, ansi) : WriteBytes(handOver, ansi));
+  // A page's file belongs to its page folder; a single output's goes with its command.
+  const std::wstring ownHandOver = request.pageMode ? std::wstring() : handOver;
+  if (!written) {
+    RemoveHandOverFile(ownHandOver);
     return false;
   }
-  return launcher_.Start(command, handOver) && result;
+  const std::wstring command = (request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ") + QuotedIfSpaced(handOver);
+  return launcher_.Start(command, ownHandOver) && result;
 }
 
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {
