@@ -1,6 +1,7 @@
 // What the real ZROCR leaves in its temporary folder: a session of recognitions,
 // one of them a Word output of a page too long for Docwright's command line
-// (handed over in an .ini file), then the exit a person makes (× and 确定).
+// (handed over in an .ini file), a screen capture, then the exit a person makes
+// (× and 确定).
 // Nothing of the session may stay behind: no session folder, no temporary
 // picture, no hand-over file.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using namespace scribon_test;
 namespace {
 
 constexpr int kSingleImage = 0;
+constexpr int kCapture = 2;
 constexpr Spot kClose{1030, 30};
 // The exit question (380 x 238) and its 确定 button.
 constexpr Spot kExitQuestionSize{380, 238};
@@ -39,6 +41,21 @@ std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder));
   return names;
+}
+
+// While a recognition runs, a busy animation (a frame every 80 ms) stands in the
+// Start button's place; the button is back once the spot reads the same three times
+// in a row. A click before that would only be told the program is busy.
+bool WaitForStartButton(RunningProgram& program) {
+  const Spot corner{kStart.x - 84, kStart.y - 24}, size{168, 48};
+  std::string last;
+  int same = 0;
+  return RunningProgram::WaitUntil([&] {
+    const std::string now = program.Digest(corner, size);
+    same = now == last ? same + 1 : 0;
+    last = now;
+    return same >= 2;
+  }, 60);
 }
 
 bool AnyNamed(const std::string& folder, const std::string& name) {
@@ -67,6 +84,7 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   if (!written) program.Screenshot("session-long-page-missing");
   ASSERT_TRUE(written);
   EXPECT_TRUE(AnyNamed(temp, "page_.ini")) << "the page did not go through a hand-over file";
+  ASSERT_TRUE(WaitForStartButton(program));
 
   // More recognitions, read by the services' own engine, into text.
   program.services().SetMode("ocr.reply", "");
@@ -78,7 +96,26 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
         [&] { return fs::exists(sources / "page.txt") && ReadFile(sources / "page.txt").find("2048") != std::string::npos; },
         60))
         << "recognition " << run;
+    ASSERT_TRUE(WaitForStartButton(program));
   }
+
+  // A screen capture, recognised into text on the desktop. The capture window
+  // covers the whole screen while a drag selects a part of it.
+  ASSERT_TRUE(program.ClickAndWaitForChange(ModeOption(kCapture)));
+  const std::string desktop = program.folder() + "/home/Desktop";
+  fs::create_directory(desktop);
+  program.Click(kStartPageButton);
+  const bool opened = program.WaitForWindowOfSize(1280, 800);
+  if (!opened) program.Screenshot("session-capture-missing");
+  ASSERT_TRUE(opened);
+  xvfb::Run({"xdotool", "mousemove", "300", "200", "mousedown", "1", "mousemove", "500", "300", "mousemove", "700",
+             "400"});
+  xvfb::Run({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !Entries(desktop).empty(); }, 60)) << "the capture was not recognised";
+  ASSERT_TRUE(WaitForStartButton(program));
 
   program.Click(kClose);
   ScreenWindow question;
