@@ -29,6 +29,7 @@ class ServicesProcess {
  public:
   explicit ServicesProcess(const std::string& dataDir = "");
   int port() const { return port_; }
+  int pid() const { return process_.pid(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void SetMode(const std::string& name, const std::string& value);
   std::vector<Json::Value> Records();

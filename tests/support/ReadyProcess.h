@@ -20,6 +20,7 @@ class ReadyProcess {
   ReadyProcess& operator=(const ReadyProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Without its line ending; empty when the program ended or closed its output first.
   const std::string& FirstLine() const { return firstLine_; }
 
