@@ -56,13 +56,17 @@ CDiviruWords::CDiviruWords(std::wstring logPath)
       m_relatedTools(std::make_unique<CRelatedTools>(m_relatedToolsHost)) {}
 
 CDiviruWords::~CDiviruWords() {
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-    threads.swap(m_workerThreads);
+  // A worker may be waiting for this thread to handle a message it sent: answer
+  // those until every worker has finished, then join them.
+  while (!m_workers.AllFinished()) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(5);
   }
-  for (std::thread& thread : threads) thread.join();
+  m_workers.JoinAll();
 }
+
+void CDiviruWords::FinishWordOutputs() { m_wordWriter.Launcher().WaitForPageCommands(10000); }
 
 UINT CDiviruWords::GetClassStyle() const { return CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW; }
 

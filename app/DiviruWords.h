@@ -29,6 +29,7 @@
 #include "workflow/RelatedTools.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
+#include "workflow/WorkerThreads.h"
 
 namespace Talk2Svr {
 class CTalk2Svr;
@@ -48,6 +49,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
  public:
   explicit CDiviruWords(std::wstring logPath);
   ~CDiviruWords() override;
+  // At exit: waits a little for Word page commands still running, so that the
+  // hand-over files they read can be deleted.
+  void FinishWordOutputs();
 
   // ---- Toolkit slots ----
   const wchar_t* GetWindowClassName() const override { return L"zrocr"; }
@@ -320,9 +324,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CBatchRecognition> m_batchRecognition;
   CMainWindowRelatedTools m_relatedToolsHost{*this};
   std::unique_ptr<CRelatedTools> m_relatedTools;
-  // Page-count readers, PDF runs and card runs use the window; it waits for them when it goes.
-  std::mutex m_workerThreadsLock;
-  std::vector<std::thread> m_workerThreads;
+  // Recognition workers, page-count readers and folder scans use the window; it waits for them when it goes.
+  CWorkerThreads m_workers;
 
   DuiLib::CTabLayoutUI* m_leftLayout = nullptr;
   DuiLib::CControlUI *m_ctnClient = nullptr, *m_mainwnd = nullptr, *m_toolbar = nullptr, *m_btnAddpath = nullptr;

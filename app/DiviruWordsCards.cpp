@@ -42,8 +42,7 @@ void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
 void CDiviruWords::StartCardRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kInvoiceOcr] = false;
-  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, pictures = *m_fileLists.ListOfMode(kInvoiceOcr), kind = m_cardKind] {
+  m_workers.Start([this, pictures = *m_fileLists.ListOfMode(kInvoiceOcr), kind = m_cardKind] {
     m_cardRecognition->ThreadProc_InvoiceOcr(pictures, kind);
     m_idle[kInvoiceOcr] = true;
   });

@@ -22,8 +22,7 @@ void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
 }
 
 void CDiviruWords::StartPdfPageCountReader() {
-  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, list = *m_fileLists.ListOfMode(kPdfOcr)] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
+  m_workers.Start([this, list = *m_fileLists.ListOfMode(kPdfOcr)] { m_pdfRecognition->ThreadProc_AddPdfList(list); });
 }
 
 LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
@@ -34,8 +33,7 @@ LRESULT CDiviruWords::OnReadPdfPages(WPARAM, LPARAM, bool&) {
 void CDiviruWords::StartPdfRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kPdfOcr] = false;
-  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, list = *m_fileLists.ListOfMode(kPdfOcr)] {
+  m_workers.Start([this, list = *m_fileLists.ListOfMode(kPdfOcr)] {
     m_pdfRecognition->ThreadProc_PdfOcr(list);
     m_idle[kPdfOcr] = true;
   });

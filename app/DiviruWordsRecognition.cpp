@@ -39,7 +39,7 @@ void CDiviruWords::StartWorker(int mode) {
   // The flag is taken here, before the thread runs, so that a second click
   // cannot start a second worker of the same mode.
   m_idle[mode] = false;
-  std::thread(kWorkers[mode], this).detach();
+  m_workers.Start([this, worker = kWorkers[mode]] { worker(this); });
 }
 
 std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, int outputType) {
@@ -134,8 +134,9 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     RaiseUsage(usageKey);
     ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
   }
-  m_idle[mode] = true;
   RunOnUiThread([&] { ShowGifPic(false); });
+  // Last: whoever waits for the mode to be idle may then let the window go.
+  m_idle[mode] = true;
   return 0;
 }
 
@@ -164,8 +165,7 @@ unsigned CDiviruWords::ThreadProc_BatchOcr(void* window) {
 void CDiviruWords::StartBatchRun() {
   // Taken here, before the thread runs, so that a second click starts no second run.
   m_idle[kBatchOcr] = false;
-  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this] { ThreadProc_BatchOcr(this); });
+  m_workers.Start([this] { ThreadProc_BatchOcr(this); });
 }
 
 // Every general-text recognition of the window goes through the one recognizer

@@ -58,8 +58,7 @@ void CDiviruWords::OnAddFolder(TNotifyUI&) {
   if (m_scanDone.valid()) m_scanDone.wait_for(std::chrono::milliseconds(5000));
   auto done = std::make_shared<std::promise<void>>();
   m_scanDone = done->get_future().share();
-  std::lock_guard<std::mutex> hold(m_workerThreadsLock);
-  m_workerThreads.emplace_back([this, done] {
+  m_workers.Start([this, done] {
     ThreadProc_Find_AllPicName(this);
     done->set_value();
   });

@@ -33,6 +33,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   window->CenterWindow();
   DuiLib::CPaintManagerUI::MessageLoop();
 
+  window->FinishWordOutputs();
   RemoveSessionTempFolder();
   CoUninitialize();
   DeleteFileW(logConfig.propertiesPath.c_str());

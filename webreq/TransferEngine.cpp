@@ -1,5 +1,7 @@
 #include "TransferEngine.h"
 
+#include "TransferLog.h"
+
 namespace webreq {
 
 TransferEngine& TransferEngine::Instance() {
@@ -8,6 +10,8 @@ TransferEngine& TransferEngine::Instance() {
 }
 
 TransferEngine::TransferEngine() {
+  // Made first, so that it is destroyed after this engine, which logs to the end.
+  TransferLog::Instance();
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
   worker_ = std::thread([this] { Run(); });
@@ -19,18 +23,28 @@ TransferEngine::~TransferEngine() {
     stopping_ = true;
   }
   curl_multi_wakeup(multi_);
-  // A callback that ends the process runs on the transfer thread itself.
-  if (worker_.get_id() == std::this_thread::get_id())
+  // A callback that ends the process runs on the transfer thread itself, which
+  // never gets back to its loop.
+  if (worker_.get_id() == std::this_thread::get_id()) {
+    FailOutstanding();
     worker_.detach();
-  else
+  } else {
     worker_.join();
+  }
 }
 
 void TransferEngine::Submit(TransferOrder order) {
   auto transfer = std::make_unique<Transfer>(std::move(order));
   {
     std::lock_guard lock(mutex_);
-    incoming_.push_back(std::move(transfer));
+    if (!stopping_) {
+      incoming_.push_back(std::move(transfer));
+      transfer = nullptr;
+    }
+  }
+  if (transfer) {
+    transfer->Finish(kShutDown);
+    return;
   }
   curl_multi_wakeup(multi_);
 }
@@ -47,13 +61,27 @@ void TransferEngine::Run() {
     }
     curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
-  // The process is ending: nobody is left to be called back.
-  for (Transfer* transfer : running_) {
-    curl_multi_remove_handle(multi_, transfer->handle());
-    delete transfer;
-  }
-  running_.clear();
+  FailOutstanding();
   curl_multi_cleanup(multi_);
+}
+
+void TransferEngine::FailOutstanding() {
+  // The library is being unloaded or the process is ending. Callers wait for
+  // their one callback without a time limit, so each transfer still under way
+  // or not yet started gets it now, as a failure.
+  std::set<Transfer*> running;
+  running.swap(running_);
+  for (Transfer* transfer : running) {
+    curl_multi_remove_handle(multi_, transfer->handle());
+    std::unique_ptr<Transfer> owned(transfer);
+    owned->Finish(kShutDown);
+  }
+  std::vector<std::unique_ptr<Transfer>> unstarted;
+  {
+    std::lock_guard lock(mutex_);
+    unstarted.swap(incoming_);
+  }
+  for (auto& transfer : unstarted) transfer->Finish(kShutDown);
 }
 
 void TransferEngine::StartIncoming() {

@@ -16,7 +16,8 @@ namespace webreq {
 
 class TransferEngine {
  public:
-  // Started on first use; stopped when the process ends.
+  // Started on first use; stopped when the process ends or the library is
+  // unloaded, calling back every transfer still under way with a failure.
   static TransferEngine& Instance();
   ~TransferEngine();
 
@@ -27,6 +28,10 @@ class TransferEngine {
   void Run();
   void StartIncoming();
   void FinishCompleted();
+  void FailOutstanding();
+
+  // The result given to transfers that the shut-down ends.
+  static constexpr CURLcode kShutDown = CURLE_ABORTED_BY_CALLBACK;
 
   CURLM* multi_ = nullptr;
   std::mutex mutex_;

@@ -7,8 +7,11 @@
 namespace webreq {
 
 TransferLog& TransferLog::Instance() {
-  static TransferLog* log = new TransferLog;  // outlives every transfer, even at exit
-  return *log;
+  // An object, not a leaked allocation: unloading the library must free it. The
+  // transfer engine makes it before itself, so it still stands while the engine
+  // calls back the transfers it ends at exit.
+  static TransferLog log;
+  return log;
 }
 
 void TransferLog::SetFolder(const std::string& utf8_folder) {

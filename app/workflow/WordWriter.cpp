@@ -22,8 +22,23 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   return !out.fail();
 }
 
+// Written beside it and renamed into place: both commands of a PDF page read the
+// same file, and writing it for the second must not cut it short under the first.
+bool ReplaceBytes(const std::wstring& path, const std::string& bytes) {
+  const std::wstring part = path + L".part";
+  std::error_code error;
+  if (WriteBytes(part, bytes)) {
+    std::filesystem::rename(FileSystemPath(part), FileSystemPath(path), error);
+    if (!error) return true;
+  }
+  std::filesystem::remove(FileSystemPath(part), error);
+  return false;
+}
+
 // Where a long page line is handed over: a new private page folder for a
-// single output, beside the page output for the pages of a PDF range.
+// single output, beside the page output for the pages of a PDF range. The
+// launcher deletes the first once its command has ended; the second goes with
+// the page folder after the join.
 std::wstring HandOverFilePath(const WordPageRequest& request) {
   if (request.pageMode) {
     if (request.outputPath.size() < 4) return {};
@@ -68,10 +83,16 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
   // Docwright changed, so such a line is refused rather than misdirected.
   const std::string ansi = WideToAnsi(lines.keepLayout);
   const std::wstring handOver = HandOverFilePath(request);
-  if (AnsiToWide(ansi) != lines.keepLayout || !IsCommandLineSafePath(handOver) || !WriteBytes(handOver, ansi))
+  const bool written = AnsiToWide(ansi) == lines.keepLayout && IsCommandLineSafePath(handOver) &&
+                       (request.pageMode ? ReplaceBytes(handOver, ansi) : WriteBytes(handOver, ansi));
+  // A page's file belongs to its page folder; a single output's goes with its command.
+  const std::wstring ownHandOver = request.pageMode ? std::wstring() : handOver;
+  if (!written) {
+    RemoveHandOverFile(ownHandOver);
     return false;
-  const std::wstring command = request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ";
-  return launcher_.Start(command + QuotedIfSpaced(handOver)) && result;
+  }
+  const std::wstring command = (request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ") + QuotedIfSpaced(handOver);
+  return launcher_.Start(command, ownHandOver) && result;
 }
 
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {

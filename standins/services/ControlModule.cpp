@@ -1,5 +1,6 @@
 // Test control: switches modes and reads back what the other modules recorded.
-// GET /__control/mode?name=N&value=V sets a mode; GET /__control/records answers
+// GET /__control/mode?name=N&value=V sets a mode; POST /__control/mode?name=N sets it
+// to the request body, for values too long for a URL; GET /__control/records answers
 // the recorded requests as JSON lines; GET /__control/clear empties the recording.
 #include "Modules.h"
 
@@ -14,6 +15,14 @@ void RegisterControl(httplib::Server& server, ServerState& state, const ServerOp
       return;
     }
     state.SetMode(request.get_param_value("name"), request.get_param_value("value"));
+    response.set_content("ok", "text/plain");
+  });
+  server.Post("/__control/mode", [&state](const httplib::Request& request, httplib::Response& response) {
+    if (!request.has_param("name")) {
+      response.status = 400;
+      return;
+    }
+    state.SetMode(request.get_param_value("name"), request.body);
     response.set_content("ok", "text/plain");
   });
   server.Get("/__control/records", [&state](const httplib::Request&, httplib::Response& response) {

@@ -103,11 +103,14 @@ TEST_F(WordWriterTest, LongLineTravelsThroughAnIniFile) {
   // The file holds the keep-layout line for both commands.
   EXPECT_EQ(ReadFileBytes(WideToUtf8(ini)), WideToAnsi(BuildTextCommandLines(blocks, 800, request.outputPath).keepLayout));
 
-  // The real program reads it and writes the editable document.
+  // The real program reads it and writes the editable document. Each hand-over file
+  // and the folder made for it go once the command that reads it has ended.
   SetProcessStartRecorderForTesting(nullptr);
   ASSERT_TRUE(writer_.SendBlocks(blocks, 800, request));
+  EXPECT_FALSE(std::filesystem::exists(WideToUtf8(PathFolder(ini)))) << "the first command has ended";
   writer_.Launcher().WaitForPageCommands(20000);
   EXPECT_NE(ReadFileBytes(folder_ / "BJ_long.doc").find("line 59"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(WideToUtf8(PathFolder(PathFolder(ini)))));
 
   // A page of a PDF range keeps its .ini beside the page output.
   request.pageMode = true;
@@ -115,7 +118,6 @@ TEST_F(WordWriterTest, LongLineTravelsThroughAnIniFile) {
   RecordStarts();
   ASSERT_TRUE(writer_.SendBlocks(blocks, 800, request));
   EXPECT_EQ(starts.back().arguments[1], Utf8ToWide(folder_ / "p_007.ini"));
-  DeleteFolderTree(PathFolder(ini));
 }
 
 TEST_F(WordWriterTest, RecognitionDecidesWhetherDocwrightStarts) {

@@ -1,10 +1,5 @@
 #include "CaptureTestSupport.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,14 +14,10 @@ std::uint32_t QuadrantColour(int x, int y, int width, int height) {
   return kQuadrants[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
 }
 
-PictureClient::PictureClient(const RECT& place) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  // The system interpreter: python3-gi belongs to it, not to any other python on the PATH.
+namespace {
+
+// The system interpreter: python3-gi belongs to it, not to any other python on the PATH.
+std::vector<std::string> PictureClientCommand(const RECT& place) {
   std::vector<std::string> argv{"/usr/bin/python3", ZROCR_TEST_FIXTURES "/quadrant_window.py",
                                 std::to_string(place.left), std::to_string(place.top),
                                 std::to_string(place.right - place.left), std::to_string(place.bottom - place.top)};
@@ -35,25 +26,12 @@ PictureClient::PictureClient(const RECT& place) {
     std::snprintf(colour, sizeof(colour), "%06X", rgb);
     argv.push_back(colour);
   }
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/usr/bin/python3", &actions, nullptr, args.data(), environ) != 0) pid = -1;
-  m_pid = pid;
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  char buffer[16] = {};
-  m_ready = m_pid > 0 && read(pipeEnds[0], buffer, sizeof(buffer) - 1) > 0 && std::string(buffer).starts_with("ready");
-  close(pipeEnds[0]);
+  return argv;
 }
 
-PictureClient::~PictureClient() {
-  if (m_pid > 0) {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-}
+}  // namespace
+
+PictureClient::PictureClient(const RECT& place) : m_process(PictureClientCommand(place)) {}
 
 OwnerWindow::OwnerWindow() { Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 10, 10); }
 

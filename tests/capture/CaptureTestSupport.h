@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DuiLib/UIlib.h"
+#include "ReadyProcess.h"
 #include "platform/win32.h"
 
 namespace capture_test {
@@ -34,14 +35,10 @@ class OwnerWindow : public DuiLib::CWindowWnd {
 class PictureClient {
  public:
   explicit PictureClient(const RECT& place);
-  ~PictureClient();
-  PictureClient(const PictureClient&) = delete;
-  PictureClient& operator=(const PictureClient&) = delete;
-  bool Ready() const { return m_ready; }
+  bool Ready() const { return m_process.FirstLine().starts_with("ready"); }
 
  private:
-  int m_pid = -1;
-  bool m_ready = false;
+  test_support::ReadyProcess m_process;
 };
 
 struct BmpFile {

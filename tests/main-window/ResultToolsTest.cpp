@@ -95,15 +95,21 @@ TEST_F(ResultTools, CopiedToastShowsAndTheTimerHidesIt) {
   Send(WM_TIMER, TIMER_HIDE_TOAST);
   EXPECT_FALSE(window->CopiedToastShown());
 
-  // The menu's copy shows it once the text is on the clipboard; an empty selection copies nothing.
+  // The menu's copy asks for the toast once the text is on the clipboard; an empty
+  // selection copies nothing. The request is looked for in the queue: the toast itself
+  // may come and go within one pass of the message loop on a loaded machine.
+  auto toastAsked = [&] {
+    MSG message;
+    return PeekMessageW(&message, window->GetHWND(), WM_SHOW_COPIED_TOAST, WM_SHOW_COPIED_TOAST, PM_REMOVE) != FALSE;
+  };
   window->Click(L"btn_solaocr");
   auto* text = static_cast<DuiLib::CRichEditUI*>(window->Find(L"ocrtext"));
   Send(WM_COMMAND, ID_MENU_COPY);
-  EXPECT_FALSE(window->PumpUntil([&] { return window->CopiedToastShown(); }, 30));
+  EXPECT_FALSE(toastAsked());
   text->SetText(L"识别文字");
   text->SetSelAll();
   Send(WM_COMMAND, ID_MENU_COPY);
-  EXPECT_TRUE(window->PumpUntil([&] { return window->CopiedToastShown(); }));
+  EXPECT_TRUE(toastAsked());
 }
 
 TEST_F(ResultTools, EscapeLeavesTheWindowAndTheCloseMessageKeepsItsRoad) {

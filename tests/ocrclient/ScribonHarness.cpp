@@ -3,8 +3,6 @@
 #include <httplib.h>
 #include <iconv.h>
 #include <openssl/evp.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,43 +44,26 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ignored);
 }
 
-ServicesProcess::ServicesProcess(const std::string& dataDir) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    std::string program = std::string(ZROCR_PROGRAM_DIR) + "/zrocr-services";
-    std::vector<const char*> args = {program.c_str(), "--port", "0"};
-    if (!dataDir.empty()) {
-      args.push_back("--data-dir");
-      args.push_back(dataDir.c_str());
-    }
-    args.push_back(nullptr);
-    execv(program.c_str(), const_cast<char* const*>(args.data()));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  FILE* output = fdopen(pipeEnds[0], "r");
-  char line[128] = {};
-  if (!output || !std::fgets(line, sizeof line, output) || std::sscanf(line, "listening on %d", &port_) != 1)
-    throw std::runtime_error("zrocr-services did not start");
-  std::fclose(output);
+namespace {
+
+std::vector<std::string> ServicesCommand(const std::string& dataDir) {
+  std::vector<std::string> argv = {std::string(ZROCR_PROGRAM_DIR) + "/zrocr-services", "--port", "0"};
+  if (!dataDir.empty()) argv.insert(argv.end(), {"--data-dir", dataDir});
+  return argv;
 }
 
-ServicesProcess::~ServicesProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+}  // namespace
+
+ServicesProcess::ServicesProcess(const std::string& dataDir) : process_(ServicesCommand(dataDir)) {
+  if (std::sscanf(process_.FirstLine().c_str(), "listening on %d", &port_) != 1)
+    throw std::runtime_error("zrocr-services did not start");
 }
 
 void ServicesProcess::SetMode(const std::string& name, const std::string& value) {
   httplib::Client client("127.0.0.1", port_);
-  httplib::Params params{{"name", name}, {"value", value}};
-  auto result = client.Get("/__control/mode", params, httplib::Headers());
+  // The value travels as the body: a canned reply may be longer than a URL can be.
+  auto result = client.Post(("/__control/mode?name=" + httplib::detail::encode_query_param(name)).c_str(), value,
+                            "application/octet-stream");
   if (!result || result->status != 200) throw std::runtime_error("mode not set: " + name);
 }
 

@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include "ReadyProcess.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -26,15 +28,14 @@ class ScratchFolder {
 class ServicesProcess {
  public:
   explicit ServicesProcess(const std::string& dataDir = "");
-  ~ServicesProcess();
   int port() const { return port_; }
-  int pid() const { return pid_; }
+  int pid() const { return process_.pid(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void SetMode(const std::string& name, const std::string& value);
   std::vector<Json::Value> Records();
 
  private:
-  int pid_ = -1;
+  test_support::ReadyProcess process_;
   int port_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ReadyProcess.h"
+
 class ServicesProcess {
  public:
   ServicesProcess();
@@ -24,6 +26,6 @@ class ServicesProcess {
   std::vector<std::string> WaitForRecords(const std::string& path, int milliseconds);
 
  private:
-  int pid_ = -1;
+  test_support::ReadyProcess process_;
   int port_ = 0;
 };

@@ -1,0 +1,134 @@
+// What the real ZROCR leaves in its temporary folder: a session of recognitions,
+// one of them a Word output of a page too long for Docwright's command line
+// (handed over in an .ini file), a screen capture, then the exit a person makes
+// (× and 确定).
+// Nothing of the session may stay behind: no session folder, no temporary
+// picture, no hand-over file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProgramOnScreen.h"
+#include "TextPicture.h"
+
+namespace fs = std::filesystem;
+using namespace on_screen;
+using namespace scribon_test;
+
+namespace {
+
+constexpr int kSingleImage = 0;
+constexpr int kCapture = 2;
+constexpr Spot kClose{1030, 30};
+// The exit question (380 x 238) and its 确定 button.
+constexpr Spot kExitQuestionSize{380, 238};
+constexpr Spot kExitConfirm{130, 178};
+
+// A general-text reply with so many lines that the Word line is far past its limit.
+std::string LongPageReply(int lines) {
+  std::string words;
+  for (int i = 0; i < lines; ++i) {
+    if (i) words += ",";
+    words += R"({"words":"line )" + std::to_string(i) + R"( of a long page","location":{"left":10,"top":)" +
+             std::to_string(i * 20) + R"(,"width":400,"height":15}})";
+  }
+  return R"({"code":200,"msg":"success","data":{"words_result":[)" + words +
+         R"(],"words_result_num":)" + std::to_string(lines) + "}}";
+}
+
+// Every file and folder below the folder, relative to it.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder));
+  return names;
+}
+
+// While a recognition runs, a busy animation (a frame every 80 ms) stands in the
+// Start button's place; the button is back once the spot reads the same three times
+// in a row. A click before that would only be told the program is busy.
+bool WaitForStartButton(RunningProgram& program) {
+  const Spot corner{kStart.x - 84, kStart.y - 24}, size{168, 48};
+  std::string last;
+  int same = 0;
+  return RunningProgram::WaitUntil([&] {
+    const std::string now = program.Digest(corner, size);
+    same = now == last ? same + 1 : 0;
+    last = now;
+    return same >= 2;
+  }, 60);
+}
+
+bool AnyNamed(const std::string& folder, const std::string& name) {
+  for (const std::string& entry : Entries(folder))
+    if (fs::path(entry).filename() == name) return true;
+  return false;
+}
+
+TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
+  RunningProgram program;
+  ASSERT_EQ(program.failure(), "");
+  ScratchFolder sources;
+  const std::string temp = program.folder() + "/tmp";
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  program.Click(kStartPageButton);
+  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "page.png"));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+
+  // Word output (the default) of a long page: the line goes through page_.ini.
+  program.services().SetMode("ocr.reply", "canned");
+  program.services().SetMode("ocr.canned", LongPageReply(1500));
+  program.Click(kStart);
+  const bool written = RunningProgram::WaitUntil([&] { return fs::exists(sources / "BJ_page.docx"); }, 60);
+  if (!written) program.Screenshot("session-long-page-missing");
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(AnyNamed(temp, "page_.ini")) << "the page did not go through a hand-over file";
+  ASSERT_TRUE(WaitForStartButton(program));
+
+  // More recognitions, read by the services' own engine, into text.
+  program.services().SetMode("ocr.reply", "");
+  program.Click(kTxtOption);
+  for (int run = 0; run < 3; ++run) {
+    fs::remove(sources / "page.txt");
+    program.Click(kStart);
+    ASSERT_TRUE(RunningProgram::WaitUntil(
+        [&] { return fs::exists(sources / "page.txt") && ReadFile(sources / "page.txt").find("2048") != std::string::npos; },
+        60))
+        << "recognition " << run;
+    ASSERT_TRUE(WaitForStartButton(program));
+  }
+
+  // A screen capture, recognised into text on the desktop. The capture window
+  // covers the whole screen while a drag selects a part of it.
+  ASSERT_TRUE(program.ClickAndWaitForChange(ModeOption(kCapture)));
+  const std::string desktop = program.folder() + "/home/Desktop";
+  fs::create_directory(desktop);
+  program.Click(kStartPageButton);
+  const bool opened = program.WaitForWindowOfSize(1280, 800);
+  if (!opened) program.Screenshot("session-capture-missing");
+  ASSERT_TRUE(opened);
+  xvfb::Run({"xdotool", "mousemove", "300", "200", "mousedown", "1", "mousemove", "500", "300", "mousemove", "700",
+             "400"});
+  xvfb::Run({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !Entries(desktop).empty(); }, 60)) << "the capture was not recognised";
+  ASSERT_TRUE(WaitForStartButton(program));
+
+  program.Click(kClose);
+  ScreenWindow question;
+  ASSERT_TRUE(program.WaitForWindowOfSize(kExitQuestionSize.x, kExitQuestionSize.y, &question));
+  program.ClickScreen(question.x + kExitConfirm.x, question.y + kExitConfirm.y);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !program.Running(); }, 30)) << "the program did not exit";
+
+  std::vector<std::string> left;
+  for (const std::string& entry : Entries(temp)) {
+    if (entry.find("zrocr-session") != std::string::npos || fs::is_regular_file(fs::path(temp) / entry))
+      left.push_back(entry);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+}  // namespace
