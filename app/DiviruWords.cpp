@@ -258,7 +258,6 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
       {WM_NCLBUTTONDBLCLK, &CDiviruWords::OnCaptionDoubleClick},
       {WM_KEYDOWN, &CDiviruWords::OnKeyDownMessage},
       {WM_SYSKEYDOWN, &CDiviruWords::OnSysKeyDown},
-      {WM_SYSKEYUP, &CDiviruWords::OnSysKeyUp},
       {WM_COMMAND, &CDiviruWords::OnCommandMessage},
       {WM_RBUTTONUP, &CDiviruWords::OnRightButtonUp},
       {WM_DROPFILES, &CDiviruWords::OnDropFiles},
@@ -315,14 +314,8 @@ LRESULT CDiviruWords::OnKeyDownMessage(WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CDiviruWords::OnSysKeyDown(WPARAM wParam, LPARAM, bool&) {
-  if (wParam == VK_MENU) m_altHeld = true;
   CheckCaptureHotkey();
-  if (m_altHeld && wParam == VK_F4) PostQuitMessage(0);
-  return 0;
-}
-
-LRESULT CDiviruWords::OnSysKeyUp(WPARAM wParam, LPARAM, bool&) {
-  if (wParam == VK_MENU) m_altHeld = false;
+  if (::GetKeyState(VK_MENU) < 0 && wParam == VK_F4) PostQuitMessage(0);
   return 0;
 }
 

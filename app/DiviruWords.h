@@ -170,7 +170,6 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   LRESULT OnCaptionDoubleClick(WPARAM, LPARAM, bool& stop);
   LRESULT OnKeyDownMessage(WPARAM, LPARAM, bool& stop);
   LRESULT OnSysKeyDown(WPARAM, LPARAM, bool& stop);
-  LRESULT OnSysKeyUp(WPARAM, LPARAM, bool& stop);
   LRESULT OnCommandMessage(WPARAM, LPARAM, bool& stop);
   LRESULT OnRightButtonUp(WPARAM, LPARAM, bool& stop);
   LRESULT OnDropFiles(WPARAM, LPARAM, bool& stop);
@@ -287,7 +286,6 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::vector<tagScShape> m_captureBlocks;
   int m_outputPlace = SAVE_TO_SOURCE_DIR;
   HMENU m_popupMenu = nullptr;
-  bool m_altHeld = false;
   int m_ocrMode = -1;
   int m_resultTextTarget = -1;
   int m_cardKind = -1;

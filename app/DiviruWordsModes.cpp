@@ -315,8 +315,11 @@ bool CDiviruWords::TipsWnd() {
   return false;
 }
 
+// The Alt key is read from the thread's key state, not followed by this window:
+// its press may have gone to the result window and its release to the capture
+// window, and a flag of this window's own would miss the one or keep the other.
 void CDiviruWords::CheckCaptureHotkey() {
-  if (m_ocrMode != kCaptureOcr || !m_altHeld || ::GetKeyState('F') >= 0) return;
+  if (m_ocrMode != kCaptureOcr || ::GetKeyState(VK_MENU) >= 0 || ::GetKeyState('F') >= 0) return;
   ShowWindow(false, true);
   if (m_resultWnd && m_resultWnd->GetHWND()) ::ShowWindow(m_resultWnd->GetHWND(), SW_HIDE);
   OpenCaptureWindow();

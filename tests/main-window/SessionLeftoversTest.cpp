@@ -58,6 +58,13 @@ bool WaitForStartButton(RunningProgram& program) {
   }, 60);
 }
 
+// A drag over the capture window selects a part of the screen.
+void DragSelection() {
+  xvfb::Run({"xdotool", "mousemove", "300", "200", "mousedown", "1", "mousemove", "500", "300", "mousemove", "700",
+             "400"});
+  xvfb::Run({"xdotool", "mouseup", "1"});
+}
+
 bool AnyNamed(const std::string& folder, const std::string& name) {
   for (const std::string& entry : Entries(folder))
     if (fs::path(entry).filename() == name) return true;
@@ -108,14 +115,20 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   const bool opened = program.WaitForWindowOfSize(1280, 800);
   if (!opened) program.Screenshot("session-capture-missing");
   ASSERT_TRUE(opened);
-  xvfb::Run({"xdotool", "mousemove", "300", "200", "mousedown", "1", "mousemove", "500", "300", "mousemove", "700",
-             "400"});
-  xvfb::Run({"xdotool", "mouseup", "1"});
+  DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
   program.Click(kTxtOption);
   program.Click(kStart);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !Entries(desktop).empty(); }, 60)) << "the capture was not recognised";
   ASSERT_TRUE(WaitForStartButton(program));
+
+  // Alt+F after a capture the button started opens the capture window again.
+  program.Key("alt+f");
+  const bool again = program.WaitForWindowOfSize(1280, 800);
+  if (!again) program.Screenshot("session-altf-capture-missing");
+  ASSERT_TRUE(again) << "Alt+F after a button capture did not open the capture window";
+  DragSelection();
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the second capture was not shown";
 
   program.Click(kClose);
   ScreenWindow question;
