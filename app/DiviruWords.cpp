@@ -148,6 +148,14 @@ void CDiviruWords::InitWindow() {
   m_popupMenu = CreatePopupMenu();
   AppendMenuW(m_popupMenu, MF_STRING, ID_MENU_SELECTALL, L"全选");
   AppendMenuW(m_popupMenu, MF_STRING, ID_MENU_COPY, L"复制");
+  // The 2x pictures: the menu draws them at its scale, sharp up to 200%. They live as long as the menu.
+  for (const auto& [id, picture] : {std::pair{ID_MENU_SELECTALL, L"menu_selectall@200.png"},
+                                    std::pair{ID_MENU_COPY, L"menu_copy@200.png"}}) {
+    MENUITEMINFOW item;
+    item.fMask = MIIM_BITMAP;
+    item.hbmpItem = CRenderEngine::LoadBitmapFromResource(picture);
+    if (item.hbmpItem) SetMenuItemInfoW(m_popupMenu, id, FALSE, &item);
+  }
   if (!FindControls()) {
     PostQuitMessage(0);
     return;

@@ -86,6 +86,9 @@ CControlUI* CDiviruWords::ListRowControl(CListUI* list, int row, const wchar_t* 
 void CDiviruWords::ShowRowProgress(CListUI* list, int row, int value) {
   CControlUI* text = ListRowControl(list, row, L"progress_text");
   auto* bar = static_cast<CProgressUI*>(ListRowControl(list, row, L"progress"));
+  // A failed row has no output to open; a new run over it may give it one.
+  for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
+    if (CControlUI* button = ListRowControl(list, row, name)) button->SetVisible(value >= 0);
   if (value < 0) {
     if (text) text->SetText(L"失败");
     if (bar) {

@@ -176,6 +176,13 @@ void CMessageWnd::InitWindow() {
     exitButton_->SetFixedHeight(36);
     exitButton_->SetAttribute(L"textcolor", L"#FFFFFFFF");
     exitButton_->SetPadding(RECT{0, 2, 0, 0});
+    // and "取消" takes the grey look "确定" had: two blue buttons would offer two defaults.
+    if (CControlUI* cancel = m_pm.FindControl(L"Cancel")) {
+      cancel->SetAttribute(L"normalimage", L"grey100.png");
+      cancel->SetAttribute(L"hotimage", L"");
+      cancel->SetAttribute(L"pushedimage", L"");
+      cancel->SetAttribute(L"textcolor", L"#FF666666");
+    }
   }
 
   SetTextOrHide(secondTextControl_, secondText_);

@@ -204,8 +204,13 @@ bool GetCloudInfo::Download() {
   // Back to the defaults for the download; the handle keeps its open connection and TLS
   // session, so the size request costs no second handshake.
   curl_easy_reset(curl.get());
+  // The package arrives under a name of its own and takes the file's name only once it is
+  // whole: a partial file an earlier run left behind is replaced, never appended to (which
+  // would put the package after stale bytes), and nothing reads a half-written package.
   std::filesystem::path native = NativePath(filePath_);
-  std::FILE* file = std::fopen(native.c_str(), "ab+");
+  std::filesystem::path partial = native;
+  partial += ".part";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (!file) return false;
   // Large writes: the default stdio buffer costs a system call every few KiB.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
@@ -221,11 +226,13 @@ bool GetCloudInfo::Download() {
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this) == CURLE_OK;
   ok = ok && curl_easy_perform(curl.get()) == CURLE_OK;
   ok = std::fclose(file) == 0 && ok;
-  ok = ok && GetLocalFileSize(filePath_) == static_cast<std::int64_t>(remoteSize_) + std::max<std::int64_t>(localSize_, 0);
-  if (!ok) {
+  std::error_code error;
+  ok = ok && std::filesystem::file_size(partial, error) == static_cast<std::uintmax_t>(remoteSize_) && !error;
+  if (ok) std::filesystem::rename(partial, native, error);
+  if (!ok || error) {
     UPDATER_LOG("getcloudinfo", ERROR) << "download failed";
     std::error_code ignored;
-    std::filesystem::remove(native, ignored);
+    std::filesystem::remove(partial, ignored);
     return false;
   }
   if (progress_) progress_(100);

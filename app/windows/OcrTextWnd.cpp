@@ -108,8 +108,11 @@ void COcrTextWnd::LoadPicture() {
   m_picture->selectedNumber = -1;
   m_picture->label.Empty();
   // Until the new picture is known to be readable the window shows none: an
-  // unreadable one must not leave the previous picture on show.
+  // unreadable one must not leave the previous picture on show. Its decoded image
+  // goes with it (a 9000 x 8000 picture holds 288 MB).
+  const DuiLib::CDuiString before = m_picture->GetBkImage();
   m_picture->SetAttribute(L"bkimage", L"");
+  if (!before.IsEmpty()) m_pm.RemoveImage(before);
   m_picture->SetPos(RECT{0, 0, 0, 0});
   m_picture->Invalidate();
   if (m_list) m_list->RemoveAll();
@@ -137,10 +140,8 @@ void COcrTextWnd::LoadPicture() {
     std::wstring copy = pictures.Bmp2Jpg(working);
     if (!copy.empty()) background = copy;
   }
-  // The picture shown before goes: its decoded image and the copies made for it.
-  const DuiLib::CDuiString before = m_picture->GetBkImage();
+  // The copies made for the picture shown before go.
   m_picture->SetAttribute(L"bkimage", background.c_str());
-  if (!before.IsEmpty() && before != background.c_str()) m_pm.RemoveImage(before);
   std::vector<std::wstring> copies;
   for (const std::wstring& made : {working, background})
     if (made != original) copies.push_back(made);

@@ -11,7 +11,9 @@ std::optional<std::wstring> CSelPage::PageRangeText(const std::wstring& start, c
 }
 
 void CSelPage::InitWindow() {
-  // This dialog keeps the DPI it was created with; it follows later changes only.
+  // Starts at the display's scale like every other window: at 100% on a 150% desktop
+  // its edits and text would be two thirds the size of its owner's.
+  CZrocrWindow::InitWindow();
   m_start = m_pm.FindControl(L"edt_start");
   m_end = m_pm.FindControl(L"edt_end");
   DuiLib::CControlUI* option = m_pm.FindControl(L"opt_allfileisit");

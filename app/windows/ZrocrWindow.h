@@ -16,7 +16,7 @@ class CZrocrWindow : public DuiLib::WindowImplBase {
   const CDpiChangeTracker& GetDpiChangeTracker() const { return m_dpiChange; }
 
  protected:
-  // Every ZROCR window but the page-range dialog starts at the main display's DPI.
+  // Every ZROCR window starts at the main display's DPI.
   void InitWindow() override { ApplyMainMonitorDpi(m_pm); }
   // The base click handling: "closebtn" closes the window (result IDOK).
   void OnClick(DuiLib::TNotifyUI& msg) override;

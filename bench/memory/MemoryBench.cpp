@@ -75,6 +75,7 @@ int main() {
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   unsetenv("DISPLAY");
+  setenv("ZROCR_HEADLESS", "1", 1);
   const fs::path pictures = work / "pictures";
   fs::create_directory(pictures);
   const std::string large = (pictures / "large.jpg").string(), small = (pictures / "small.jpg").string();

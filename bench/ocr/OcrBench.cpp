@@ -8,6 +8,7 @@
 //    background, a page scanned askew, a low-resolution scan), for each choice of models:
 //    the service as it was before (the old models, upscaling only) and as it is now, each
 //    beside the tesseract command line with the same models.
+#include "BenchSupport.h"
 #include "PicturePreparation.h"
 #include "ScribonHarness.h"
 #include "ServiceText.h"
@@ -18,42 +19,19 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <future>
 #include <memory>
 #include <random>
 
 using namespace scribon_test;
-using Clock = std::chrono::steady_clock;
+using bench::RunCommand;
 
 namespace {
 
 // The models the service loads when none are named in its environment.
 constexpr const char* kServiceLanguages = "chi_sim+eng";
-
-double BestOf(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    auto started = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - started).count());
-  }
-  return best;
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-  pclose(pipe);
-  return output;
-}
 
 // Smooth colour fields with fine texture and noise, so that the encoder works as on a photo.
 void WritePhoto(const std::string& path, int width, int height) {
@@ -77,11 +55,13 @@ void PreparationAgainstCjpeg(const ScratchFolder& scratch) {
   std::string photo = scratch / "photo.bmp";
   WritePhoto(photo, 4000, 3000);
   std::wstring widePhoto = Utf8ToWide(photo);
-  double prepare = BestOf(3, [&] {
-    scribon::UploadFile upload = scribon::PrepareUploadImage(widePhoto.c_str());
-    if (upload.empty()) std::fprintf(stderr, "preparation failed\n");
-  });
-  double cjpeg = BestOf(3, [&] { RunCommand("cjpeg -quality 75 -outfile '" + (scratch / "c.jpg") + "' '" + photo + "'"); });
+  auto best = bench::BestInTurns(
+      3, {[&] {
+            scribon::UploadFile upload = scribon::PrepareUploadImage(widePhoto.c_str());
+            if (upload.empty()) std::fprintf(stderr, "preparation failed\n");
+          },
+          [&] { RunCommand("cjpeg -quality 75 -outfile '" + (scratch / "c.jpg") + "' '" + photo + "'"); }});
+  double prepare = best[0], cjpeg = best[1];
   std::printf("picture preparation, 4000 x 3000 photo: %.3f s; cjpeg %.3f s; ratio %.2f\n", prepare, cjpeg, prepare / cjpeg);
 }
 
@@ -120,10 +100,13 @@ void WarmRecognitionAgainstCommandLine(const ScratchFolder& scratch, const Servi
   lines.insert(lines.end(), kEnglishPage.begin(), kEnglishPage.begin() + 3);
   zrocr_pictures::WriteTextPng(lines, 32, page);
   RecognizeWithService(server, page, 120);  // loads the engine
-  double service = BestOf(3, [&] { RecognizeWithService(server, page, 120); });
-  double commandLine = BestOf(3, [&] { RecognizeWithCommandLine(page, kServiceLanguages); });
-  std::printf("warm recognition of a page: service %.3f s; tesseract command line %.3f s; ratio %.2f\n", service,
-              commandLine, service / commandLine);
+  // The command line as it starts (OpenMP on every core) and held to one thread, as the
+  // service's engines are: on a busy machine its threads mostly wait for each other.
+  auto best = bench::BestInTurns(3, {[&] { RecognizeWithService(server, page, 120); },
+                                     [&] { RecognizeWithCommandLine(page, kServiceLanguages); },
+                                     [&] { RecognizeWithCommandLine(page, kServiceLanguages, "OMP_THREAD_LIMIT=1 "); }});
+  std::printf("warm recognition of a page: service %.3f s; tesseract command line %.3f s, one thread %.3f s; ratio "
+              "%.2f (one thread %.2f)\n", best[0], best[1], best[2], best[0] / best[1], best[0] / best[2]);
 }
 
 const std::vector<std::string> kClassicalPage = {
@@ -254,9 +237,11 @@ void CharacterErrorRates(const ScratchFolder& scratch) {
 
 // "--error-rates" measures the character error rates alone.
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
   bool errorRatesOnly = argc > 1 && std::string(argv[1]) == "--error-rates";
+  std::printf("%s\n", bench::MachineLine().c_str());
   if (!errorRatesOnly) {
     PreparationAgainstCjpeg(scratch);
     ServicesProcess server;

@@ -3,21 +3,22 @@
 //  - one dense A4 page (drawn as a PDF page is rendered, 96 dpi) through the real scribon
 //    and zrocr-services: read in pieces on several engines, and by one engine alone;
 //    the character error rate of each beside the command line's;
-//  - 8 one-page requests at once against the same 8 in a row;
-//  - a 10-picture batch and a 5-page PDF, wall clock: each picture through scribon as the
-//    batch and PDF workers call it (the library calls, not the program's window), the PDF
-//    rendered to pages by the same renderer the program uses;
-//  - ZROCR's resident memory once its main window is up and idle.
-// The command line is measured twice: as it starts (OpenMP on every core) and held to one
-// thread, since on a busy machine its threads mostly wait for each other.
+//  - 8 one-page requests at once against the same 8 in a row, on a page too short to be
+//    split (so "in a row" keeps one engine busy), with the processor time the service used
+//    in each: how many cores it had on average tells serialisation from a busy machine;
+//  - the real ZROCR on a private X server, driven by X input: its resident memory idle,
+//    then a 10-picture batch and a 5-page PDF, wall clock from the start click to the
+//    written text file, against the command line on the same pictures in a loop (the PDF
+//    drawn to pages by mutool draw first).
+// The command line is measured twice on the dense page: as it starts (OpenMP on every
+// core) and held to one thread, which is the faster of the two on a busy machine, so the
+// batch and the PDF are compared with that.
+#include "BenchSupport.h"
+#include "ProgramOnScreen.h"
 #include "ScribonHarness.h"
 #include "ServiceText.h"
 #include "TextPicture.h"
-#include "XvfbSession.h"
-#include "pdf/MuPDFConvert.h"
 #include "platform/codepage.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,38 +27,15 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <sstream>
 #include <thread>
 
 using namespace scribon_test;
-using Clock = std::chrono::steady_clock;
+using bench::BestOf;
+using bench::RunCommand;
+using bench::Seconds;
 namespace fs = std::filesystem;
 
 namespace {
-
-
-double Seconds(const std::function<void()>& work) {
-  auto started = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double BestOf(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
-  return best;
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-  pclose(pipe);
-  return output;
-}
 
 // On a busy machine the command line's OpenMP threads can spin for many minutes on one
 // page, so its time is capped; a capped run prints as the cap.
@@ -68,7 +46,6 @@ std::string CommandLineText(const std::string& picture, bool oneThread) {
                     std::to_string(kCommandLineCapSeconds) + " tesseract '" + picture +
                     "' stdout -l chi_sim+eng 2>/dev/null");
 }
-
 
 // Through the real scribon in a process of its own, as the program's workers call it.
 std::string ScribonText(ProgramFolder& program, const std::string& picture) {
@@ -143,6 +120,21 @@ void DensePage(const ScratchFolder& scratch, ServicesProcess& server, ProgramFol
               100 * wholeError, 100 * commandLineError);
 }
 
+// Processor seconds the service used during the work, over its wall-clock seconds: the
+// cores it had on average.
+struct Usage {
+  double seconds = 0;
+  double cores = 0;
+};
+
+Usage Measure(const ServicesProcess& server, const std::function<void()>& work) {
+  double before = bench::ProcessorSeconds(server.pid());
+  Usage usage;
+  usage.seconds = Seconds(work);
+  usage.cores = (bench::ProcessorSeconds(server.pid()) - before) / usage.seconds;
+  return usage;
+}
+
 void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& server) {
   std::string page = scratch / "short.png";
   zrocr_pictures::WriteTextPng(PageLines(6, 2), 20, page);
@@ -151,34 +143,90 @@ void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& ser
     for (int i = 0; i < 8; ++i) clients.push_back(std::async(std::launch::async, [&] { return RecognizeWithService(server, page, 300); }));
     for (auto& client : clients) client.get();
   };
-  atOnce();  // loads an engine for each
-  double concurrent = BestOf(2, atOnce);
-  double inARow = BestOf(1, [&] {
+  auto inARow = [&] {
     for (int i = 0; i < 8; ++i) RecognizeWithService(server, page, 300);
-  });
-  std::printf("8 one-page requests (6 lines): at once %.2f s; in a row %.2f s; in a row / at once %.2f\n", concurrent,
-              inARow, inARow / concurrent);
+  };
+  atOnce();  // every engine loaded
+  // In turns, so that a change in the machine's load touches both alike.
+  Usage concurrent{1e9, 0}, serial{1e9, 0};
+  for (int round = 0; round < 2; ++round) {
+    Usage now = Measure(server, atOnce);
+    if (now.seconds < concurrent.seconds) concurrent = now;
+    now = Measure(server, inARow);
+    if (now.seconds < serial.seconds) serial = now;
+  }
+  // Without serialisation the ratio follows the cores the machine gave: on a busy machine
+  // the at-once run gets only a few of the eight.
+  std::printf("8 one-page requests (6 lines, not split; the service has one engine a core): at once %.2f s on %.1f "
+              "cores; in a row %.2f s on %.1f cores; in a row / at once %.2f (cores at once / in a row %.2f)\n",
+              concurrent.seconds, concurrent.cores, serial.seconds, serial.cores, serial.seconds / concurrent.seconds,
+              concurrent.cores / serial.cores);
 }
 
-void Batch(const ScratchFolder& scratch, ProgramFolder& program) {
+// Waits for the program's text output and returns when it first appeared, or a negative
+// figure when it never did.
+double SecondsUntilWritten(const std::string& output, std::chrono::steady_clock::time_point started, int limit) {
+  bool written = on_screen::RunningProgram::WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 0; }, limit);
+  return written ? std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() : -1;
+}
+
+// The output once it has stopped growing; what the run wrote, not a half-written file.
+std::string SettledText(const std::string& output) {
+  std::uintmax_t size = 0;
+  on_screen::RunningProgram::WaitUntil([&] {
+    std::error_code error;
+    std::uintmax_t now = fs::file_size(output, error);
+    bool settled = !error && now == size;
+    size = error ? 0 : now;
+    return settled;
+  }, 10);
+  return fs::exists(output) ? ReadFile(output) : std::string();
+}
+
+std::string RunTime(double seconds) {
+  if (seconds < 0) return "did not finish";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
+constexpr int kBatch = 1;
+constexpr int kPdf = 4;
+constexpr int kRunLimitSeconds = 600;
+
+void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
   std::vector<std::string> pictures;
+  fs::create_directory(scratch / "batch");
   for (int i = 0; i < 10; ++i) {
-    pictures.push_back(scratch / ("batch" + std::to_string(i) + ".png"));
+    pictures.push_back(scratch / ("batch/picture" + std::to_string(i) + ".png"));
     zrocr_pictures::WriteTextPng(PageLines(8, i), 20, pictures.back());
   }
-  double ours = Seconds([&] {
-    for (const auto& picture : pictures) ScribonText(program, picture);
-  });
+  double ours = -1;
+  if (program.ClickAndWaitForChange(on_screen::HomeTile(kBatch)) &&
+      program.DropFiles(pictures, on_screen::kStartPageButton)) {
+    program.Click(on_screen::kTxtOption);
+    auto started = std::chrono::steady_clock::now();
+    program.Click(on_screen::kStart);
+    ours = SecondsUntilWritten(scratch / "batch/picture0.txt", started, kRunLimitSeconds);
+  }
+  // The merged text is UTF-8.
+  std::string oursText = SettledText(scratch / "batch/picture0.txt"), theirsText, expected;
   double commandLine = Seconds([&] {
-    for (const auto& picture : pictures) CommandLineText(picture, true);
+    for (const auto& picture : pictures) theirsText += CommandLineText(picture, true);
   });
-  std::printf("10-picture batch (8 lines each): scribon and zrocr-services %.2f s; tesseract command line, one thread "
-              "%.2f s; ratio %.2f\n", ours, commandLine, ours / commandLine);
+  for (int i = 0; i < 10; ++i) expected += Joined(PageLines(8, i));
+  if (ours < 0) program.Screenshot("bench-batch-failed");
+  std::printf("10-picture batch (8 lines each) through ZROCR: %s; tesseract command line in a loop, one thread %.2f s; "
+              "ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
+              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
+              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
 }
 
-void PdfPages(const ScratchFolder& scratch, ProgramFolder& program) {
+void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
   // Scanned pages: each page a picture of text filling an A4 page at 96 dpi.
-  std::vector<std::string> arguments = {"mutool", "create", "-o", scratch / "five.pdf"};
+  fs::create_directory(scratch / "pdf");
+  std::string pdf = scratch / "pdf/five.pdf";
+  std::vector<std::string> arguments = {"mutool", "create", "-o", pdf};
   for (int i = 0; i < 5; ++i) {
     std::string picture = scratch / ("scan" + std::to_string(i) + ".png");
     zrocr_pictures::WriteTextPng(PageLines(24, i), kPageFontPixels, picture);
@@ -189,22 +237,29 @@ void PdfPages(const ScratchFolder& scratch, ProgramFolder& program) {
   std::string command;
   for (const auto& argument : arguments) command += "'" + argument + "' ";
   RunCommand(command);
-  std::string pdf = scratch / "five.pdf";
-  double ours = Seconds([&] {
-    fs::create_directory(scratch / "ours");
-    int first = 0, last = -1;
-    MuPDFConvert renderer;
-    std::wstring widePdf = Utf8ToWide(pdf);
-    renderer.ConvertToPng(widePdf.c_str(), (scratch / "ours/p").c_str(), &first, &last, nullptr, 0, nullptr);
-    for (const auto& entry : fs::directory_iterator(scratch / "ours")) ScribonText(program, entry.path().string());
-  });
+  double ours = -1;
+  if (program.ClickAndWaitForChange(on_screen::ModeOption(kPdf))) {
+    program.Click(on_screen::kStartPageButton);
+    if (program.AnswerFileDialog("请选择一个文件", pdf)) {
+      program.Click(on_screen::kTxtOption);
+      auto started = std::chrono::steady_clock::now();
+      program.Click(on_screen::kStart);
+      ours = SecondsUntilWritten(scratch / "pdf/five.txt", started, kRunLimitSeconds);
+    }
+  }
+  // The PDF's text holds the pages' texts as recognised: ANSI.
+  std::string oursText = AnsiToUtf8(SettledText(scratch / "pdf/five.txt")), theirsText, expected;
   double commandLine = Seconds([&] {
     fs::create_directory(scratch / "theirs");
     RunCommand("mutool draw -q -w 794 -o '" + (scratch / "theirs/p%d.png") + "' '" + pdf + "'");
-    for (const auto& entry : fs::directory_iterator(scratch / "theirs")) CommandLineText(entry.path().string(), true);
+    for (int page = 1; page <= 5; ++page) theirsText += CommandLineText(scratch / ("theirs/p" + std::to_string(page) + ".png"), true);
   });
-  std::printf("5-page PDF (24 lines a page): renderer, scribon and zrocr-services %.2f s; mutool draw and tesseract "
-              "command line, one thread %.2f s; ratio %.2f\n", ours, commandLine, ours / commandLine);
+  for (int i = 0; i < 5; ++i) expected += Joined(PageLines(24, i));
+  if (ours < 0) program.Screenshot("bench-pdf-failed");
+  std::printf("5-page PDF (24 lines a page) through ZROCR: %s; mutool draw and tesseract command line in a loop, one "
+              "thread %.2f s; ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
+              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
+              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
 }
 
 long ResidentKiB(pid_t pid) {
@@ -215,30 +270,32 @@ long ResidentKiB(pid_t pid) {
   return -1;
 }
 
-void IdleMemory(const ScratchFolder& scratch, const ServicesProcess& server) {
-  xvfb::Session session;
-  if (!session.ok()) {
-    std::printf("ZROCR idle resident memory: no X server\n");
-    return;
-  }
-  std::string folder = scratch / "program";
-  fs::create_directories(folder);
-  fs::copy_file(std::string(ZROCR_PROGRAM_DIR) + "/ZROCR", folder + "/ZROCR");
-  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR))
-    if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder + "/" + entry.path().filename().string());
-  WriteFile(folder + "/settings.ini", SettingsFor(server));
-  for (const char* name : {"tmp", "config", "run"}) fs::create_directory(folder + "/" + name);
-  fs::permissions(folder + "/run", fs::perms::owner_all);
-  pid_t program = xvfb::Spawn({"env", "TMPDIR=" + folder + "/tmp", "XDG_CONFIG_HOME=" + folder + "/config",
-                               "XDG_RUNTIME_DIR=" + folder + "/run", folder + "/ZROCR"}, -1, true);
-  std::string found;
-  bool shown = xvfb::Run({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "VelmoraOCR"}, &found) == 0;
+void IdleMemory(on_screen::RunningProgram& program) {
   // Idle: what it holds once start-up work has settled.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  long resident = shown ? ResidentKiB(program) : -1;
-  kill(program, SIGKILL);
-  waitpid(program, nullptr, 0);
-  std::printf("ZROCR idle resident memory: %.1f MiB\n", resident / 1024.0);
+  std::printf("ZROCR idle resident memory: %.1f MiB\n", ResidentKiB(program.pid()) / 1024.0);
+}
+
+// The services a person's program talks to are running already: every engine loaded.
+void WarmUp(const ScratchFolder& scratch, const ServicesProcess& server) {
+  std::string page = scratch / "warm.png";
+  zrocr_pictures::WriteTextPng(PageLines(6, 1), 20, page);
+  std::vector<std::future<std::string>> clients;
+  for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i)
+    clients.push_back(std::async(std::launch::async, [&] { return RecognizeWithService(server, page, 300); }));
+  for (auto& client : clients) client.get();
+}
+
+void ThroughTheProgram(const ScratchFolder& scratch) {
+  on_screen::RunningProgram program;
+  if (!program.failure().empty()) {
+    std::printf("ZROCR through X input: %s\n", program.failure().c_str());
+    return;
+  }
+  IdleMemory(program);
+  WarmUp(scratch, program.services());
+  Batch(scratch, program);
+  PdfPages(scratch, program);
 }
 
 }  // namespace
@@ -247,14 +304,14 @@ int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
-  std::printf("machine: %u cores, load %s", std::thread::hardware_concurrency(),
-              RunCommand("cut -d' ' -f1-3 /proc/loadavg").c_str());
-  ServicesProcess server;
-  ProgramFolder program(SettingsFor(server));
-  DensePage(scratch, server, program);
-  ConcurrentRequests(scratch, server);
-  Batch(scratch, program);
-  PdfPages(scratch, program);
-  IdleMemory(scratch, server);
+  std::printf("%s\n", bench::MachineLine().c_str());
+  {
+    ServicesProcess server;
+    ProgramFolder program(SettingsFor(server));
+    DensePage(scratch, server, program);
+    ConcurrentRequests(scratch, server);
+  }
+  ThroughTheProgram(scratch);
+  std::printf("%s\n", bench::MachineLine().c_str());
   return 0;
 }

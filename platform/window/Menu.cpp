@@ -272,6 +272,7 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
       shown.separator = (item.flags & MF_SEPARATOR) != 0;
       shown.enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
       shown.checked = (item.flags & MF_CHECKED) != 0;
+      shown.bitmap = item.bitmap;
       request.menuItems.push_back(shown);
     }
   }

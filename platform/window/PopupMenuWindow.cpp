@@ -27,7 +27,10 @@ struct MenuState {
   bool done = false;
   int result = 0;
   double scale = 1;
+  double textLeft = 24;  // where the texts start: after the pictures when an item has one
 };
+
+constexpr int kPictureSize = 16;  // an item's picture, at 96 DPI
 
 bool Selectable(const MenuState& state, int index) {
   if (index < 0 || index >= static_cast<int>(state.rows.size())) return false;
@@ -83,13 +86,26 @@ void Paint(HWND hwnd, const MenuState& state) {
       cairo_rectangle(cr, row.left, row.top, row.right - row.left, row.bottom - row.top);
       cairo_fill(cr);
     }
+    if (cairo_surface_t* picture = item.bitmap ? GetBitmapCairoSurface(item.bitmap) : nullptr) {
+      // Drawn at 16 pixels a 96-DPI unit whatever its own size: a 2x picture stays sharp at 150%.
+      const double side = kPictureSize * state.scale;
+      const int pictureWidth = std::max(1, cairo_image_surface_get_width(picture));
+      const int pictureHeight = std::max(1, cairo_image_surface_get_height(picture));
+      cairo_save(cr);
+      cairo_translate(cr, row.left + 8 * state.scale, row.top + (row.bottom - row.top - side) / 2.0);
+      cairo_scale(cr, side / pictureWidth, side / pictureHeight);
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint_with_alpha(cr, item.enabled ? 1.0 : 0.4);
+      cairo_restore(cr);
+    }
     std::string text = (item.checked ? "\u2713 " : "") + WideToUtf8(item.text);
     pango_layout_set_text(layout, text.c_str(), -1);
     int width, height;
     pango_layout_get_pixel_size(layout, &width, &height);
     double grey = item.enabled ? 0.1 : 0.6;
     cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_move_to(cr, row.left + 24 * state.scale, row.top + (row.bottom - row.top - height) / 2.0);
+    cairo_move_to(cr, row.left + state.textLeft, row.top + (row.bottom - row.top - height) / 2.0);
     pango_cairo_show_layout(cr, layout);
   }
   pango_font_description_free(font);
@@ -181,7 +197,10 @@ int RunPopupMenu(const DialogRequest& request) {
   g_object_unref(layout);
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
-  LONG width = static_cast<LONG>(widest + 48 * state.scale);
+  const bool pictures = std::any_of(request.menuItems.begin(), request.menuItems.end(),
+                                    [](const DialogRequest::MenuItem& item) { return item.bitmap != nullptr; });
+  state.textLeft = (pictures ? 32 : 24) * state.scale;
+  LONG width = static_cast<LONG>(widest + state.textLeft + 24 * state.scale);
   LONG rowHeight = static_cast<LONG>(26 * state.scale), separator = static_cast<LONG>(9 * state.scale);
   LONG y = 2;
   for (auto& item : request.menuItems) {

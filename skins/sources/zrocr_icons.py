@@ -61,6 +61,12 @@ GLYPHS = {
     "start": '<path d="M8 5.5 v13 l10.5 -6.5 z"/>',
     "zoomout": '<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 l4.5 4.5 M7.5 10.5 h6"/>',
     "zoomin": '<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 l4.5 4.5 M7.5 10.5 h6 M10.5 7.5 v6"/>',
+    "selectall": '<path d="M4 7 v-1.5 a1.5 1.5 0 0 1 1.5 -1.5 h1.5 M10.5 4 h3 M17 4 h1.5 a1.5 1.5 0 0 1 1.5 1.5 v1.5 '
+                 'M20 10.5 v3 M20 17 v1.5 a1.5 1.5 0 0 1 -1.5 1.5 h-1.5 M13.5 20 h-3 M7 20 h-1.5 '
+                 'a1.5 1.5 0 0 1 -1.5 -1.5 v-1.5 M4 13.5 v-3"/><path d="M8.5 9.5 h7 M8.5 12 h7 M8.5 14.5 h4.5"/>',
+    "copy": '<rect x="8.5" y="8.5" width="11.5" height="11.5" rx="2"/>'
+            '<path d="M15.5 8.5 v-3 a1.5 1.5 0 0 0 -1.5 -1.5 h-8.5 a1.5 1.5 0 0 0 -1.5 1.5 v8.5 '
+            'a1.5 1.5 0 0 0 1.5 1.5 h3"/>',
 }
 
 # The five modes: the tile and tab stem, the glyph and the tile's accent.
@@ -91,6 +97,8 @@ ICONS = [
     ("cap_max", "max", WHITE, 16),
     ("cap_restore", "restore", WHITE, 16),
     ("cap_close", "close", WHITE, 16),
+    ("menu_selectall", "selectall", BLUE, 16),
+    ("menu_copy", "copy", BLUE, 16),
 ]
 
 

@@ -203,10 +203,19 @@ RecognitionResult RecognizerPool::Recognize(const std::string& pictureBytes, boo
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(Task{&job, nullptr});
-    if (idleLoaded_ > 0) wakeLoaded_.notify_one();
-    else wakeUnloaded_.notify_one();
+    WakeOneWorker();
   }
   return result.get();
+}
+
+void RecognizerPool::WakeOneWorker() {
+  if (idleLoaded_ > 0) wakeLoaded_.notify_one();
+  else wakeUnloaded_.notify_one();
+}
+
+unsigned RecognizerPool::LoadedEngines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loadedEngines_;
 }
 
 RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, const std::string& bytes,
@@ -294,6 +303,11 @@ void RecognizerPool::Work() {
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      // A loaded worker counts as idle until it runs again, so pictures that arrive
+      // together all wake loaded workers even when fewer are idle, and the wake-ups
+      // beyond them are lost: each worker that takes a picture passes one on while
+      // pictures wait.
+      if (!tasks_.empty()) WakeOneWorker();
     }
     if (!engine && !loadFailed) {
       engine = std::make_unique<tesseract::TessBaseAPI>();
@@ -302,6 +316,8 @@ void RecognizerPool::Work() {
         loadFailed = true;
       } else {
         engine->SetVariable("debug_file", "/dev/null");
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++loadedEngines_;
       }
     }
     if (task.split) {

@@ -43,6 +43,8 @@ class RecognizerPool {
   // can be decoded or when no engine could be loaded. Lines come in reading order, boxed in
   // the picture's pixels; splitPages false reads every page with one engine.
   RecognitionResult Recognize(const std::string& pictureBytes, bool splitPages = true);
+  // How many workers have loaded their engine so far.
+  unsigned LoadedEngines();
 
   struct PageSplit;
 
@@ -58,6 +60,8 @@ class RecognizerPool {
     std::shared_ptr<PageSplit> split;
   };
   void Work();
+  // With mutex_ held.
+  void WakeOneWorker();
   RecognitionResult RecognizePage(tesseract::TessBaseAPI& engine, const std::string& bytes, bool splitPages);
   std::vector<RecognizedLine> RecognizeInPieces(tesseract::TessBaseAPI& engine, std::shared_ptr<PageSplit> split);
 
@@ -67,6 +71,7 @@ class RecognizerPool {
   std::condition_variable wakeLoaded_;
   std::condition_variable wakeUnloaded_;
   int idleLoaded_ = 0;
+  unsigned loadedEngines_ = 0;
   std::deque<Task> tasks_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;

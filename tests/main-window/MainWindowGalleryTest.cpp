@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
-#include <sstream>
+#include <thread>
 
+#include "LayoutCheck.h"
 #include "PdfFixtures.h"
 #include "TestWindow.h"
 #include "TextPicture.h"
@@ -21,27 +23,8 @@ using DuiLib::CControlUI;
 
 namespace {
 
-std::string Describe(CControlUI* control) {
-  std::string name = WideToUtf8(control->GetName().GetData());
-  if (name.empty()) name = "<" + WideToUtf8(control->GetClass()) + " \"" + WideToUtf8(control->GetText().GetData()) + "\">";
-  return name;
-}
-
-std::string Rect(const RECT& r) {
-  std::ostringstream out;
-  out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-  return out.str();
-}
-
-bool Inside(const RECT& inner, const RECT& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
-}
-
-bool Overlap(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+using layout_check::Overlap;
+using layout_check::Text;
 
 class Gallery : public ::testing::TestWithParam<int> {
  protected:
@@ -65,10 +48,8 @@ class Gallery : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(window->GetSkinError().IsEmpty()) << WideToUtf8(window->GetSkinError().GetData());
     ::SetWindowPos(window->GetHWND(), nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     window->ShowWindow(true, true);
-    dc = CreateCompatibleDC(nullptr);
   }
   void TearDown() override {
-    if (dc) DeleteDC(dc);
     if (window && IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
     SetProcessStartRecorderForTesting(nullptr);
     std::error_code ignored;
@@ -78,56 +59,6 @@ class Gallery : public ::testing::TestWithParam<int> {
   void Settle() {
     const auto until = GetTickCount() + 600;
     window->PumpUntil([&] { return GetTickCount() >= until; });
-  }
-
-  // The faults of one control and, recursively, of its visible children.
-  void CheckControl(CControlUI* control, std::vector<std::string>& faults) {
-    const RECT box = control->GetPos();
-    auto* container = static_cast<DuiLib::CContainerUI*>(control->GetInterface(L"Container"));
-    // A list's rows scroll inside it: they are checked against the list's view only when they fit it.
-    const bool scrolls = container && container->GetVerticalScrollBar() && container->GetVerticalScrollBar()->IsVisible();
-    if (!Empty(box)) {
-      const int fixedWidth = control->GetFixedWidth(), fixedHeight = control->GetFixedHeight();
-      if (fixedWidth > 0 && box.right - box.left < fixedWidth)
-        faults.push_back(Describe(control) + " squeezed to width " + std::to_string(box.right - box.left) + " of " +
-                         std::to_string(fixedWidth));
-      if (fixedHeight > 0 && box.bottom - box.top < fixedHeight)
-        faults.push_back(Describe(control) + " squeezed to height " + std::to_string(box.bottom - box.top) + " of " +
-                         std::to_string(fixedHeight));
-      CheckText(control, faults);
-    }
-    if (!container) return;
-    std::vector<CControlUI*> placed;
-    for (int i = 0; i < container->GetCount(); ++i) {
-      CControlUI* child = container->GetItemAt(i);
-      if (!child->IsVisible()) continue;
-      const RECT inner = child->GetPos();
-      if (!child->IsFloat() && !Empty(inner)) {
-        if (!scrolls && !Inside(inner, box))
-          faults.push_back(Describe(child) + " " + Rect(inner) + " lies outside its parent " + Describe(control) + " " + Rect(box));
-        for (CControlUI* other : placed)
-          if (Overlap(inner, other->GetPos())) faults.push_back(Describe(child) + " overlaps " + Describe(other));
-        placed.push_back(child);
-      }
-      CheckControl(child, faults);
-    }
-  }
-
-  // Single-line text must fit its control inside the text padding.
-  void CheckText(CControlUI* control, std::vector<std::string>& faults) {
-    if (control->GetText().IsEmpty() || !control->GetInterface(L"Label") || control->GetInterface(L"Edit") ||
-        control->GetInterface(L"RichEdit"))
-      return;
-    const UINT style = control->GetTextStyle();
-    if (!(style & DT_SINGLELINE) || (style & DT_END_ELLIPSIS)) return;
-    const SIZE text = DuiLib::CRenderEngine::GetTextSize(dc, window->GetPaintManager(), control->GetText().GetData(),
-                                                         control->GetFont(), style);
-    const RECT box = control->GetPos(), padding = control->GetTextPadding();
-    const int width = box.right - box.left - padding.left - padding.right;
-    const int height = box.bottom - box.top - padding.top - padding.bottom;
-    if (text.cx > width || text.cy > height)
-      faults.push_back(Describe(control) + " cuts its text: " + std::to_string(text.cx) + "x" + std::to_string(text.cy) +
-                       " in " + std::to_string(width) + "x" + std::to_string(height));
   }
 
   RECT ScreenRect(CControlUI* control) {
@@ -141,9 +72,7 @@ class Gallery : public ::testing::TestWithParam<int> {
   void Visit(const std::string& page, bool resultShown) {
     SCOPED_TRACE(page);
     Settle();
-    std::vector<std::string> faults;
-    CheckControl(window->GetPaintManager()->GetRoot(), faults);
-    for (const std::string& fault : faults) ADD_FAILURE() << page << ": " << fault;
+    for (const std::string& fault : layout_check::Faults(*window->GetPaintManager())) ADD_FAILURE() << page << ": " << fault;
 
     // Only the chosen mode's tab is underlined.
     if (window->Visible(L"ctnClient")) {
@@ -164,8 +93,8 @@ class Gallery : public ::testing::TestWithParam<int> {
         EXPECT_FALSE(Overlap(over, ScreenRect(window->Find(option)))) << WideToUtf8(option) << " is covered";
       // Not a line of the page shows above or below it, and the toolbar stays free.
       const RECT pageArea = ScreenRect(window->pages()), toolbar = ScreenRect(window->Find(L"toolbar"));
-      EXPECT_EQ(over.top, pageArea.top) << Rect(over) << " over the page " << Rect(pageArea);
-      EXPECT_EQ(over.bottom, pageArea.bottom) << Rect(over) << " over the page " << Rect(pageArea);
+      EXPECT_EQ(over.top, pageArea.top) << Text(over) << " over the page " << Text(pageArea);
+      EXPECT_EQ(over.bottom, pageArea.bottom) << Text(over) << " over the page " << Text(pageArea);
       EXPECT_EQ(over.left, pageArea.left);
       EXPECT_EQ(over.right, pageArea.right);
       EXPECT_FALSE(Overlap(over, toolbar));
@@ -174,10 +103,7 @@ class Gallery : public ::testing::TestWithParam<int> {
     RECT frame{};
     GetWindowRect(window->GetHWND(), &frame);
     const std::string shot = (shots / ("main-" + std::to_string(GetParam()) + "-" + page + ".png")).string();
-    const std::string command = "/usr/bin/python3 '" ZROCR_SOURCE_DIR "/tests/toolkit/screenshot.py' '" + shot + "' " +
-                                std::to_string(frame.left) + " " + std::to_string(frame.top) + " " +
-                                std::to_string(frame.right - frame.left) + " " + std::to_string(frame.bottom - frame.top);
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(layout_check::SaveScreenArea(frame, shot));
   }
 
   void Send(UINT message, const std::string& path) {
@@ -188,7 +114,6 @@ class Gallery : public ::testing::TestWithParam<int> {
   std::string folder;
   fs::path shots;
   std::unique_ptr<TestWindow> window;
-  HDC dc = nullptr;
 };
 
 TEST_P(Gallery, EveryPageOfEveryModeFitsAndTheResultWindowCoversOnlyThePage) {
@@ -242,6 +167,48 @@ TEST_P(Gallery, EveryPageOfEveryModeFitsAndTheResultWindowCoversOnlyThePage) {
   // Back in single-image mode its picture and result window come back over the page.
   window->Click(L"opt_solaocr");
   Visit("single-again", true);
+}
+
+// A right click on the result text: the drawn menu shows 全选 and 复制 with their pictures.
+TEST_P(Gallery, ResultTextMenuShowsItsPictures) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, fs::path(folder) / "first.png");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, fs::path(folder) / "second.png");
+  window->Click(L"btn_batchocr");
+  for (const char* name : {"first.png", "second.png"}) Send(WM_ADD_FILE, fs::path(folder) / name);
+  ASSERT_EQ(window->pages()->GetCurSel(), 7);
+  window->RowControl(L"list_BatchocrOrInvoice", 1, L"progress_text")->SetUserData(L"Receipt 4096");
+  static_cast<DuiLib::CListUI*>(window->Find(L"list_BatchocrOrInvoice"))->SelectItem(1);
+  Settle();
+  POINT inside{};
+  {
+    const RECT text = ScreenRect(window->Find(L"Batch_ocrtext"));
+    inside = POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  }
+  SetCursorPos(inside.x, inside.y);
+  // The menu runs its own loop on this thread: another one takes its picture and closes it.
+  std::atomic<bool> shot{false};
+  std::thread driver([&] {
+    HWND menu = nullptr;
+    const auto until = GetTickCount() + 20000;
+    while (!(menu = FindWindowW(L"ZrPopupMenu", nullptr)) && GetTickCount() < until) Sleep(20);
+    if (!menu) return;
+    RECT frame{};
+    const auto shown = [&] {
+      GetWindowRect(menu, &frame);
+      return WindowFromPoint(POINT{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}) == menu;
+    };
+    while (!shown() && GetTickCount() < until) Sleep(20);
+    // Painted now, and the server has the picture once it answers the question after it.
+    RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shown();
+    shot = layout_check::SaveScreenArea(frame, (shots / ("menu-" + std::to_string(GetParam()) + "-result-text.png")).string());
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  POINT client = inside;
+  ScreenToClient(window->GetHWND(), &client);
+  ::SendMessageW(window->GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  driver.join();
+  EXPECT_TRUE(shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Gallery, ::testing::Values(100, 125, 150, 200),

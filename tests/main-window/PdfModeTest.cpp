@@ -92,6 +92,14 @@ TEST_F(PdfMode, ProgressAndPageRangeMessagesReachTheirRows) {
   EXPECT_EQ(static_cast<DuiLib::CProgressUI*>(window->RowControl(kList, 0, L"progress"))->GetValue(), 49);
   EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"失败");
   EXPECT_EQ(static_cast<DuiLib::CProgressUI*>(window->RowControl(kList, 1, L"progress"))->GetValue(), 100);
+  // A failed row has nothing to open until a new run starts over it.
+  for (const wchar_t* button : {L"btn_openfile", L"btn_openpath"}) {
+    EXPECT_TRUE(window->RowControl(kList, 0, button)->IsVisible());
+    EXPECT_FALSE(window->RowControl(kList, 1, button)->IsVisible());
+  }
+  ::SendMessageW(hwnd, WM_PDF_PROGRESS, 1, 0);
+  for (const wchar_t* button : {L"btn_openfile", L"btn_openpath"})
+    EXPECT_TRUE(window->RowControl(kList, 1, button)->IsVisible());
 
   window->ClickRow(kList, 1, L"btn_pagerange");
   ASSERT_EQ(window->modalWindows.size(), 1u);

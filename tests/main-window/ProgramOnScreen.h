@@ -52,6 +52,7 @@ class RunningProgram {
   const std::string& folder() const { return program_.path(); }
   scribon_test::ServicesProcess& services() { return services_; }
   bool Running();
+  pid_t pid() const { return pid_; }
 
   void Click(Spot spot);
   // Clicks and waits until the main window shows something else.

@@ -1,6 +1,7 @@
 // The main window's tools around the result, without a display: the zoom
-// buttons, the copied toast, Escape, the related tools' progress rows, and
-// what the result window shows when a picture cannot be used.
+// buttons, the copied toast, Escape, the related tools' progress rows, what
+// the result window shows when a picture cannot be used, and the result
+// text's menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "PdfFixtures.h"
 #include "TestWindow.h"
 #include "TextPicture.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -144,6 +146,35 @@ TEST_F(ResultTools, WordOutputOfAPathWithAQuoteSaysWhy) {
   ASSERT_TRUE(window->PumpUntil([&] { return !window->boxes.empty() && window->IsModeIdle(0); }));
   EXPECT_EQ(window->boxes[0].text, kWordWriterPathRefused);
   EXPECT_EQ(window->UsageCount("FSola"), 0);
+}
+
+// A right click on the batch result text offers 全选 and 复制, each with a picture of its own.
+TEST_F(ResultTools, ResultTextMenuOffersItsItemsWithTheirPictures) {
+  std::vector<DialogRequest::MenuItem> offered;
+  SetDialogResponder([&](const DialogRequest& request) {
+    if (request.kind == DialogRequest::Kind::PopupMenu) offered = request.menuItems;
+    return DialogAnswer{};
+  });
+  window->Click(L"btn_batchocr");
+  AddPicture(Picture("a.png"));
+  AddPicture(Picture("b.png"));
+  ASSERT_EQ(window->pages()->GetCurSel(), 7);
+  // A recognised row, selected: its text shows.
+  window->RowControl(L"list_BatchocrOrInvoice", 1, L"progress_text")->SetUserData(L"recognised text");
+  static_cast<DuiLib::CListUI*>(window->Find(L"list_BatchocrOrInvoice"))->SelectItem(1);
+  // Any mouse message lays the window out, so the text's place is known after it.
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+  const RECT text = window->Find(L"Batch_ocrtext")->GetPos();
+  POINT inside{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  const LPARAM at = MAKELPARAM(inside.x, inside.y);
+  ClientToScreen(window->GetHWND(), &inside);
+  SetCursorPos(inside.x, inside.y);
+  Send(WM_RBUTTONUP, 0, at);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].text, L"全选");
+  EXPECT_EQ(offered[1].text, L"复制");
+  for (const auto& item : offered) EXPECT_NE(item.bitmap, nullptr) << WideToUtf8(item.text);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class ServicesProcess {
   explicit ServicesProcess(const std::string& dataDir = "");
   ~ServicesProcess();
   int port() const { return port_; }
+  int pid() const { return pid_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void SetMode(const std::string& name, const std::string& value);
   std::vector<Json::Value> Records();

@@ -39,6 +39,34 @@ TEST(OcrProtocol, Base64AndFormFields) {
 // the limit must be in force here as in the server.
 TEST(OcrEngines, OpenMpIsHeldToOneThreadFromTheStart) { EXPECT_EQ(omp_get_thread_limit(), 1); }
 
+// Pictures that arrive together each find a worker of their own, also when fewer loaded
+// engines are idle than pictures arrive: the others load theirs instead of waiting.
+TEST(OcrEngines, PicturesArrivingTogetherEachFindAWorker) {
+  ScratchFolder scratch;
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17", "Paid in full"}, 30, scratch / "page.png");
+  const std::string picture = ReadFile(scratch / "page.png");
+  constexpr unsigned kPictures = 4;
+  services::RecognizerPool pool(kPictures);
+  ASSERT_TRUE(pool.Recognize(picture));
+  ASSERT_EQ(pool.LoadedEngines(), 1u);
+
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::vector<std::future<services::RecognitionResult>> clients;
+  for (unsigned i = 0; i < kPictures; ++i)
+    clients.push_back(std::async(std::launch::async, [&] {
+      released.wait();
+      return pool.Recognize(picture);
+    }));
+  go.set_value();
+  for (auto& client : clients) {
+    auto lines = client.get();
+    ASSERT_TRUE(lines);
+    EXPECT_FALSE(lines->empty());
+  }
+  EXPECT_EQ(pool.LoadedEngines(), kPictures);
+}
+
 std::string Form(const std::map<std::string, std::string>& fields) {
   std::string body;
   for (const auto& [name, value] : fields) {

@@ -27,7 +27,7 @@ pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* ac
 
 }  // namespace
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -36,7 +36,7 @@ XvfbSession::XvfbSession() {
   // Xvfb writes the display number it took to this descriptor once it listens.
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96", "-terminate"}, &actions);
+  m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-dpi", "96", "-terminate"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (m_pid < 0) {

@@ -13,8 +13,9 @@ namespace testx {
 class XvfbSession {
  public:
   // Starts Xvfb on a free display and points DISPLAY at it; Ok() says whether it came up.
-  // Xvfb ends by itself when the last client (this process) has gone.
-  XvfbSession();
+  // Xvfb ends by itself when the last client (this process) has gone. screen: Xvfb's
+  // "WIDTHxHEIGHTxDEPTH"; windows at 150% need more than the default.
+  explicit XvfbSession(const std::string& screen = "1024x768x24");
   ~XvfbSession();
   bool Ok() const { return m_display >= 0; }
   std::string Display() const { return ":" + std::to_string(m_display); }

@@ -132,6 +132,21 @@ TEST_F(WorkerTest, DownloadWritesTheWholeFileAndThen100) {
   }
 }
 
+// A run that was cut off leaves the start of the package behind, under the package's name
+// or under the name it is written to first; the next download replaces it whole.
+TEST_F(WorkerTest, DownloadReplacesAPartialFileOfAnEarlierRun) {
+  for (const fs::path& leftover : {target_, fs::path(target_.string() + ".part")}) {
+    fs::remove(target_);
+    WriteText(leftover, package_.substr(0, 1000) + "stale");
+    worker_done_ = false;
+    bool failed = true;
+    Download(failed);
+    ASSERT_FALSE(failed) << leftover;
+    EXPECT_EQ(ReadText(target_), package_) << leftover;
+    EXPECT_FALSE(fs::exists(target_.string() + ".part"));
+  }
+}
+
 class DownloadFault : public WorkerTest, public testing::WithParamInterface<const char*> {};
 
 // Every failure ends the worker by itself, never posts 100 and leaves no partial file.

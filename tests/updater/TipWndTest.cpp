@@ -28,12 +28,7 @@ using namespace updater_test;
 using namespace DuiLib;
 
 const std::string& SkinArchive() {
-  static const std::string bytes = [] {
-    std::ifstream file(ZRUPDATE_SKIN_ARCHIVE, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }();
+  static const std::string bytes = ReadText(ZRUPDATE_SKIN_ARCHIVE);
   return bytes;
 }
 

@@ -1,107 +1,109 @@
-// Each secondary window on a private X server: shown with its skin, saved as a
-// picture (build/tests/windows_<class>.png), and one real click with xdotool.
+// ZROCR's secondary windows as a person sees them, at 100% and 150%: each on a
+// private X server with real content, its controls checked (none outside its
+// parent, overlapping a sibling, squeezed or cutting its text) and a screenshot
+// kept under build/tests/gallery/; and one real click with xdotool.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "CaptureTestSupport.h"
 #include "HistoryWnd.h"
+#include "LayoutCheck.h"
 #include "MainAboutPic.h"
 #include "MessageBoxWnd.h"
 #include "MwssageWndOver.h"
 #include "OcrTextWnd.h"
 #include "PasswordWnd.h"
 #include "Scale.h"
+#include "ScrCaptureWnd.h"
 #include "SelPage.h"
 #include "WindowTestSupport.h"
+#include "PumpOnScreen.h"
 #include "XvfbSession.h"
 
 using namespace DuiLib;
-using namespace std::chrono_literals;
 
 namespace {
 
+// Room for the largest window at 150%; one server for the process, before its first window.
 testx::XvfbSession& Xvfb() {
-  static testx::XvfbSession* session = new testx::XvfbSession;
+  static testx::XvfbSession* session = new testx::XvfbSession("1600x1200x24");
   return *session;
 }
 
-// Runs this thread's messages until the condition holds.
-bool PumpUntil(const std::function<bool()>& condition) {
-  MSG msg;
-  return testx::WaitUntil([&] {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    return condition();
-  });
-}
+using testx::PumpUntil;
+using testx::PumpUntilShown;
 
-// Runs this thread's messages until the X server shows the window, then has its
-// latest picture presented.
-bool PumpUntilShown(HWND window) {
-  const bool shown = PumpUntil([&] {
-    HWND under = WindowFromPoint(testx::CentreOf(window));
-    return under && GetAncestor(under, GA_ROOT) == window;
-  });
-  testx::PresentNow(window);
-  return shown;
-}
-
-class OnScreen : public testing::Test {
+class WindowsGallery : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+    // The scale the windows are made at: as if the desktop had it from the start.
+    InjectDpiChange(static_cast<UINT>(GetParam() * 96 / 100));
     windows_test::UseZrocrSkin();
   }
-};
+  void TearDown() override { InjectDpiChange(96); }
 
-}  // namespace
+  std::string Shot(const std::string& name) const {
+    return std::string(WINDOWS_SCREENSHOT_DIR) + "/gallery/" + name + "-" + std::to_string(GetParam()) + ".png";
+  }
 
-TEST_F(OnScreen, EveryWindowShowsItsSkin) {
-  windows_test::TempFolder folder;
-  std::wstring ini = folder.WidePath("main.ini");
-  WritePrivateProfileStringW(L"PdfOcr", L"Count", L"2", ini.c_str());
-  WritePrivateProfileStringW(L"PdfOcr", L"1", L"2026-12-01 10:00:00,/home/用户/文档/年度报告.pdf,/home/用户/输出/年度报告.docx",
-                             ini.c_str());
-  WritePrivateProfileStringW(L"PdfOcr", L"2",
-                             L"2026-12-02 16:45:10,/home/用户/扫描/一二三四五六七八九十甲乙丙丁.pdf,/home/用户/输出/b.docx",
-                             ini.c_str());
-  windows_test::RecordingOwner owner;
-  struct Case {
-    const char* file;
-    std::function<WindowImplBase*()> make;
-  };
-  const Case cases[] = {
-      {"messagebox", [] { return new CMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"",
-                                                    L"前往跳转", L"取消"); }},
-      {"messageover", [] { return new CMwssageWndOver; }},
-      {"tips", [] { return new CMainAboutPic; }},
-      {"scale", [] { return new CScale; }},
-      {"history", [&] { return new CHistoryWnd(4, ini); }},
-      {"selpage", [&] { return new CSelPage(0, owner.GetHWND()); }},
-      {"password", [&] { return new CPasswordWnd(L"年度报告.pdf", L"/home/用户/文档/年度报告.pdf", owner.GetHWND()); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    std::unique_ptr<WindowImplBase> window(c.make());
-    ASSERT_NE(window->Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  // Once the X server shows the window: its controls are checked and its screenshot kept.
+  void Visit(WindowImplBase& window, const std::string& name) {
+    SCOPED_TRACE(name);
+    const HWND hwnd = window.GetHWND();
+    ASSERT_TRUE(PumpUntilShown(hwnd));
+    EXPECT_EQ(window.GetPaintManager()->GetDPIObj()->GetScale(), GetParam());
+    for (const std::string& fault : layout_check::Faults(*window.GetPaintManager()))
+      ADD_FAILURE() << name << ": " << fault;
+    RECT frame{};
+    GetWindowRect(hwnd, &frame);
+    EXPECT_TRUE(layout_check::SaveScreenArea(frame, Shot(name)));
+  }
+
+  // Creates the window centred on the screen, visits it and closes it.
+  void Show(WindowImplBase* made, const std::string& name, HWND owner = nullptr) {
+    std::unique_ptr<WindowImplBase> window(made);
+    ASSERT_NE(window->Create(owner, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
     EXPECT_TRUE(window->GetSkinError().IsEmpty()) << testing::PrintToString(window->GetSkinError().str());
     window->CenterWindow();
     window->ShowWindow(true, false);
-    EXPECT_TRUE(PumpUntilShown(window->GetHWND()));
-    std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_" + c.file + ".png";
-    EXPECT_TRUE(SaveWindowImage(window->GetHWND(), picture.c_str()));
+    Visit(*window, name);
     DestroyWindow(window->GetHWND());
   }
+};
+
+TEST_P(WindowsGallery, EveryDialogAndNoticeFits) {
+  windows_test::TempFolder folder;
+  const std::wstring ini = folder.WidePath("main.ini");
+  WritePrivateProfileStringW(L"PdfOcr", L"Count", L"3", ini.c_str());
+  WritePrivateProfileStringW(L"PdfOcr", L"1", L"2026-12-01 10:00:00,/home/用户/文档/年度报告.pdf,/home/用户/输出/年度报告.docx",
+                             ini.c_str());
+  WritePrivateProfileStringW(L"PdfOcr", L"2",
+                             L"2026-12-02 16:45:10,/home/用户/扫描/一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯.pdf,"
+                             L"/home/用户/输出/一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯.docx",
+                             ini.c_str());
+  WritePrivateProfileStringW(L"PdfOcr", L"3", L"2026-12-03 08:05:00,/tmp/a.pdf,/tmp/a.txt", ini.c_str());
+  windows_test::RecordingOwner owner;
+
+  Show(new CMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消"),
+       "windows-messagebox");
+  Show(new CMessageBoxWnd(L"警告!", L"请添加文件后再操作!", L"", L"确定", L""), "windows-messagebox-one-button");
+  Show(new CMwssageWndOver, "windows-list-full");
+  Show(new CMainAboutPic, "windows-busy-tip");
+  Show(new CScale, "windows-copied-toast");
+  Show(new CHistoryWnd(4, ini), "windows-history");
+  Show(new CSelPage(0, owner.GetHWND()), "windows-page-range");
+  Show(new CPasswordWnd(L"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯年度报告.pdf", L"/home/用户/文档/年度报告.pdf",
+                        owner.GetHWND()),
+       "windows-pdf-password");
 }
 
-TEST_F(OnScreen, ResultWindowShowsThePictureBoxesAndRows) {
+TEST_P(WindowsGallery, ResultWindowShowsThePictureAndItsRows) {
   windows_test::ResultHost host;
   host.path = Utf8ToWide(ZROCR_TEST_FIXTURES "/page_800x600.png");
   host.blocks = {windows_test::Block(100, 100, 700, 140, L"第一段识别文字"),
@@ -109,20 +111,46 @@ TEST_F(OnScreen, ResultWindowShowsThePictureBoxesAndRows) {
                  windows_test::Block(100, 400, 700, 440, L"Third block 123")};
   COcrTextWnd window(&host);
   ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 1060, 458), nullptr);
-  // The main window places it over its picture area; here it must fit the 1024-wide screen.
-  SetWindowPos(window.GetHWND(), nullptr, 10, 100, 1000, 458, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The main window places it over its page area, whose size grows with the scale.
+  const int scale = GetParam();
+  SetWindowPos(window.GetHWND(), nullptr, 10, 10, 1060 * scale / 100, 458 * scale / 100, SWP_NOZORDER | SWP_NOACTIVATE);
   window.LoadPicture();
   window.ShowResult();
   window.ShowWindow(true, false);
-  EXPECT_TRUE(PumpUntilShown(window.GetHWND()));
   SendMessageW(window.GetHWND(), WM_OCR_SELECT_BLOCK, 2, 1);
-  testx::PresentNow(window.GetHWND());
-  std::string picture = std::string(WINDOWS_SCREENSHOT_DIR) + "/windows_ocrwriting.png";
-  EXPECT_TRUE(SaveWindowImage(window.GetHWND(), picture.c_str()));
+  Visit(window, "windows-result");
   DestroyWindow(window.GetHWND());
 }
 
-TEST_F(OnScreen, MessageBoxAnswersARealClick) {
+TEST_P(WindowsGallery, CaptureWindowWhileSelecting) {
+  windows_test::TempFolder temp;
+  setenv("TMPDIR", temp.Path().c_str(), 1);
+  // Something of ours under the capture: dimmed outside the selection, bright inside it.
+  CMessageBoxWnd under(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消");
+  ASSERT_NE(under.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  under.CenterWindow();
+  ASSERT_TRUE(PumpUntilShown(under.GetHWND()));
+  capture_test::OwnerWindow owner;
+  OpenScrCapture(owner);
+  CScrCaptureWnd* capture = GetScrCaptureWnd();
+  ASSERT_TRUE(::IsWindow(capture->GetHWND()));
+  // A drag still held: the selection, its border and the magnifier show.
+  const int scale = GetParam();
+  const POINT from{300 * scale / 100, 200 * scale / 100}, to{620 * scale / 100, 420 * scale / 100};
+  ASSERT_TRUE(PumpUntilShown(capture->GetHWND()));
+  ASSERT_EQ(testx::Run({"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1",
+                        "mousemove", std::to_string((from.x + to.x) / 2), std::to_string((from.y + to.y) / 2),
+                        "mousemove", std::to_string(to.x), std::to_string(to.y)}),
+            0);
+  EXPECT_TRUE(PumpUntil([&] { return capture->GetSelectionRect().right == to.x; }));
+  Visit(*capture, "windows-capture");
+  ASSERT_EQ(testx::Run({"xdotool", "mouseup", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !owner.captured.empty(); }));
+  PumpUntil([] { return GetScrCaptureWnd() == nullptr || !IsWindow(GetScrCaptureWnd()->GetHWND()); });
+  DestroyWindow(under.GetHWND());
+}
+
+TEST_P(WindowsGallery, MessageBoxAnswersARealClick) {
   CMessageBoxWnd box(L"警告!", L"请添加文件后再操作!", L"", L"确定", L"取消");
   ASSERT_NE(box.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
   box.CenterWindow();
@@ -144,3 +172,8 @@ TEST_F(OnScreen, MessageBoxAnswersARealClick) {
   EXPECT_TRUE(clicked);
   EXPECT_EQ(result, static_cast<UINT>(IDCANCEL));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowsGallery, testing::Values(100, 150),
+                         [](const testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
+
+}  // namespace

@@ -222,6 +222,14 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const unsigned char* data, size_t
   return image;
 }
 
+HBITMAP CRenderEngine::LoadBitmapFromResource(const wchar_t* name) {
+  std::vector<unsigned char> bytes;
+  if (!name || !CPaintManagerUI::GetResourceFile(name, bytes)) return nullptr;
+  std::unique_ptr<TImageInfo> image(LoadImageFromMemory(bytes.data(), bytes.size()));
+  // The bitmap takes its own reference to the picture's surface.
+  return image ? CreateBitmapForCairoSurface(image->surface) : nullptr;
+}
+
 std::vector<std::unique_ptr<TImageInfo>> CRenderEngine::LoadGifFrames(const unsigned char* data, size_t size,
                                                                        std::vector<int>& frameTimes) {
   std::vector<std::unique_ptr<TImageInfo>> frames;

@@ -129,6 +129,7 @@ struct DialogRequest {
     bool separator = false;
     bool enabled = true;
     bool checked = false;
+    HBITMAP bitmap = nullptr;  // the item's picture (MIIM_BITMAP), drawn before its text
   };
   Kind kind = Kind::MessageBox;
   HWND owner = nullptr;

@@ -86,6 +86,10 @@ class CRenderEngine {
   // Wraps a copy of 32-bit BGRA pixels (rows top-down, width*4 bytes each).
   static TImageInfo* LoadImageFromPixels(const unsigned char* bgra, int width, int height, bool alpha);
   static void FreeImage(TImageInfo* image) { delete image; }
+  // A picture of the resource archive as a bitmap of the window layer, for what takes
+  // bitmaps rather than image strings (menu items); the caller deletes it with
+  // DeleteObject. Null when the archive has no such picture.
+  static HBITMAP LoadBitmapFromResource(const wchar_t* name);
   // The frames of an animated GIF, each composed in full, with their display
   // times in milliseconds; empty when the bytes are not a GIF.
   static std::vector<std::unique_ptr<TImageInfo>> LoadGifFrames(const unsigned char* data, size_t size,
