@@ -461,14 +461,6 @@ LRESULT DispatchMessageW(const MSG* msg) {
     applyingServerGeometry = false;
     return 0;
   }
-  if (msg->message == kFocusLostMessage) {
-    if (GetActiveWindow() == msg->hwnd) FocusLostToOtherClient();
-    return 0;
-  }
-  if (msg->message == kDisplayDpiMessage) {
-    DeliverDpiChangeTo(msg->hwnd, static_cast<UINT>(msg->lParam), static_cast<UINT>(msg->wParam));
-    return 0;
-  }
   if (window->threadId != CurrentThreadId())
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   LRESULT result = CallProc(window, msg->message, msg->wParam, msg->lParam);

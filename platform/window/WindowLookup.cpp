@@ -338,30 +338,22 @@ void InjectDpiChange(UINT dpi) {
 
 namespace window_system {
 
-namespace {
-std::vector<HWND> TopLevelWindows() {
-  std::lock_guard<std::mutex> lock(WindowsMutex());
-  return ZOrderLocked();
-}
-}  // namespace
-
-void DeliverDpiChangeTo(HWND hwnd, UINT old, UINT dpi) {
-  if (old == 0) old = USER_DEFAULT_SCREEN_DPI;
-  RECT rect;
-  if (!GetWindowRect(hwnd, &rect)) return;
-  // The suggested rectangle keeps the top-left corner and scales the size.
-  RECT suggested{rect.left, rect.top,
-                 rect.left + static_cast<LONG>(Width(rect) * static_cast<long long>(dpi) / old),
-                 rect.top + static_cast<LONG>(Height(rect) * static_cast<long long>(dpi) / old)};
-  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 void DeliverDpiChange(UINT old, UINT dpi) {
-  for (HWND hwnd : TopLevelWindows()) DeliverDpiChangeTo(hwnd, old, dpi);
-}
-
-void PostDpiChange(UINT old, UINT dpi) {
-  for (HWND hwnd : TopLevelWindows()) PostMessageW(hwnd, kDisplayDpiMessage, dpi, static_cast<LPARAM>(old));
+  if (old == 0) old = USER_DEFAULT_SCREEN_DPI;
+  std::vector<HWND> top;
+  {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    top = ZOrderLocked();
+  }
+  for (HWND hwnd : top) {
+    RECT rect;
+    if (!GetWindowRect(hwnd, &rect)) continue;
+    // The suggested rectangle keeps the top-left corner and scales the size.
+    RECT suggested{rect.left, rect.top,
+                   rect.left + static_cast<LONG>(Width(rect) * static_cast<long long>(dpi) / old),
+                   rect.top + static_cast<LONG>(Height(rect) * static_cast<long long>(dpi) / old)};
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  }
 }
 
 }  // namespace window_system

@@ -192,9 +192,6 @@ void ForgetFocusOf(HWND hwnd);
 
 // Sends WM_DPICHANGED to every top-level window (the display's DPI changed).
 void DeliverDpiChange(UINT oldDpi, UINT newDpi);
-void DeliverDpiChangeTo(HWND hwnd, UINT oldDpi, UINT newDpi);
-// The same from the event thread, which never waits for a window's thread.
-void PostDpiChange(UINT oldDpi, UINT newDpi);
 // The pointer left this process's windows.
 void PointerLeftWindows();
 // Set while the backend applies a position the server reports, so that it is not
@@ -205,13 +202,6 @@ extern thread_local bool applyingServerGeometry;
 // that the event thread never waits for a busy owner. A number in the range
 // Windows keeps for itself, so no program's own message can match it.
 constexpr UINT kServerGeometryMessage = 0x03F0;
-// Posted by the event thread, for the same reason, when the server moved the input
-// focus to another client while the window was the active one: its owner thread
-// takes the loss unless another of our windows has become active meanwhile.
-constexpr UINT kFocusLostMessage = 0x03F1;
-// Posted by the event thread to each top-level window when the display's DPI changed
-// (wParam: the new DPI, lParam: the old one): its owner thread sends WM_DPICHANGED.
-constexpr UINT kDisplayDpiMessage = 0x03F2;
 
 // ---- clipboard, for the display backend ---------------------------------------------
 // The text this process has put on the clipboard, as UTF-8; false when it has none.

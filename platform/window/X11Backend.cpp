@@ -327,7 +327,7 @@ void X11Backend::HandleResourceChange() {
     old = dpi_;
     dpi_ = fresh;
   }
-  if (fresh != old) PostDpiChange(old, fresh);
+  if (fresh != old) DeliverDpiChange(old, fresh);
 }
 
 cairo_surface_t* X11Backend::GrabScreen(const RECT& area) {

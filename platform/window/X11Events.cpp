@@ -180,9 +180,8 @@ void X11Backend::HandleFocusOut(::Window from) {
   XLockDisplay(display_);
   XGetInputFocus(display_, &focus, &revert);
   XUnlockDisplay(display_);
-  // Focus moving between our own windows is not a loss. The active window's thread
-  // takes the loss: waiting here for a busy thread would hold up every other event.
-  if (!HwndOf(focus)) PostMessageW(active, kFocusLostMessage, 0, 0);
+  // Focus moving between our own windows is not a loss.
+  if (!HwndOf(focus)) FocusLostToOtherClient();
 }
 
 void X11Backend::HandleConfigure(const XConfigureEvent& event) {

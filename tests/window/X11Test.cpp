@@ -329,36 +329,6 @@ TEST(X11Focus, AnotherClientTakingTheFocusSendsWmKillFocus) {
   waitpid(other, nullptr, 0);
 }
 
-// The active window's thread is busy (this one, which does not take its messages
-// until the end) when another client takes the focus: the loss waits for that
-// thread, and input for a window of another thread still arrives meanwhile.
-TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
-  ASSERT_TRUE(started);
-  Seen seenOther, seenBusy;
-  ShownWindow other(seenOther, L"ZR not activated", RECT{500, 300, 700, 450}, WS_EX_NOACTIVATE);
-  Handler handler = RedWindowWithCaption(seenBusy);
-  HWND busy = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR busy", RECT{100, 100, 300, 250});
-  auto focusedName = [] {
-    std::string name;
-    xvfb::Run({"xdotool", "getwindowfocus", "getwindowname"}, &name);
-    return name;
-  };
-  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR busy\n" && GetActiveWindow() == busy; }));
-  pid_t client = xvfb::Spawn({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/drag_source.py", "20", "500",
-                              "zr focus taker"},
-                             -1, true);
-  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "zr focus taker"}), 0);
-  Xdotool({"search", "--onlyvisible", "--name", "zr focus taker", "windowfocus", "--sync"});
-
-  Xdotool({"mousemove", "600", "400", "click", "1"});
-  EXPECT_TRUE(WaitFor([&] { return seenOther.With([&] { return !seenOther.clicks.empty(); }); }));
-  EXPECT_TRUE(PumpUntil([&] { return seenBusy.With([&] { return seenBusy.focusLost == 1; }); }));
-  EXPECT_EQ(GetActiveWindow(), nullptr);
-  kill(client, SIGTERM);
-  waitpid(client, nullptr, 0);
-  DestroyWindow(busy);
-}
-
 TEST(X11Focus, AClosedWindowsLateFocusReportLeavesTheWindowShownNextActive) {
   ASSERT_TRUE(started);
   Seen seenFirst, seenNext;
