@@ -7,8 +7,8 @@ build=${ZROCR_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 unset DISPLAY
 cd "$build"
-# A failed test gets one more run. Under heavy load a click made by a test under
-# openbox still goes missing now and then (cause not yet found); the event-thread
-# stall that lost clicks and clipboard requests elsewhere is mended.
+# A failed test gets one more run. Tests that drive windows with X input still lose
+# an event now and then in a fresh clone (three different ones in three runs at the
+# end of the last session, causes not yet found); every other known race is mended.
 # scripts/stress-tests.sh runs the suite with no retry.
 ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
