@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -151,9 +152,16 @@ bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot)
 }
 
 bool RunningProgram::AnswerFileDialog(const std::string& title, const std::string& path) {
-  std::string found;
-  if (xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}, &found) != 0)
+  // A person sees the screen when this fails; the test's output says which step.
+  auto fail = [&](const char* step) {
+    std::fprintf(stderr, "file dialog \"%s\": %s\n", title.c_str(), step);
+    Screenshot("file-dialog-failed");
     return false;
+  };
+  std::string found;
+  // The dialog is another program (GTK): on a busy machine its first start is slow.
+  if (xvfb::Run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}, &found) != 0)
+    return fail("it did not show");
   const std::string dialog = found.substr(0, found.find('\n'));
   xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
   // The location field takes a typed path; Return confirms it.
@@ -166,11 +174,14 @@ bool RunningProgram::AnswerFileDialog(const std::string& title, const std::strin
   // has seen the dialog end: a click before that is dropped, as on Windows.
   const Spot whole{main_.width, main_.height};
   const std::string before = Digest({0, 0}, whole);
-  for (int press = 0; press < 5; ++press) {
+  bool closed = false;
+  for (int press = 0; press < 20 && !closed; ++press) {
     xvfb::Run({"xdotool", "key", "Return"});
-    if (WaitUntil(gone, 3)) return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
+    closed = WaitUntil(gone, 3);
   }
-  return false;
+  if (!closed) return fail("Return did not close it");
+  if (!WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 30)) return fail("the main window did not change after it");
+  return true;
 }
 
 std::vector<ScreenWindow> RunningProgram::VisibleWindows() {
