@@ -190,9 +190,19 @@ std::string RunTime(double seconds) {
   return text;
 }
 
-constexpr int kBatch = 1;
-constexpr int kPdf = 4;
 constexpr int kRunLimitSeconds = 600;
+
+// One line per run through the program: its time against the reference's, and both
+// texts' error rates, so that a fast run that read nothing shows as such.
+void PrintRun(on_screen::RunningProgram& program, const std::string& name, const char* what, const char* reference,
+              double ours, double commandLine, const std::string& expected, const std::string& oursText,
+              const std::string& theirsText) {
+  if (ours < 0) program.Screenshot("bench-" + name + "-failed");
+  std::printf("%s through ZROCR: %s; %s, one thread %.2f s; ratio %.2f; character error rate %.1f%% and %.1f%%\n",
+              what, RunTime(ours).c_str(), reference, commandLine, ours / commandLine,
+              100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
+              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
+}
 
 void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
   std::vector<std::string> pictures;
@@ -202,7 +212,7 @@ void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
     zrocr_pictures::WriteTextPng(PageLines(8, i), 20, pictures.back());
   }
   double ours = -1;
-  if (program.ClickAndWaitForChange(on_screen::HomeTile(kBatch)) &&
+  if (program.ClickAndWaitForChange(on_screen::HomeTile(on_screen::kBatch)) &&
       program.DropFiles(pictures, on_screen::kStartPageButton)) {
     program.Click(on_screen::kTxtOption);
     auto started = std::chrono::steady_clock::now();
@@ -215,11 +225,8 @@ void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
     for (const auto& picture : pictures) theirsText += CommandLineText(picture, true);
   });
   for (int i = 0; i < 10; ++i) expected += Joined(PageLines(8, i));
-  if (ours < 0) program.Screenshot("bench-batch-failed");
-  std::printf("10-picture batch (8 lines each) through ZROCR: %s; tesseract command line in a loop, one thread %.2f s; "
-              "ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
-              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
-              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
+  PrintRun(program, "batch", "10-picture batch (8 lines each)", "tesseract command line in a loop", ours, commandLine,
+           expected, oursText, theirsText);
 }
 
 void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
@@ -238,7 +245,7 @@ void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) 
   for (const auto& argument : arguments) command += "'" + argument + "' ";
   RunCommand(command);
   double ours = -1;
-  if (program.ClickAndWaitForChange(on_screen::ModeOption(kPdf))) {
+  if (program.ClickAndWaitForChange(on_screen::ModeOption(on_screen::kPdf))) {
     program.Click(on_screen::kStartPageButton);
     if (program.AnswerFileDialog("请选择一个文件", pdf)) {
       program.Click(on_screen::kTxtOption);
@@ -255,11 +262,8 @@ void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) 
     for (int page = 1; page <= 5; ++page) theirsText += CommandLineText(scratch / ("theirs/p" + std::to_string(page) + ".png"), true);
   });
   for (int i = 0; i < 5; ++i) expected += Joined(PageLines(24, i));
-  if (ours < 0) program.Screenshot("bench-pdf-failed");
-  std::printf("5-page PDF (24 lines a page) through ZROCR: %s; mutool draw and tesseract command line in a loop, one "
-              "thread %.2f s; ratio %.2f; character error rate %.1f%% and %.1f%%\n", RunTime(ours).c_str(), commandLine,
-              ours / commandLine, 100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
-              100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
+  PrintRun(program, "pdf", "5-page PDF (24 lines a page)", "mutool draw and tesseract command line in a loop", ours,
+           commandLine, expected, oursText, theirsText);
 }
 
 long ResidentKiB(pid_t pid) {

@@ -24,6 +24,8 @@ struct ScreenWindow {
 struct Spot {
   int x, y;
 };
+// The five modes, in the order of the home tiles and the tabs.
+enum Mode { kSingleImage = 0, kBatch = 1, kCapture = 2, kCard = 3, kPdf = 4 };
 Spot HomeTile(int mode);    // the five tiles of the home page
 Spot ModeOption(int mode);  // the mode tabs under the caption
 constexpr Spot kStartPageButton{530, 422};  // "选择图片", "添加PDF", ... in the middle of each start page

@@ -17,10 +17,6 @@ using namespace scribon_test;
 
 namespace {
 
-constexpr int kSingleImage = 0;
-constexpr int kBatch = 1;
-constexpr int kPdf = 4;
-
 class ProgramOnScreen : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(program.failure(), ""); }

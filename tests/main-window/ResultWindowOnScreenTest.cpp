@@ -16,8 +16,6 @@ using namespace scribon_test;
 
 namespace {
 
-constexpr int kSingleImage = 0;
-
 class ResultWindowOnScreen : public testing::TestWithParam<bool> {
  protected:
   ResultWindowOnScreen() : program(GetParam() ? testx::StartWindowManager : std::function<bool()>()) {}

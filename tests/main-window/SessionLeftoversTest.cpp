@@ -17,8 +17,6 @@ using namespace scribon_test;
 
 namespace {
 
-constexpr int kSingleImage = 0;
-constexpr int kCapture = 2;
 constexpr Spot kClose{1030, 30};
 // The exit question (380 x 238) and its 确定 button.
 constexpr Spot kExitQuestionSize{380, 238};
