@@ -167,6 +167,25 @@ void SetKeyDown(int virtualKey, bool down) {
   UpdateKeys(keyState, virtualKey, down);
 }
 
+void ReleaseModifiersNotHeld(bool shift, bool control, bool alt) {
+  struct Modifier {
+    bool held;
+    int keys[3];
+  };
+  const Modifier modifiers[] = {{shift, {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}},
+                                {control, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}},
+                                {alt, {VK_MENU, VK_LMENU, VK_RMENU}}};
+  std::lock_guard<std::mutex> lock(inputMutex);
+  for (const Modifier& modifier : modifiers) {
+    if (modifier.held || !(keyState[modifier.keys[0]] & 0x80)) continue;
+    // The release never became a message, so the threads' view lets go too.
+    for (int key : modifier.keys) {
+      keyState[key] &= 0x01;
+      messageKeyState[key] &= 0x01;
+    }
+  }
+}
+
 void ApplyInputToKeyState(const QueuedMessage& entry) {
   int key = 0;
   bool down = false;

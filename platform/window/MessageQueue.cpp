@@ -30,6 +30,7 @@ std::map<DWORD, std::weak_ptr<ThreadQueue>>& Queues() {
 }
 
 void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+  if (!sent->sender) return;
   std::lock_guard<std::mutex> lock(sent->sender->mutex);
   sent->result = result;
   sent->done = true;
@@ -70,7 +71,10 @@ bool WindowFilterMatches(HWND filter, HWND hwnd) {
 void HandleSent(ThreadQueue& queue, const std::shared_ptr<SentMessage>& sent) {
   ++queue.handlingSent;
   LRESULT result = 0;
-  if (auto window = GetWindowData(sent->hwnd)) result = CallProc(window, sent->message, sent->wParam, sent->lParam);
+  if (sent->task)
+    sent->task();
+  else if (auto window = GetWindowData(sent->hwnd))
+    result = CallProc(window, sent->message, sent->wParam, sent->lParam);
   --queue.handlingSent;
   Complete(sent, result);
 }
@@ -232,6 +236,22 @@ void PostInput(HWND hwnd, const QueuedMessage& input) {
   std::lock_guard<std::mutex> lock(window->queue->mutex);
   if (!window->queue->alive) return;
   window->queue->posted.push_back(input);
+  window->queue->Notify();
+}
+
+void RunOnWindowThread(HWND hwnd, std::function<void()> task) {
+  auto window = GetWindowData(hwnd);
+  if (!window) return;
+  if (window->threadId == CurrentThreadId() || !window->queue) {
+    task();
+    return;
+  }
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->task = std::move(task);
+  std::lock_guard<std::mutex> lock(window->queue->mutex);
+  if (!window->queue->alive) return;
+  window->queue->sent.push_back(std::move(sent));
   window->queue->Notify();
 }
 

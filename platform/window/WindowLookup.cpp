@@ -346,13 +346,16 @@ void DeliverDpiChange(UINT old, UINT dpi) {
     top = ZOrderLocked();
   }
   for (HWND hwnd : top) {
-    RECT rect;
-    if (!GetWindowRect(hwnd, &rect)) continue;
-    // The suggested rectangle keeps the top-left corner and scales the size.
-    RECT suggested{rect.left, rect.top,
-                   rect.left + static_cast<LONG>(Width(rect) * static_cast<long long>(dpi) / old),
-                   rect.top + static_cast<LONG>(Height(rect) * static_cast<long long>(dpi) / old)};
-    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    // The event thread tells every window and waits for none of them.
+    RunOnWindowThread(hwnd, [hwnd, old, dpi] {
+      RECT rect;
+      if (!GetWindowRect(hwnd, &rect)) return;
+      // The suggested rectangle keeps the top-left corner and scales the size.
+      RECT suggested{rect.left, rect.top,
+                     rect.left + static_cast<LONG>(Width(rect) * static_cast<long long>(dpi) / old),
+                     rect.top + static_cast<LONG>(Height(rect) * static_cast<long long>(dpi) / old)};
+      SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    });
   }
 }
 

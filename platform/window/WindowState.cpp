@@ -22,6 +22,24 @@ DWORD StyleOf(HWND hwnd) {
   return window ? window->style : 0;
 }
 
+// Activation and focus are told to a window on its own thread, and not waited for
+// when that is another thread. What arrives late is dropped if the window's state has
+// changed again meanwhile: it would report what is no longer true.
+void TellActivation(HWND hwnd, bool active, HWND other) {
+  RunOnWindowThread(hwnd, [hwnd, active, other] {
+    if (!IsWindow(hwnd) || (GetActiveWindow() == hwnd) != active) return;
+    SendMessageW(hwnd, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+    SendMessageW(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, reinterpret_cast<LPARAM>(other));
+  });
+}
+
+void TellFocus(HWND hwnd, bool focused, HWND other) {
+  RunOnWindowThread(hwnd, [hwnd, focused, other] {
+    if (!IsWindow(hwnd) || (GetFocus() == hwnd) != focused) return;
+    SendMessageW(hwnd, focused ? WM_SETFOCUS : WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+  });
+}
+
 }  // namespace
 
 namespace window_system {
@@ -35,11 +53,8 @@ void FocusLostToOtherClient() {
     focusWindow = nullptr;
     activeWindow = nullptr;
   }
-  if (focus) SendMessageW(focus, WM_KILLFOCUS, 0, 0);
-  if (active) {
-    SendMessageW(active, WM_NCACTIVATE, FALSE, 0);
-    SendMessageW(active, WM_ACTIVATE, WA_INACTIVE, 0);
-  }
+  if (focus) TellFocus(focus, false, nullptr);
+  if (active) TellActivation(active, false, nullptr);
 }
 
 void ForgetFocusOf(HWND hwnd) {
@@ -181,13 +196,13 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd) return old;
     focusWindow = hwnd;
   }
-  if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (old) TellFocus(old, false, hwnd);
   if (hwnd) {
     HWND root = RootOf(hwnd);
     if (root != GetActiveWindow()) SetActiveWindow(root);
     if (auto window = GetWindowData(root); window && window->native)
       Backend().SetInputFocus(window->native);
-    SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    TellFocus(hwnd, true, old);
   }
   return old;
 }
@@ -207,14 +222,8 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old == root) return old;
     activeWindow = root;
   }
-  if (old && IsWindow(old)) {
-    SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
-  }
-  if (root) {
-    SendMessageW(root, WM_NCACTIVATE, TRUE, 0);
-    SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-  }
+  if (old) TellActivation(old, false, root);
+  if (root) TellActivation(root, true, old);
   return old;
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,7 +79,8 @@ struct SentMessage {
   LPARAM lParam = 0;
   LRESULT result = 0;
   bool done = false;  // guarded by the sender's queue mutex
-  std::shared_ptr<ThreadQueue> sender;
+  std::shared_ptr<ThreadQueue> sender;  // none when nobody waits for the answer
+  std::function<void()> task;           // run in place of a message when set
 };
 
 // Raw input waits in the queue in screen coordinates; it becomes a client or
@@ -147,6 +149,12 @@ LRESULT CallProc(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
                  LPARAM lParam);
 // Queues raw input for the owner thread of a window (any thread may call it).
 void PostInput(HWND hwnd, const QueuedMessage& input);
+// Runs the task on the owner thread of a window, as that thread handles sent
+// messages: at once when called there, else without waiting for it. State
+// changes other threads tell a window about go this way, so that a busy or
+// stuck thread holds up nobody but itself; the task checks that what it tells
+// is still true when it runs.
+void RunOnWindowThread(HWND hwnd, std::function<void()> task);
 // Wakes the owner thread of a window so it looks for paint work.
 void WakeOwner(const Window& window);
 void RemoveMessagesOf(HWND hwnd);
@@ -168,6 +176,9 @@ cairo_surface_t* SnapshotScreenImage(const RECT& area);  // caller destroys
 
 // ---- input state and mouse routing ---------------------------------------------------
 void SetKeyDown(int virtualKey, bool down);
+// Lets go of the modifier keys the device reports as not held: their release may
+// have gone to no window of ours (the window with the focus was hidden meanwhile).
+void ReleaseModifiersNotHeld(bool shift, bool control, bool alt);
 // Brings GetKeyState up to date with an input message being taken.
 void ApplyInputToKeyState(const QueuedMessage& entry);
 void SetCursorPosition(POINT point);

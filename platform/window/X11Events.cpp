@@ -65,6 +65,12 @@ int GenericKey(int virtualKey) {
   }
 }
 
+// An event's state is that of the modifiers just before it; Alt is Mod1 on every
+// keyboard map a server starts with.
+void ReleaseModifiersNotHeld(unsigned int state) {
+  window_system::ReleaseModifiersNotHeld(state & ShiftMask, state & ControlMask, state & Mod1Mask);
+}
+
 }  // namespace
 
 void X11Backend::EventLoop() {
@@ -146,6 +152,7 @@ void X11Backend::Handle(XEvent& event) {
 }
 
 void X11Backend::HandleButton(const XButtonEvent& event, bool press) {
+  ReleaseModifiersNotHeld(event.state);
   HWND hwnd = HwndOf(event.window);
   POINT point{event.x_root, event.y_root};
   static const int buttonKeys[] = {0, VK_LBUTTON, VK_MBUTTON, VK_RBUTTON};
@@ -161,6 +168,7 @@ void X11Backend::HandleButton(const XButtonEvent& event, bool press) {
 }
 
 void X11Backend::HandleKey(XKeyEvent& event, bool press) {
+  ReleaseModifiersNotHeld(event.state);
   char text[16] = {};
   KeySym keysym = 0;
   int length = XLookupString(&event, text, sizeof text - 1, &keysym, nullptr);

@@ -125,6 +125,21 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   const bool again = program.WaitForWindowOfSize(1280, 800);
   if (!again) program.Screenshot("session-altf-capture-missing");
   ASSERT_TRUE(again) << "Alt+F after a button capture did not open the capture window";
+  // Escape gives the screen back; the release of Alt went to no window of the
+  // program, which must not leave Alt held for the capture window.
+  xvfb::Run({"xdotool", "key", "Escape"});
+  const bool back = RunningProgram::WaitUntil([&] {
+    bool captureShown = false, mainShown = false;
+    for (const ScreenWindow& window : program.VisibleWindows()) {
+      captureShown |= window.width == 1280 && window.height == 800;
+      mainShown |= window.width == 1060 && window.height == 750;
+    }
+    return mainShown && !captureShown;
+  });
+  if (!back) program.Screenshot("session-escape-left-capture");
+  ASSERT_TRUE(back) << "Escape after an Alt+F capture did not give the main window back";
+  program.Key("alt+f");
+  ASSERT_TRUE(program.WaitForWindowOfSize(1280, 800)) << "Alt+F after Escape did not open the capture window";
   DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the second capture was not shown";
 

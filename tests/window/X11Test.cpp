@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "TestWindows.h"
@@ -350,6 +351,53 @@ TEST(X11Focus, AClosedWindowsLateFocusReportLeavesTheWindowShownNextActive) {
   EXPECT_EQ(GetActiveWindow(), shown);
   EXPECT_EQ(seenNext.With([&] { return seenNext.focusLost; }), 0);
   DestroyWindow(shown);
+}
+
+TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
+  ASSERT_TRUE(started);
+  constexpr UINT kBusy = WM_USER + 60;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> busy{false};
+  Handler busyHandler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_DESTROY) PostQuitMessage(0);
+    if (m != kBusy) return std::nullopt;
+    busy = true;
+    released.wait();
+    return 0;
+  };
+  std::atomic<HWND> busyWindow{nullptr};
+  std::thread busyThread([&] {
+    busyWindow = CreateTestWindow(&busyHandler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR busy", RECT{100, 100, 300, 250});
+    RunLoop();
+  });
+  Seen seen;
+  ShownWindow other(seen, L"ZR not busy", RECT{400, 100, 600, 250});
+  ASSERT_TRUE(WaitFor([&] { return busyWindow.load() != nullptr; }));
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR busy"}), 0);
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR not busy"}), 0);
+  Xdotool({"mousemove", "200", "200", "click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == busyWindow.load(); }));
+
+  // The focused window's thread is busy when another client takes the focus: its
+  // loss waits for it, and a click on a window of another thread must not.
+  PostMessageW(busyWindow, kBusy, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return busy.load(); }));
+  pid_t client = xvfb::Spawn({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/drag_source.py", "700", "400",
+                              "zr focus taker"},
+                             -1, true);
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "zr focus taker"}), 0);
+  Xdotool({"search", "--onlyvisible", "--name", "zr focus taker", "windowfocus"});
+  ASSERT_TRUE(WaitFor([] { return GetFocus() == nullptr; }));
+  Xdotool({"mousemove", "500", "200", "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return !seen.clicks.empty(); }); }))
+      << "the click waited for the busy thread";
+
+  release.set_value();
+  PostMessageW(busyWindow, WM_CLOSE, 0, 0);
+  busyThread.join();
+  kill(client, SIGTERM);
+  waitpid(client, nullptr, 0);
 }
 
 TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
