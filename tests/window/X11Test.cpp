@@ -65,6 +65,13 @@ int Xdotool(const std::vector<std::string>& arguments) {
   return xvfb::Run(argv);
 }
 
+// The name of the window holding the server's input focus, with a newline.
+std::string ServerFocusName() {
+  std::string name;
+  xvfb::Run({"xdotool", "getwindowfocus", "getwindowname"}, &name);
+  return name;
+}
+
 // What a test window saw, written on its thread and read on the test's.
 struct Seen {
   std::mutex mutex;
@@ -336,18 +343,13 @@ TEST(X11Focus, AClosedWindowsLateFocusReportLeavesTheWindowShownNextActive) {
   Handler first = RedWindowWithCaption(seenFirst), next = RedWindowWithCaption(seenNext);
   HWND closing = CreateTestWindow(&first, WS_POPUP | WS_VISIBLE, nullptr, L"ZR closing", RECT{100, 100, 300, 250});
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR closing"}), 0);
-  auto focusedName = [] {
-    std::string name;
-    xvfb::Run({"xdotool", "getwindowfocus", "getwindowname"}, &name);
-    return name;
-  };
-  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR closing\n"; }));
+  ASSERT_TRUE(PumpUntil([&] { return ServerFocusName() == "ZR closing\n"; }));
   // The server reports the closed window's loss of the focus only after the next
   // window has become active here.
   DestroyWindow(closing);
   HWND shown = CreateTestWindow(&next, WS_POPUP, nullptr, L"ZR shown next", RECT{400, 100, 600, 250});
   ShowWindow(shown, SW_SHOW);
-  ASSERT_TRUE(PumpUntil([&] { return focusedName() == "ZR shown next\n"; }));
+  ASSERT_TRUE(PumpUntil([&] { return ServerFocusName() == "ZR shown next\n"; }));
   EXPECT_EQ(GetActiveWindow(), shown);
   EXPECT_EQ(seenNext.With([&] { return seenNext.focusLost; }), 0);
   DestroyWindow(shown);
@@ -371,6 +373,21 @@ TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
     busyWindow = CreateTestWindow(&busyHandler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR busy", RECT{100, 100, 300, 250});
     RunLoop();
   });
+  // However the test ends, the busy thread is let go and ended.
+  struct EndBusyThread {
+    std::promise<void>& release;
+    std::atomic<HWND>& window;
+    std::thread& thread;
+    ~EndBusyThread() {
+      try {
+        release.set_value();
+      } catch (const std::future_error&) {
+      }
+      WaitFor([&] { return window.load() != nullptr; });
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      thread.join();
+    }
+  } endBusyThread{release, busyWindow, busyThread};
   Seen seen;
   ShownWindow other(seen, L"ZR not busy", RECT{400, 100, 600, 250});
   ASSERT_TRUE(WaitFor([&] { return busyWindow.load() != nullptr; }));
@@ -378,6 +395,8 @@ TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR not busy"}), 0);
   Xdotool({"mousemove", "200", "200", "click", "1"});
   ASSERT_TRUE(WaitFor([&] { return GetFocus() == busyWindow.load(); }));
+  // The window's thread asks the server for the focus after taking it here.
+  ASSERT_TRUE(WaitFor([] { return ServerFocusName() == "ZR busy\n"; }));
 
   // The focused window's thread is busy when another client takes the focus: its
   // loss waits for it, and a click on a window of another thread must not.
@@ -388,14 +407,11 @@ TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
                              -1, true);
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "zr focus taker"}), 0);
   Xdotool({"search", "--onlyvisible", "--name", "zr focus taker", "windowfocus"});
-  ASSERT_TRUE(WaitFor([] { return GetFocus() == nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return GetFocus() == nullptr; })) << "server focus: " << ServerFocusName();
   Xdotool({"mousemove", "500", "200", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return !seen.clicks.empty(); }); }))
       << "the click waited for the busy thread";
 
-  release.set_value();
-  PostMessageW(busyWindow, WM_CLOSE, 0, 0);
-  busyThread.join();
   kill(client, SIGTERM);
   waitpid(client, nullptr, 0);
 }
