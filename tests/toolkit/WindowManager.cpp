@@ -22,6 +22,16 @@ extern char** environ;
 namespace testx {
 namespace {
 
+// Other clients' windows come and go between a listing and the questions asked
+// about each one: a window gone meanwhile is skipped. Xlib's own handler would end
+// the test process.
+int IgnoreWindowGone(Display*, XErrorEvent*) { return 0; }
+
+Display* OpenDisplay() {
+  XSetErrorHandler(IgnoreWindowGone);
+  return XOpenDisplay(nullptr);
+}
+
 bool WindowManagerRuns(Display* display) {
   Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   Atom type;
@@ -36,7 +46,7 @@ bool WindowManagerRuns(Display* display) {
 }
 
 bool HasWmState(Display* display, Window window) {
-  Atom type;
+  Atom type = 0;
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
@@ -122,7 +132,7 @@ bool StartWindowManager() {
   }
   close(life[0]);
   fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   if (!display) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!WindowManagerRuns(display) && std::chrono::steady_clock::now() < end)
@@ -158,7 +168,7 @@ unsigned long ScreenPixel(int x, int y) {
 }
 
 bool SetScreenDpi(int dpi) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   if (!display) return false;
   const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
   XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING, 8,
@@ -169,7 +179,7 @@ bool SetScreenDpi(int dpi) {
 }
 
 bool ServerPlaceOf(const std::string& title, ServerPlace* place) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   if (!display) return false;
   bool found = false;
   for (unsigned long window : MappedClients(display)) {
@@ -188,7 +198,7 @@ bool ServerPlaceOf(const std::string& title, ServerPlace* place) {
 }
 
 std::vector<unsigned long> StackingOrder() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   if (!display) return {};
   const std::vector<unsigned long> clients = MappedClients(display);
   XCloseDisplay(display);
