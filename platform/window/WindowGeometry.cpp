@@ -14,12 +14,13 @@ namespace window_system {
 
 thread_local bool applyingServerGeometry = false;
 
-WPARAM ServerGeometryPosition(HWND hwnd, int x, int y) {
-  unsigned moves = 0;
-  {
-    std::lock_guard<std::mutex> lock(WindowsMutex());
-    if (auto window = FindWindowLocked(hwnd)) moves = window->nativeMoves;
-  }
+unsigned NativeMovesOf(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  auto window = FindWindowLocked(hwnd);
+  return window ? window->nativeMoves : 0;
+}
+
+WPARAM ServerGeometryPosition(unsigned moves, int x, int y) {
   return static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(x, y))) | (static_cast<WPARAM>(moves) << 32);
 }
 
@@ -147,11 +148,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (native) {
     if ((moved || sized) && !applyingServerGeometry) {
-      {
-        std::lock_guard<std::mutex> lock(WindowsMutex());
-        ++window->nativeMoves;
-      }
       Backend().MoveNative(native, now);
+      // Counted after the request went out: a report the event thread weighs
+      // meanwhile either is older than this request by its number or carries the
+      // count from before, and is dropped when it arrives.
+      std::lock_guard<std::mutex> lock(WindowsMutex());
+      ++window->nativeMoves;
     }
     if (!(pos.flags & SWP_NOZORDER)) {
       bool topmost;

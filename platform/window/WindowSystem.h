@@ -214,9 +214,13 @@ extern thread_local bool applyingServerGeometry;
 // bits each), so that the event thread never waits for a busy owner. A number in
 // the range Windows keeps for itself, so no program's own message can match it.
 constexpr UINT kServerGeometryMessage = 0x03F0;
-// x and y, 16 bits each, and above them the window's count of moves sent to the
-// server when the report came in.
-WPARAM ServerGeometryPosition(HWND hwnd, int x, int y);
+// The window's count of moves and resizes sent to the server. The count goes up
+// only once the request's number is known to the backend, so a count read before a
+// report is checked against the latest request is never newer than that check.
+unsigned NativeMovesOf(HWND hwnd);
+// x and y, 16 bits each, and above them the window's count of moves read when the
+// report came in.
+WPARAM ServerGeometryPosition(unsigned moves, int x, int y);
 // False once the program has moved or sized the window after the report came in:
 // the server answers that newer request, and the report is out of date.
 bool ServerGeometryIsCurrent(HWND hwnd, WPARAM position);

@@ -203,6 +203,8 @@ void X11Backend::HandleFocusOut(::Window from) {
 void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   HWND hwnd = HwndOf(event.window);
   if (!hwnd) return;
+  // Read before anything else: a move the program makes from here on outdates this report.
+  const unsigned moves = NativeMovesOf(hwnd);
   RECT rect;
   if (!GetWindowRect(hwnd, &rect)) return;
   int x = event.x, y = event.y;
@@ -252,7 +254,7 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   LONG height = rect.bottom - rect.top == 0 ? 0 : event.height;
   // The window's count of moves goes along: a move the program makes before this
   // report is applied supersedes it.
-  PostMessageW(hwnd, kServerGeometryMessage, ServerGeometryPosition(hwnd, x, y), MAKELPARAM(width, height));
+  PostMessageW(hwnd, kServerGeometryMessage, ServerGeometryPosition(moves, x, y), MAKELPARAM(width, height));
 }
 
 void X11Backend::HandleExpose(const XExposeEvent& event) {
