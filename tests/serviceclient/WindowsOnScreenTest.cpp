@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "FeedbackWnd.h"
+#include "GalleryOnScreen.h"
 #include "LayoutCheck.h"
 #include "MessageWnd.h"
 #include "PumpOnScreen.h"
@@ -42,15 +43,8 @@ std::string FocusedWindowName() {
   return name;
 }
 
-// One X server of our own for the test process; it goes after the last window, at exit.
-testx::XvfbSession& Xvfb() {
-  // Room for the largest window at 150%.
-  static testx::XvfbSession* session = new testx::XvfbSession("1600x1200x24");
-  return *session;
-}
-
 TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShowsRightAfter) {
-  ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+  ASSERT_TRUE(testx::GalleryServer().Ok()) << "Xvfb did not start";
   HWND host = helmtest::CreateHostWindow();
   ASSERT_NE(host, nullptr);
   CTalk2Svr talk(host, false);
@@ -106,7 +100,7 @@ TEST(WindowsOnScreen, ExitQuestionTakesARealClickAndThePanelShowsRightAfter) {
 class Gallery : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+    ASSERT_TRUE(testx::GalleryServer().Ok()) << "Xvfb did not start";
     // The scale the windows are made at: as if the desktop had it from the start.
     InjectDpiChange(static_cast<UINT>(GetParam() * 96 / 100));
     host_ = helmtest::CreateHostWindow();
@@ -120,15 +114,8 @@ class Gallery : public testing::TestWithParam<int> {
     InjectDpiChange(96);
   }
 
-  // Once the X server shows the window: its controls are checked and its screenshot kept.
   void Visit(HWND window, DuiLib::CPaintManagerUI& manager, const std::string& name) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(testx::PumpUntilShown(window));
-    EXPECT_EQ(manager.GetDPIObj()->GetScale(), GetParam());
-    for (const std::string& fault : layout_check::Faults(manager)) ADD_FAILURE() << name << ": " << fault;
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    EXPECT_TRUE(layout_check::SaveScreenArea(frame, Shot(name)));
+    testx::VisitShownWindow(window, manager, GetParam(), name, Shot(name));
   }
 
   std::string Shot(const std::string& name) const {

@@ -7,8 +7,7 @@
 
 #include <string>
 
-#include "LayoutCheck.h"
-#include "PumpOnScreen.h"
+#include "GalleryOnScreen.h"
 #include "TestSupport.h"
 #include "TipWnd.h"
 #include "UpdateMessages.h"
@@ -25,19 +24,12 @@ const std::string& SkinArchive() {
   return bytes;
 }
 
-// Room for the window and its shadow at 150%; one server for the process, before its first window.
-testx::XvfbSession& Xvfb() {
-  static testx::XvfbSession* session = new testx::XvfbSession("1600x1200x24");
-  return *session;
-}
-
 using testx::PumpUntil;
-using testx::PumpUntilShown;
 
 class UpdateWindowGallery : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+    ASSERT_TRUE(testx::GalleryServer().Ok()) << "Xvfb did not start";
     InjectDpiChange(static_cast<UINT>(GetParam() * 96 / 100));
     ASSERT_FALSE(SkinArchive().empty());
     DuiLib::CPaintManagerUI::SetResourceZip(SkinArchive().data(), static_cast<unsigned>(SkinArchive().size()));
@@ -64,18 +56,10 @@ class UpdateWindowGallery : public testing::TestWithParam<int> {
     return setup;
   }
 
-  // Once the X server shows the window: its controls are checked and its screenshot kept.
   void Visit(TipWnd& window, const std::string& state) {
-    SCOPED_TRACE(state);
-    const HWND hwnd = window.GetHWND();
-    ASSERT_TRUE(PumpUntilShown(hwnd));
-    EXPECT_EQ(window.GetPaintManager()->GetDPIObj()->GetScale(), GetParam());
-    for (const std::string& fault : layout_check::Faults(*window.GetPaintManager()))
-      ADD_FAILURE() << state << ": " << fault;
-    RECT frame{};
-    GetWindowRect(hwnd, &frame);
-    EXPECT_TRUE(layout_check::SaveScreenArea(
-        frame, std::string(UPDATER_GALLERY_DIR) + "/update-" + state + "-" + std::to_string(GetParam()) + ".png"));
+    testx::VisitShownWindow(window.GetHWND(), *window.GetPaintManager(), GetParam(), state,
+                            std::string(UPDATER_GALLERY_DIR) + "/update-" + state + "-" + std::to_string(GetParam()) +
+                                ".png");
   }
 
   TipWnd* Open(TipWndSetup setup) {

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "CaptureTestSupport.h"
+#include "GalleryOnScreen.h"
 #include "HistoryWnd.h"
-#include "LayoutCheck.h"
 #include "MainAboutPic.h"
 #include "MessageBoxWnd.h"
 #include "MwssageWndOver.h"
@@ -29,19 +29,13 @@ using namespace DuiLib;
 
 namespace {
 
-// Room for the largest window at 150%; one server for the process, before its first window.
-testx::XvfbSession& Xvfb() {
-  static testx::XvfbSession* session = new testx::XvfbSession("1600x1200x24");
-  return *session;
-}
-
 using testx::PumpUntil;
 using testx::PumpUntilShown;
 
 class WindowsGallery : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Xvfb().Ok()) << "Xvfb did not start";
+    ASSERT_TRUE(testx::GalleryServer().Ok()) << "Xvfb did not start";
     // The scale the windows are made at: as if the desktop had it from the start.
     InjectDpiChange(static_cast<UINT>(GetParam() * 96 / 100));
     windows_test::UseZrocrSkin();
@@ -52,17 +46,8 @@ class WindowsGallery : public testing::TestWithParam<int> {
     return std::string(WINDOWS_SCREENSHOT_DIR) + "/gallery/" + name + "-" + std::to_string(GetParam()) + ".png";
   }
 
-  // Once the X server shows the window: its controls are checked and its screenshot kept.
   void Visit(WindowImplBase& window, const std::string& name) {
-    SCOPED_TRACE(name);
-    const HWND hwnd = window.GetHWND();
-    ASSERT_TRUE(PumpUntilShown(hwnd));
-    EXPECT_EQ(window.GetPaintManager()->GetDPIObj()->GetScale(), GetParam());
-    for (const std::string& fault : layout_check::Faults(*window.GetPaintManager()))
-      ADD_FAILURE() << name << ": " << fault;
-    RECT frame{};
-    GetWindowRect(hwnd, &frame);
-    EXPECT_TRUE(layout_check::SaveScreenArea(frame, Shot(name)));
+    testx::VisitShownWindow(window.GetHWND(), *window.GetPaintManager(), GetParam(), name, Shot(name));
   }
 
   // Creates the window centred on the screen, visits it and closes it.
