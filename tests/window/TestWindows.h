@@ -40,8 +40,8 @@ inline const wchar_t* TestClass() {
 }
 
 inline HWND CreateTestWindow(Handler* handler, DWORD style = WS_POPUP, HWND parent = nullptr,
-                             const wchar_t* title = L"", RECT rect = RECT{100, 100, 300, 250}) {
-  return CreateWindowExW(0, TestClass(), title, style, rect.left, rect.top,
+                             const wchar_t* title = L"", RECT rect = RECT{100, 100, 300, 250}, DWORD exStyle = 0) {
+  return CreateWindowExW(exStyle, TestClass(), title, style, rect.left, rect.top,
                          rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
                          nullptr, handler);
 }
@@ -74,15 +74,17 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) 
 // the window is destroyed (WM_DESTROY posts the quit message).
 class WindowThread {
  public:
-  explicit WindowThread(Handler handler) : handler_(std::move(handler)) {
+  explicit WindowThread(Handler handler, DWORD style = WS_POPUP, const wchar_t* title = L"",
+                        RECT rect = RECT{100, 100, 300, 250}, DWORD exStyle = 0)
+      : handler_(std::move(handler)) {
     std::promise<HWND> created;
     auto future = created.get_future();
-    thread_ = std::thread([this, &created] {
+    thread_ = std::thread([this, &created, style, title, rect, exStyle] {
       wrapped_ = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
         if (m == WM_DESTROY) PostQuitMessage(0);
         return handler_ ? handler_(h, m, w, l) : std::nullopt;
       };
-      created.set_value(CreateTestWindow(&wrapped_));
+      created.set_value(CreateTestWindow(&wrapped_, style, nullptr, title, rect, exStyle));
       RunLoop();
     });
     hwnd_ = future.get();

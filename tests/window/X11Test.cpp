@@ -129,33 +129,11 @@ Handler RedWindowWithCaption(Seen& seen) {
   };
 }
 
-// A window on its own UI thread, shown at a known place.
-class ShownWindow {
+// A red window with a caption on its own UI thread, shown at a known place.
+class ShownWindow : public WindowThread {
  public:
   ShownWindow(Seen& seen, const wchar_t* title, RECT rect, DWORD exStyle = 0)
-      : handler_(RedWindowWithCaption(seen)), thread_([this, title, rect, exStyle] {
-          Handler wrapped = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-            if (m == WM_DESTROY) PostQuitMessage(0);
-            return handler_(h, m, w, l);
-          };
-          HWND hwnd = CreateWindowExW(exStyle, TestClass(), title, WS_POPUP | WS_VISIBLE, rect.left,
-                                      rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                      nullptr, nullptr, nullptr, &wrapped);
-          hwnd_ = hwnd;
-          RunLoop();
-        }) {
-    WaitFor([this] { return hwnd_.load() != nullptr; });
-  }
-  ~ShownWindow() {
-    if (IsWindow(hwnd_)) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-    thread_.join();
-  }
-  HWND hwnd() const { return hwnd_; }
-
- private:
-  Handler handler_;
-  std::atomic<HWND> hwnd_{nullptr};
-  std::thread thread_;
+      : WindowThread(RedWindowWithCaption(seen), WS_POPUP | WS_VISIBLE, title, rect, exStyle) {}
 };
 
 TEST(X11Windows, AWindowIsShownClickedMovedByItsCaptionTypedIntoScrolledAndClosed) {
@@ -362,45 +340,30 @@ TEST(X11Focus, ALossWaitingForABusyThreadHoldsUpNoInputForOtherWindows) {
   std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> busy{false};
   Handler busyHandler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m == WM_DESTROY) PostQuitMessage(0);
     if (m != kBusy) return std::nullopt;
     busy = true;
     released.wait();
     return 0;
   };
-  std::atomic<HWND> busyWindow{nullptr};
-  std::thread busyThread([&] {
-    busyWindow = CreateTestWindow(&busyHandler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR busy", RECT{100, 100, 300, 250});
-    RunLoop();
-  });
-  // However the test ends, the busy thread is let go and ended.
-  struct EndBusyThread {
+  WindowThread busyWindow(busyHandler, WS_POPUP | WS_VISIBLE, L"ZR busy", RECT{100, 100, 300, 250});
+  // Gone before the window's thread, however the test ends: the handler is let go
+  // before the thread is asked to close its window.
+  struct LetGo {
     std::promise<void>& release;
-    std::atomic<HWND>& window;
-    std::thread& thread;
-    ~EndBusyThread() {
-      try {
-        release.set_value();
-      } catch (const std::future_error&) {
-      }
-      WaitFor([&] { return window.load() != nullptr; });
-      PostMessageW(window, WM_CLOSE, 0, 0);
-      thread.join();
-    }
-  } endBusyThread{release, busyWindow, busyThread};
+    ~LetGo() { release.set_value(); }
+  } letGo{release};
   Seen seen;
   ShownWindow other(seen, L"ZR not busy", RECT{400, 100, 600, 250});
-  ASSERT_TRUE(WaitFor([&] { return busyWindow.load() != nullptr; }));
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR busy"}), 0);
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR not busy"}), 0);
   Xdotool({"mousemove", "200", "200", "click", "1"});
-  ASSERT_TRUE(WaitFor([&] { return GetFocus() == busyWindow.load(); }));
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == busyWindow.hwnd(); }));
   // The window's thread asks the server for the focus after taking it here.
   ASSERT_TRUE(WaitFor([] { return ServerFocusName() == "ZR busy\n"; }));
 
   // The focused window's thread is busy when another client takes the focus: its
   // loss waits for it, and a click on a window of another thread must not.
-  PostMessageW(busyWindow, kBusy, 0, 0);
+  PostMessageW(busyWindow.hwnd(), kBusy, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return busy.load(); }));
   pid_t client = xvfb::Spawn({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/drag_source.py", "700", "400",
                               "zr focus taker"},
@@ -423,7 +386,6 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
   std::vector<WPARAM> commands;
   std::vector<BOOL> returned;
   Handler handler = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-    if (m == WM_DESTROY) PostQuitMessage(0);
     if (m == WM_COMMAND) {
       std::lock_guard<std::mutex> lock(mutex);
       commands.push_back(w);
@@ -440,12 +402,8 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
     }
     return std::nullopt;
   };
-  std::atomic<HWND> owner{nullptr};
-  std::thread ui([&] {
-    owner = CreateTestWindow(&handler, WS_POPUP | WS_VISIBLE, nullptr, L"ZR menu owner", RECT{100, 100, 400, 300});
-    RunLoop();
-  });
-  ASSERT_TRUE(WaitFor([&] { return owner.load() != nullptr; }));
+  WindowThread ui(handler, WS_POPUP | WS_VISIBLE, L"ZR menu owner", RECT{100, 100, 400, 300});
+  const HWND owner = ui.hwnd();
   auto count = [&] {
     std::lock_guard<std::mutex> lock(mutex);
     return returned.size();
@@ -461,8 +419,7 @@ TEST(X11PopupMenu, TheDrawnMenuSendsTheClickedItemAndAClickOutsideCancels) {
   ASSERT_TRUE(menuShown());
   Xdotool({"mousemove", "900", "600", "click", "1"});
   EXPECT_TRUE(WaitFor([&] { return count() == 2; }));
-  PostMessageW(owner, WM_CLOSE, 0, 0);
-  ui.join();
+  ui.Stop();
   EXPECT_EQ(commands, std::vector<WPARAM>{201});
   EXPECT_EQ(returned, (std::vector<BOOL>{TRUE, FALSE}));
 }
