@@ -88,7 +88,6 @@ Reading ReadAgain(tesseract::TessBaseAPI& engine, const std::vector<ReadWord>& w
   return again;
 }
 
-
 }  // namespace
 
 bool HoldsHan(const std::string& text) {
