@@ -94,6 +94,9 @@ class CRichEditUI : public CContainerUI {
   void DoEvent(TEventUI& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintText(HDC hDC) override;
+  // Paragraph layouts made for the text so far: made when a paragraph is first shown or
+  // asked about after a change, never again at a paint.
+  int GetLayoutCount() const;
 
  private:
   RECT TextArea() const;
