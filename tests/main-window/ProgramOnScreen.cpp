@@ -121,6 +121,8 @@ void RunningProgram::Key(const std::string& key) {
   xvfb::Run({"xdotool", "key", key});
 }
 
+void RunningProgram::Type(const std::string& text) { xvfb::Run({"xdotool", "type", "--delay", "5", text}); }
+
 bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
   static int drops = 0;
   const std::string title = "zr drag source " + std::to_string(++drops);
