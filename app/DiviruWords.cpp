@@ -405,11 +405,6 @@ LRESULT CDiviruWords::OnRightButtonUp(WPARAM, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
-  ShowRowProgress(m_listPdf, static_cast<int>(wParam), static_cast<int>(lParam));
-  return 0;
-}
-
 LRESULT CDiviruWords::OnPdfPassword(WPARAM wParam, LPARAM lParam, bool&) {
   if (wParam && lParam)
     m_fileLists.SetPdfPassword(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<const wchar_t*>(lParam));
@@ -466,6 +461,11 @@ LRESULT CDiviruWords::OnBadPicture(WPARAM wParam, LPARAM lParam, bool&) {
   if (static_cast<int>(wParam) == m_ocrMode && m_resultWnd) {
     m_resultWnd->LoadPicture();
     UpdateResultWindow();
+    // Recognised but not saved: the text stays on show, to be copied.
+    if (!GetResultBlocks().empty()) {
+      (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = true;
+      m_resultWnd->ShowResult();
+    }
   }
   const std::wstring why = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"请重新选择图片!";
   ShowMessageBoxWnd(L"温馨提示!", why, L"", L"知道了", L"");

@@ -446,8 +446,9 @@ void CDiviruWords::OnAddFiles(TNotifyUI&) {
   for (const wchar_t* name = buffer.data() + dialog.nFileOffset; *name; name += wcslen(name) + 1) {
     AddChosenFile(PathJoin(folder, name));
     if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) break;
+    // One reader per chosen file; they take the PDF list lock in turn.
+    if (m_ocrMode == kPdfOcr) StartPdfPageCountReader();
   }
-  if (m_ocrMode == kPdfOcr) StartPdfPageCountReader();
 }
 
 void CDiviruWords::OnCleanList(TNotifyUI&) {
