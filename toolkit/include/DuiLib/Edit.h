@@ -94,6 +94,9 @@ class CRichEditUI : public CContainerUI {
   void DoEvent(TEventUI& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintText(HDC hDC) override;
+  // Pixel height of the text as laid out at the control's width since its last
+  // layout or change, without the text padding.
+  int GetContentHeight() const { return m_nContentHeight; }
 
  private:
   RECT TextArea() const;
