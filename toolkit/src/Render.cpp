@@ -325,6 +325,22 @@ cairo_t* ContextOf(HDC hDC) { return hDC ? GetDcCairoContext(hDC) : nullptr; }
 
 }  // namespace
 
+CClipScope::CClipScope(HDC hDC, const RECT& rc) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  ClipTo(m_cr, rc);
+}
+
+CClipScope::~CClipScope() {
+  if (m_cr) cairo_restore(m_cr);
+}
+
+CClipScope::CClipScope(HDC hDC) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  cairo_reset_clip(m_cr);
+}
+
 void CRenderEngine::DrawColor(cairo_t* cr, const RECT& rc, DWORD color) {
   if (!cr || (color >> 24) == 0) return;
   cairo_save(cr);
