@@ -78,7 +78,7 @@ void TipWnd::InitWindow() {
   std::wstring notes;
   for (const auto& [index, line] : setup_.notes) {
     if (!notes.empty()) notes += L"\n";
-    notes += AnsiToWide(line);
+    notes += AnsiToWideString(line);
   }
   SetText(content_, notes);
 }
@@ -238,4 +238,9 @@ void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
     if (!done) UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
   }
   PostMessageW(hwnd, WM_UPDATE_DONE, done ? 1 : 0, 0);
+}
+
+LRESULT TipWnd::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  const LRESULT hit = WindowImplBase::OnNcHitTest(message, wParam, lParam, handled);
+  return hit == HTCAPTION ? HTCAPTION : HTCLIENT;
 }
