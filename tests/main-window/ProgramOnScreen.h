@@ -65,6 +65,8 @@ class RunningProgram {
   void ClickScreen(int x, int y);
   // Focuses the main window and presses the key (xdotool key names).
   void Key(const std::string& key);
+  // Types the text into whatever has the keyboard focus, as a person would.
+  void Type(const std::string& text);
   // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
   bool DropFiles(const std::vector<std::string>& files, Spot spot);
   // Waits for the file dialog titled so, types the path into it and confirms.
