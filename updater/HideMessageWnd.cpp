@@ -18,7 +18,9 @@ constexpr UINT kInstallDelayMs = 3000;
 
 }  // namespace
 
-HideMessageWnd::HideMessageWnd() {
+HideMessageWnd::HideMessageWnd() { Create(); }
+
+void HideMessageWnd::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.lpfnWndProc = &HideMessageWnd::WndProc;

@@ -78,7 +78,7 @@ void TipWnd::InitWindow() {
   std::wstring notes;
   for (const auto& [index, line] : setup_.notes) {
     if (!notes.empty()) notes += L"\n";
-    notes += AnsiToWide(line);
+    notes += AnsiToWideString(line);
   }
   SetText(content_, notes);
 }
@@ -244,4 +244,9 @@ void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
     RemoveDownloadedFile(setup.downloadPath);
   }
   PostMessageW(hwnd, WM_UPDATE_DONE, done, 0);
+}
+
+LRESULT TipWnd::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  const LRESULT hit = WindowImplBase::OnNcHitTest(message, wParam, lParam, handled);
+  return hit == HTCAPTION ? HTCAPTION : HTCLIENT;
 }

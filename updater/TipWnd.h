@@ -53,6 +53,8 @@ class TipWnd : public DuiLib::WindowImplBase {
  protected:
   DuiLib::CDuiString GetSkinFile() override { return kSkinFile; }
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  // The window has no sizing border: its caption band drags it, the rest is client area.
+  LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
  private:
   // Message and click handlers, dispatched through the tables in TipWnd.cpp.

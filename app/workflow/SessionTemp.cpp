@@ -44,6 +44,45 @@ std::wstring CreateSessionTempFile(std::wstring_view prefix, std::wstring_view e
   return CreateUniqueTempFile(prefix, extension, folder);
 }
 
+namespace {
+
+// A new file of exactly that name in the folder, or with "-2", "-3", ... after the name.
+std::wstring CreateFileNamed(const std::wstring& folder, std::wstring_view name, std::wstring_view extension) {
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::wstring suffix = attempt == 1 ? std::wstring() : L"-" + std::to_wstring(attempt);
+    const std::wstring path = PathJoin(folder, std::wstring(name) + suffix + std::wstring(extension));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::wstring CreateSessionTempFileNamed(std::wstring_view name, std::wstring_view extension) {
+  std::wstring folder = SessionTempFolder();
+  if (folder.empty()) folder = GetPrivateTempFolder();
+  return folder.empty() ? std::wstring() : CreateFileNamed(folder, name, extension);
+}
+
+std::wstring KeepBeyondSession(const std::wstring& file) {
+  const std::wstring folder = GetPrivateTempFolder();
+  const std::wstring name = PathFileName(file);
+  const size_t dot = name.rfind(L'.');
+  const std::wstring kept = folder.empty() ? std::wstring()
+                                           : CreateFileNamed(folder, name.substr(0, dot),
+                                                             dot == std::wstring::npos ? L"" : name.substr(dot));
+  if (kept.empty() || !CopyFileW(file.c_str(), kept.c_str(), FALSE)) {
+    if (!kept.empty()) DeleteFileW(kept.c_str());
+    return file;
+  }
+  return kept;
+}
+
 void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
   std::vector<std::wstring> before;
   {

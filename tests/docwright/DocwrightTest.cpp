@@ -1,7 +1,11 @@
 // Docwright run as a real process on the command lines ZROCR builds.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <minizip/unzip.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <ctime>
 
 #include <filesystem>
 #include <thread>
@@ -79,6 +83,27 @@ TEST(Docwright, EditableDocxFlowsBlocksWithoutFrames) {
   EXPECT_TRUE(docx.wellFormed);
   EXPECT_EQ(docx.texts, kTexts);
   EXPECT_TRUE(docx.frames.empty());
+}
+
+TEST(Docwright, DocxEntriesCarryTheTimeTheyWereWritten) {
+  TempFolder folder;
+  ASSERT_EQ(RunDocwright(TextLine("TextBJ", folder / "dated.docx", 794, 25, kBlocks)).exitCode, 0);
+  unzFile archive = unzOpen64((folder / "BJ_dated.docx").c_str());
+  ASSERT_NE(archive, nullptr);
+  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    unz_file_info64 info{};
+    ASSERT_EQ(unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    std::tm written{};
+    written.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
+    written.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
+    written.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
+    written.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
+    written.tm_min = static_cast<int>(info.tmu_date.tm_min);
+    written.tm_isdst = -1;
+    EXPECT_GE(info.tmu_date.tm_mday, 1u) << "day 0 is no date";
+    EXPECT_LT(std::abs(std::difftime(std::time(nullptr), std::mktime(&written))), 3600.0);
+  }
+  unzClose(archive);
 }
 
 TEST(Docwright, DocIsRtfWithEscapedTextInOrder) {

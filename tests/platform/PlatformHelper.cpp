@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     return 7;
   }
   if (mode == "exit" && argc >= 3) return std::atoi(argv[2]);
+  if (mode == "end-self" && argc >= 3) {
+    // As a library in the process would: by the process id, not the pseudo handle.
+    HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
+    TerminateProcess(self, static_cast<UINT>(std::atoi(argv[2])));
+    return 99;
+  }
   if (mode == "sleep") {
     Sleep(30000);
     return 0;
