@@ -124,6 +124,14 @@ TEST(OcrService, GeneralTextChecksItsSignature) {
   // Another key refuses what the default key signed.
   server.SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
   EXPECT_EQ(Post(server, "/api/ocr/b/accurate", Form(kCases[0].fields))["code"].asInt(), 403);
+  server.SetMode("ocr.sign_key", kSignKey);
+  // A picture in which the refused text is recognised gets a service error; others are read.
+  server.SetMode("ocr.refuse", "Unsigned");
+  EXPECT_EQ(Post(server, "/api/ocr/b/accurate", Form(kCases[0].fields))["code"].asInt(), 200);
+  server.SetMode("ocr.refuse", "Signed");
+  const Json::Value refused = Post(server, "/api/ocr/b/accurate", Form(kCases[0].fields));
+  EXPECT_EQ(refused["code"].asInt(), 500);
+  EXPECT_TRUE(refused["data"]["errcode"].isInt());
 }
 
 TEST(OcrMarks, ChineseTextTakesFullWidthMarksAndLatinTextKeepsItsOwn) {

@@ -195,3 +195,30 @@ TEST(Render, ChildrenPaintOnlyInsideTheirParent) {
     EXPECT_EQ(outside, 0) << "pixels changed below the box";
   }
 }
+
+// Boxes from a recognition reply may reach far past the picture. What is drawn is
+// exactly the visible part of the box: nothing wrapped around to the other side.
+TEST(Render, BoxesFarOutsideTheCanvasDrawOnlyTheirVisiblePart) {
+  constexpr LONG kFar = 1 << 24;
+  const RECT boxes[] = {
+      {20, 30, kFar, 60}, {-kFar, 30, 50, 60}, {20, -kFar, 50, 60}, {20, 30, 50, kFar}, {-kFar, -kFar, kFar, kFar},
+  };
+  const int width = 200, height = 100;
+  for (const RECT& box : boxes) {
+    SCOPED_TRACE(testing::Message() << box.left << "," << box.top << "," << box.right << "," << box.bottom);
+    Canvas frame(width, height), fill(width, height);
+    CRenderEngine::DrawRect(frame.cr, box, 1, 0xFFFF0000);
+    CRenderEngine::DrawColor(fill.cr, box, 0xFF00FF00);
+    int wrongFrame = 0, wrongFill = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        const bool onEdge = inside && (x == box.left || x == box.right - 1 || y == box.top || y == box.bottom - 1);
+        wrongFrame += (frame.At(x, y) == 0xFFFF0000u) != onEdge;
+        wrongFill += (fill.At(x, y) == 0xFF00FF00u) != inside;
+      }
+    }
+    EXPECT_EQ(wrongFrame, 0);
+    EXPECT_EQ(wrongFill, 0);
+  }
+}
