@@ -47,10 +47,10 @@ const std::vector<std::vector<const wchar_t*>> kRequiredControls = {
 
 CDiviruWords::CDiviruWords(std::wstring logPath)
     : m_logPath(std::move(logPath)),
-      m_history(MainIniPath(GetProgramFolder())),
-      m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
+      m_history(MainIniPath(GetExeFilePath())),
+      m_wordWriter(GetDiviruWordPath(GetExeFilePath())),
       m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
-                                                         m_recognitionLock, GetProgramFolder())),
+                                                         m_recognitionLock, GetExeFilePath())),
       m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)),
       m_batchRecognition(std::make_unique<CBatchRecognition>(m_batchHost, m_wordWriter, m_history, m_usage)),
       m_relatedTools(std::make_unique<CRelatedTools>(m_relatedToolsHost)) {}
@@ -523,12 +523,12 @@ void CDiviruWords::RunOnUiThread(const std::function<void()>& work) {
 void CDiviruWords::ExitProgram() {
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  WriteIniFile(MainIniPath(GetProgramFolder()), window);
+  WriteIniFile(MainIniPath(GetExeFilePath()), window);
   CloseWnd_TongJi(
       m_usage,
       [this](std::string& usageList) {
         if (m_serviceClient) m_serviceClient->TongjiFunc(usageList, false);
       },
-      GetMD5_SaveFilePath(GetProgramFolder()));
+      GetMD5_SaveFilePath(GetExeFilePath()));
   PostQuitMessage(0);
 }

@@ -228,25 +228,31 @@ void CDiviruWords::SelectOption(int mode) {
 }
 
 void CDiviruWords::SetSliderVisible(bool visible) {
+  LOG4CPLUS_INFO(Log(), ">>IN SetSliderVisible...");
   for (CControlUI* control : {static_cast<CControlUI*>(m_slider), m_editScale, m_btnMaxpic, m_btnMinpic})
     SetVisible(control, visible);
+  LOG4CPLUS_INFO(Log(), ">>OUT SetSliderVisible...");
 }
 
 void CDiviruWords::SetVisible_ToolBar() {
+  LOG4CPLUS_INFO(Log(), ">>IN SetVisible_ToolBar...");
   SetSliderVisible(false);
   m_btnAddpath->SetVisible(true);
   m_toolbar->SetVisible(true);
   SetVisible(Find(L"opt_docx"), false);
   SetVisible(Find(L"HorOutBjOrPb"), false);
+  LOG4CPLUS_INFO(Log(), ">>OUT SetVisible_ToolBar...");
 }
 
 void CDiviruWords::ShowGifPic(bool busy) {
+  LOG4CPLUS_INFO(Log(), ">>IN ShowGifPic...");
   if (busy) m_gifConver->Start();
   else m_gifConver->Stop();
   m_editOutpath->SetEnabled(!busy);
   if (CControlUI* button = Find(L"btn_outpath")) button->SetEnabled(!busy);
   m_gifConver->SetVisible(busy);
   m_btnStartocr->SetVisible(!busy);
+  LOG4CPLUS_INFO(Log(), ">>OUT ShowGifPic...");
 }
 
 void CDiviruWords::SetResultBusy(CControlUI* view, bool result) {
@@ -293,29 +299,39 @@ void CDiviruWords::SetRichEditText() {
 }
 
 int CDiviruWords::GetFileSave_To_Type() {
+  LOG4CPLUS_INFO(Log(), ">>IN GetFileSave_To_Type...");
   // The PDF run asks from its worker thread; the options live on the UI thread.
-  int type = OUT_TXT;
+  int type = 0;
   RunOnUiThread([&] {
     if (IsSelectedOption(Find(L"opt_txt"))) type = OUT_TXT;
     else if (IsSelectedOption(Find(L"opt_doc"))) type = OUT_DOC;
     else if (IsSelectedOption(Find(L"opt_docx"))) type = OUT_DOCX;
   });
-  return type;
+  if (type != 0) return type;
+  // The exit line comes only on the last road, when no type option is selected.
+  LOG4CPLUS_INFO(Log(), ">>OUT GetFileSave_To_Type...");
+  return OUT_TXT;
 }
 
 void CDiviruWords::GetFileSave_To_Path() {
+  LOG4CPLUS_INFO(Log(), ">>IN GetFileSave_To_Path...");
   m_outputPlace = IsSelectedOption(Find(L"btn_newpath")) ? SAVE_TO_CUSTOM_DIR : SAVE_TO_SOURCE_DIR;
   if (IsSelectedOption(Find(L"btn_bj"))) m_keepLayout = false;
   if (IsSelectedOption(Find(L"btn_pb"))) m_keepLayout = true;
+  LOG4CPLUS_INFO(Log(), ">>OUT GetFileSave_To_Path...");
 }
 
 bool CDiviruWords::IsModeIdle(int mode) const { return mode < 0 || mode > 4 || m_idle[mode]; }
 
 bool CDiviruWords::TipsWnd() {
-  if (IsModeIdle(m_ocrMode)) return true;
-  CMainAboutPic tip;
-  ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
-  return false;
+  LOG4CPLUS_INFO(Log(), ">>IN TipsWnd...");
+  if (!IsModeIdle(m_ocrMode)) {
+    CMainAboutPic tip;
+    ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
+    return false;
+  }
+  LOG4CPLUS_INFO(Log(), ">>OUT TipsWnd...");
+  return true;
 }
 
 // The Alt key is read from the thread's key state, not followed by this window:
@@ -498,7 +514,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
 
 void CDiviruWords::OnHistory(TNotifyUI&) {
   if (!TipsWnd()) return;
-  CHistoryWnd history(m_ocrMode, MainIniPath(GetProgramFolder()));
+  CHistoryWnd history(m_ocrMode, MainIniPath(GetExeFilePath()));
   ShowModalWnd(&history, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
 }
 
