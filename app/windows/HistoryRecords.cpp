@@ -44,7 +44,7 @@ std::optional<UINT> RecordNumber(const std::wstring& key) {
 
 bool IsCountKey(const std::wstring& key) {
   return key.size() == 5 && std::equal(key.begin(), key.end(), L"count",
-                                       [](wchar_t a, wchar_t b) { return std::towlower(a) == b; });
+                                       [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; });
 }
 
 }  // namespace
