@@ -157,8 +157,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void SetPicturePath(const std::wstring& path) override;
   std::vector<tagScShape> GetResultBlocks() override;
   void ShowZoomPercent(int percent) override;
-  void ShowResultWindow(bool show);
+  // Whether page 5 of a picture mode shows its picture in the shown main window:
+  // then, and only then, the result window lies over it.
+  bool PageHasPicture() const;
+  void UpdateResultWindow();
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  LRESULT OnWindowPosChanged(WPARAM, LPARAM, bool& stop);
   // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
   LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
   int ScaledDistance(int distance);
@@ -212,6 +216,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // A picture whose header announces more than can be decoded is told to the user and
+  // goes no further: true then.
+  bool RefusedForItsSize(const std::wstring& picture);
 
   // The file lists and their rows (UI thread).
   // Adds the path to the current mode's list and builds its row; true when
@@ -251,6 +258,11 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Recognises the picture and writes its output to `output` (inside the recognition lock).
   bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
                          const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
+  // Its two outputs; on failure `why` tells the user the cause.
+  bool RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
+                         std::wstring& why);
+  bool RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
+                             std::wstring& why);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);
@@ -271,6 +283,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // The PDF workers' view of the main window (worker threads).
   bool KeepLayout() override;
   void PostProgress(int row, int value) override;
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override;
   HWND ProgressWindow() override { return m_hWnd; }
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
@@ -314,6 +327,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
+  // What a PDF row shows once its file ends, and its tool tip (UI thread; one run's).
+  std::map<int, std::pair<std::wstring, std::wstring>> m_pdfRowNotes;
   CMainWindowListHost m_cardHost{*this, kInvoiceOcr};
   CMainWindowListHost m_batchHost{*this, kBatchOcr};
   // Lives as long as the process, like the result window.

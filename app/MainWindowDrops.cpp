@@ -62,7 +62,7 @@ void CDiviruWords::DropIntoSingleImage(const std::vector<std::wstring>& files) {
   } else if (extension == L".pdf") {
     if (SwitchToPdfWith(files[0])) StartPdfPageCountReader();
   } else if (!extension.empty()) {
-    ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
+    ShowMessageBoxWnd(L"温馨提示!", kUnsupportedPicture, L"", L"知道了", L"");
   }
 }
 
@@ -77,6 +77,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         full = true;
         break;
       }
+      if (RefusedForItsSize(files[i])) return;
       AddFileNameToVec(files[i]);
     } else if (extension == L".pdf") {
       if (SwitchToPdfWith(files[i])) {
@@ -84,7 +85,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         return;
       }
     } else {
-      ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
+      ShowMessageBoxWnd(L"温馨提示!", kUnsupportedPicture, L"", L"知道了", L"");
       return;
     }
   }
