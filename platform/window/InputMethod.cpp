@@ -18,9 +18,18 @@ struct InputContext {
   COMPOSITIONFORM form;
 };
 
-std::mutex contextsMutex;
-std::set<HIMC> contexts;
-std::map<HWND, HIMC> associations;
+struct Contexts {
+  std::mutex mutex;
+  std::set<HIMC> made;
+  std::map<HWND, HIMC> associations;
+};
+
+Contexts& TheContexts() {
+  // Never destroyed: the event thread may still tell a change of focus while the
+  // process exits.
+  static auto* contexts = new Contexts();
+  return *contexts;
+}
 
 InputContext* ContextOf(HIMC handle) { return reinterpret_cast<InputContext*>(handle); }
 
@@ -34,9 +43,10 @@ void TellBackendWhereToCompose() {
   POINT spot{};
   bool composing = false;
   {
-    std::lock_guard<std::mutex> lock(contextsMutex);
-    auto association = associations.find(focus);
-    if (focus && association != associations.end()) {
+    Contexts& all = TheContexts();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    auto association = all.associations.find(focus);
+    if (focus && association != all.associations.end()) {
       composing = true;
       spot = ContextOf(association->second)->form.ptCurrentPos;
     }
@@ -62,8 +72,9 @@ namespace window_system {
 void InputMethodFocusChanged() { TellBackendWhereToCompose(); }
 
 void ForgetInputContextOf(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(contextsMutex);
-  associations.erase(hwnd);
+  Contexts& all = TheContexts();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  all.associations.erase(hwnd);
 }
 
 }  // namespace window_system
@@ -71,17 +82,19 @@ void ForgetInputContextOf(HWND hwnd) {
 HIMC ImmCreateContext() {
   auto* context = new InputContext;
   HIMC handle = reinterpret_cast<HIMC>(context);
-  std::lock_guard<std::mutex> lock(contextsMutex);
-  contexts.insert(handle);
+  Contexts& all = TheContexts();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  all.made.insert(handle);
   return handle;
 }
 
 BOOL ImmDestroyContext(HIMC context) {
   {
-    std::lock_guard<std::mutex> lock(contextsMutex);
-    if (!contexts.erase(context)) return FALSE;
-    for (auto it = associations.begin(); it != associations.end();)
-      it = it->second == context ? associations.erase(it) : std::next(it);
+    Contexts& all = TheContexts();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (!all.made.erase(context)) return FALSE;
+    for (auto it = all.associations.begin(); it != all.associations.end();)
+      it = it->second == context ? all.associations.erase(it) : std::next(it);
   }
   delete ContextOf(context);
   TellBackendWhereToCompose();
@@ -92,23 +105,25 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC context) {
   if (!IsWindow(hwnd)) return nullptr;
   HIMC old = nullptr;
   {
-    std::lock_guard<std::mutex> lock(contextsMutex);
-    if (context && !contexts.count(context)) return nullptr;
-    auto it = associations.find(hwnd);
-    if (it != associations.end()) old = it->second;
+    Contexts& all = TheContexts();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (context && !all.made.count(context)) return nullptr;
+    auto it = all.associations.find(hwnd);
+    if (it != all.associations.end()) old = it->second;
     if (context)
-      associations[hwnd] = context;
+      all.associations[hwnd] = context;
     else
-      associations.erase(hwnd);
+      all.associations.erase(hwnd);
   }
   TellBackendWhereToCompose();
   return old;
 }
 
 HIMC ImmGetContext(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(contextsMutex);
-  auto it = associations.find(hwnd);
-  return it == associations.end() ? nullptr : it->second;
+  Contexts& all = TheContexts();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  auto it = all.associations.find(hwnd);
+  return it == all.associations.end() ? nullptr : it->second;
 }
 
 BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
@@ -116,8 +131,9 @@ BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
 BOOL ImmSetCompositionWindow(HIMC context, LPCOMPOSITIONFORM form) {
   if (!form) return FALSE;
   {
-    std::lock_guard<std::mutex> lock(contextsMutex);
-    if (!contexts.count(context)) return FALSE;
+    Contexts& all = TheContexts();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (!all.made.count(context)) return FALSE;
     ContextOf(context)->form = *form;
   }
   TellBackendWhereToCompose();
@@ -126,8 +142,9 @@ BOOL ImmSetCompositionWindow(HIMC context, LPCOMPOSITIONFORM form) {
 
 BOOL ImmGetCompositionWindow(HIMC context, LPCOMPOSITIONFORM form) {
   if (!form) return FALSE;
-  std::lock_guard<std::mutex> lock(contextsMutex);
-  if (!contexts.count(context)) return FALSE;
+  Contexts& all = TheContexts();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  if (!all.made.count(context)) return FALSE;
   *form = ContextOf(context)->form;
   return TRUE;
 }

@@ -124,6 +124,7 @@ class X11Backend : public DisplayBackend {
   XFontSet inputFontSet_ = nullptr;
   std::map<::Window, XIC> inputContexts_;
   InputMethodTarget appliedInputTarget_;
+  bool inputMethodGone_ = false;  // its server ended: wait for the next
   std::thread eventThread_;
 };
 

@@ -105,14 +105,12 @@ void X11Backend::InputMethodGone(XIM, XPointer backend, XPointer) {
 }
 
 void X11Backend::ForgetInputMethod() {
-  // Xlib has let go of the input method and its contexts itself.
+  // Xlib has let go of the input method and its contexts itself. Waiting for the next
+  // one to start is asked for outside Xlib's own call.
   inputMethod_ = nullptr;
   inputContexts_.clear();
   appliedInputTarget_ = InputMethodTarget{};
-  Utf8LocaleWhileOpening locale;
-  if (locale.ok())
-    XRegisterIMInstantiateCallback(display_, nullptr, nullptr, nullptr, InputMethodAppeared,
-                                   reinterpret_cast<XPointer>(this));
+  inputMethodGone_ = true;
 }
 
 void X11Backend::SetInputMethodTarget(unsigned long native, POINT spot) {
@@ -133,6 +131,13 @@ void X11Backend::ApplyInputMethodTarget() {
     std::lock_guard<std::mutex> lock(mutex_);
     wanted = wantedInputTarget_;
     closed.swap(windowsWithoutInput_);
+  }
+  if (inputMethodGone_) {
+    inputMethodGone_ = false;
+    Utf8LocaleWhileOpening locale;
+    if (locale.ok())
+      XRegisterIMInstantiateCallback(display_, nullptr, nullptr, nullptr, InputMethodAppeared,
+                                     reinterpret_cast<XPointer>(this));
   }
   for (::Window window : closed) {
     if (appliedInputTarget_.native == window) appliedInputTarget_ = InputMethodTarget{};

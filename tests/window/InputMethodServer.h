@@ -41,13 +41,10 @@ class InputMethodServer {
     }
     if (ready_) setenv("XMODIFIERS", "@im=fcitx", 1);
   }
-  ~InputMethodServer() {
-    unsetenv("XMODIFIERS");
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  // fcitx5 ends by itself with its X server: ended earlier, a test process whose
+  // windows use it would see it go while the process exits, when Xlib can no
+  // longer be called.
+  ~InputMethodServer() { unsetenv("XMODIFIERS"); }
   InputMethodServer(const InputMethodServer&) = delete;
   InputMethodServer& operator=(const InputMethodServer&) = delete;
   bool ok() const { return ready_; }
