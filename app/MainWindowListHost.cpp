@@ -36,13 +36,23 @@ void CMainWindowListHost::SetShowEditText(const std::wstring&, const std::wstrin
   ::SendMessageW(window_.m_hWnd, WM_SHOW_INVOICE_RESULT, 0, 0);
 }
 
-bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) {
-  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath);
+bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                                        RecognitionFailure& failure) {
+  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath, &failure);
 }
 
 bool CMainWindowListHost::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType,
-                                                 const std::wstring& pageFile) {
-  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile);
+                                                 const std::wstring& pageFile, RecognitionFailure& failure) {
+  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile, &failure);
+}
+
+void CMainWindowListHost::SetRowNote(int row, const std::wstring& note, const std::wstring& detail) {
+  window_.RunOnUiThread([&] {
+    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text")) {
+      label->SetText(note.c_str());
+      label->SetToolTip(detail.c_str());
+    }
+  });
 }
 
 std::wstring CMainWindowListHost::BatchText() {
