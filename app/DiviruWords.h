@@ -158,8 +158,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void SetPicturePath(const std::wstring& path) override;
   std::vector<tagScShape> GetResultBlocks() override;
   void ShowZoomPercent(int percent) override;
-  void ShowResultWindow(bool show);
+  // Whether page 5 of a picture mode shows its picture in the shown main window:
+  // then, and only then, the result window lies over it.
+  bool PageHasPicture() const;
+  void UpdateResultWindow();
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  LRESULT OnWindowPosChanged(WPARAM, LPARAM, bool& stop);
   // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
   LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
   int ScaledDistance(int distance);

@@ -12,6 +12,7 @@
 #include "recognition/FailureMessages.h"
 #include "workflow/DocwrightCommands.h"
 #include "workflow/OutputFile.h"
+#include "workflow/SessionTemp.h"
 
 using namespace DuiLib;
 
@@ -43,6 +44,17 @@ void CDiviruWords::StartWorker(int mode) {
   m_workers.Start([this, worker = kWorkers[mode]] { worker(this); });
 }
 
+namespace {
+
+// The shell's desktop folder, made when it is missing, as a capture's output goes there.
+std::wstring DesktopFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  return SHGetSpecialFolderPathW(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE) ? std::wstring(folder)
+                                                                                 : GetDesktopFolder();
+}
+
+}  // namespace
+
 std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, int outputType) {
   if (source.empty()) LOG4CPLUS_INFO(Log(), ">>文件格式不对,文件名为" << WideToUtf8(source));
   std::wstring customFolder;
@@ -62,7 +74,7 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
     if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
-      output = PathJoin(GetDesktopFolder(), GetPathOrName(output, false));
+      output = PathJoin(DesktopFolder(), GetPathOrName(output, false));
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
@@ -164,8 +176,9 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
   std::wstring picture;
   RunOnUiThread([&] {
     type = GetFileSave_To_Type();
-    // The capture recognises the shown temporary copy, the single image the user's file.
-    picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
+    // The picture shown: the user's file, or the capture file, whose time stamp names
+    // the output.
+    picture = m_showpic->GetUserData().GetData();
   });
   std::wstring output;
   RecognitionFailure failure;
@@ -175,7 +188,10 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
     LOG4CPLUS_INFO(Log(), "失败原因：" << WideToUtf8(why));
   } else {
-    m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
+    // A capture lives in this run's temporary folder: the record points at a copy
+    // that stays after the run, as the output does.
+    m_history.WriteIniHistoryFile(OcrModeName(mode), mode == kCaptureOcr ? KeepBeyondSession(picture) : picture,
+                                  output);
     RaiseUsage(usageKey);
     ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
   }

@@ -1,5 +1,8 @@
 #include "MainWindowListHost.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include "DiviruWords.h"
 #include "platform/win32.h"
 
@@ -32,8 +35,10 @@ void CMainWindowListHost::SetRunBusy(bool busy) {
 }
 
 void CMainWindowListHost::SetShowEditText(const std::wstring&, const std::wstring& text) {
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>IN SetShowEditText...");
   window_.RunOnUiThread([&] { window_.m_cardResultText = text; });
   ::SendMessageW(window_.m_hWnd, WM_SHOW_INVOICE_RESULT, 0, 0);
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>OUT SetShowEditText...");
 }
 
 bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,

@@ -3,6 +3,7 @@
 #include "PictureScaling.h"
 
 #include "platform/codepage.h"
+#include "platform/handle.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -86,7 +87,39 @@ bool ResampleToJpeg(FIBITMAP* bitmap, int width, int height, const std::wstring&
   return FreeImage_Save(FIF_JPEG, output, WideToUtf8(jpegPath).c_str(), JPEG_DEFAULT) == TRUE;
 }
 
-std::wstring MakeTempJpegPath() { return CreateUniqueTempFile(L"scribon", L".jpg"); }
+namespace {
+
+// The library's shrunk pictures lie in a folder this process owns: a process killed in
+// the middle of a recognition leaves its pictures there, and the next process that
+// uses the library removes them. A normal end removes the folder with the process.
+class ScribonTempFolder {
+ public:
+  static const std::wstring& Path() {
+    static ScribonTempFolder folder;
+    return folder.path_;
+  }
+
+ private:
+  ScribonTempFolder() {
+    RemoveOrphanedTempFolders(L"scribon");
+    path_ = CreateOwnedTempFolder(L"scribon", &mark_);
+  }
+  ~ScribonTempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(std::filesystem::path(WideToUtf8(path_)), ignored);
+    if (mark_) CloseHandle(mark_);
+  }
+  std::wstring path_;
+  HANDLE mark_ = nullptr;
+};
+
+}  // namespace
+
+std::wstring MakeTempJpegPath() {
+  const std::wstring& folder = ScribonTempFolder::Path();
+  // Without a folder of its own the picture goes where it always went.
+  return CreateUniqueTempFile(L"scribon", L".jpg", folder);
+}
 
 UploadFile::UploadFile(UploadFile&& other) noexcept
     : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, false)) {}

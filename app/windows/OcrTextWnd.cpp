@@ -91,7 +91,7 @@ void COcrTextWnd::PlacePicture(bool keepAsHome) {
 
 void COcrTextWnd::ApplyZoomStep(int step) {
   m_zoomStep = std::clamp(step, 0, kZoomStepCount - 1);
-  if (m_picture) m_picture->zoom = ZoomFactor(m_zoomStep);
+  if (m_picture) m_picture->SetZoom(ZoomFactor(m_zoomStep));
   PlacePicture(false);
 }
 
@@ -127,7 +127,7 @@ void COcrTextWnd::LoadPicture() {
     return;
   }
   m_zoomStep = InitialZoomStep(m_pictureWidth, m_pictureHeight, AreaWidth(), WindowHeight());
-  m_picture->zoom = ZoomFactor(m_zoomStep);
+  m_picture->SetZoom(ZoomFactor(m_zoomStep));
   PlacePicture(true);
   ::SendMessageW(m_host->GetHostWindow(), WM_ZOOM_CHANGED, 0, 0);
 

@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     return RunListRoad(window, road == "card", argv[2], argv[3], pictures);
   }
   if (std::string(argv[2]) == "pdf") return RunPdfRoad(window, Utf8ToWide(argv[1]));
+  // The result window shows only over a main window that is itself shown.
+  window.ShowWindow(true, true);
   window.Click(L"btn_solaocr");
   window.SelectOptionControl(std::string(argv[2]) == "txt" ? L"opt_txt" : L"opt_docx");
   const std::wstring picture = Utf8ToWide(argv[1]);

@@ -42,7 +42,9 @@ ScreenWindow Geometry(const std::string& id) {
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
 Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
-RunningProgram::RunningProgram(const std::function<bool()>& onServer) {
+RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std::string& folderName)
+    : folder_(folderName.empty() ? program_.path() : program_.path() + "/" + folderName) {
+  fs::create_directories(folder_);
   if (!session_.ok()) {
     failure_ = "no X server";
     return;

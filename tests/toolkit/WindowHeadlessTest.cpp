@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "DuiLib/UIlib.h"
@@ -149,4 +150,36 @@ TEST_F(Headless, AWindowClosedFromItsOwnClickOutlivesTheClick) {
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(deleted);
   }
+}
+
+// A tip names the row under the pointer: once the list scrolls under a resting
+// pointer, by the wheel or by code, the tip of the row that moved away goes.
+TEST_F(Headless, AToolTipGoesWhenItsControlScrollsAway) {
+  Dialog dialog;
+  dialog.skin = L"<Window size=\"200,100\"><VerticalLayout name=\"rows\" vscrollbar=\"true\" scrollstep=\"30\">"
+                L"<Button height=\"30\" tooltip=\"/pictures/1.png\"/><Button height=\"30\" tooltip=\"/pictures/2.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/3.png\"/><Button height=\"30\" tooltip=\"/pictures/4.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/5.png\"/></VerticalLayout></Window>";
+  HWND hwnd = dialog.Create(nullptr, L"rows", WS_POPUP | WS_VISIBLE, 0);
+  ASSERT_NE(hwnd, nullptr);
+  CPaintManagerUI& manager = dialog.Manager();
+  const auto restOnFirstRow = [&] {
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+    SendMessageW(hwnd, WM_TIMER, 0xFFF0, 0);  // the pointer has rested
+  };
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  POINT at{40, 10};
+  ClientToScreen(hwnd, &at);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+
+  auto* rows = static_cast<CContainerUI*>(manager.FindControl(L"rows"));
+  rows->SetScrollPos(SIZE{0, 0});
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  rows->SetScrollPos(SIZE{0, 30});
+  UpdateWindow(hwnd);
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+  DestroyWindow(hwnd);
 }

@@ -197,6 +197,15 @@ TEST_F(ResultWindow, ClickingABlockColoursItsRowAndClickingItAgainClearsAll) {
   EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFF000000u);
   ClickPicture(5, 5);  // no block there: the selection stays as it is
   EXPECT_FALSE(Picture()->selected);
+
+  // The selected block's fill follows the zoom, so it stays over its line.
+  ClickPicture(200, 135);
+  SendMessageW(window.GetHWND(), WM_OCR_ZOOM_STEP, 1, 0);  // 60 percent
+  const RECT fill = Picture()->selectedBox;
+  EXPECT_EQ(fill.top, 150);
+  EXPECT_EQ(fill.bottom, 174);
+  EXPECT_EQ(fill.left, 60);
+  EXPECT_TRUE(Picture()->label.IsEmpty());
 }
 
 TEST_F(ResultWindow, PointingAtARowMarksItsBlockAndTheWheelZoomsThePicture) {

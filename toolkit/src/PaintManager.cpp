@@ -463,6 +463,10 @@ void CPaintManagerUI::UnnameControl(CControlUI* control) {
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == m_pEventKey) m_pEventKey = nullptr;
   if (control == m_pEventHover) m_pEventHover = nullptr;
+  if (control == m_pToolTipControl) {
+    HideToolTip();
+    m_pToolTipControl = nullptr;
+  }
   if (control == m_pEventClick) m_pEventClick = nullptr;
   if (control == m_pFocus) m_pFocus = nullptr;
   KillTimer(control);
@@ -592,9 +596,13 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
     LayoutRoot(client);
   }
   if (m_dwWindowBkColor) CRenderEngine::DrawColor(hDC, rcPaint, m_dwWindowBkColor);
-  m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  {
+    CClipScope clip(hDC, rcPaint);
+    m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  }
   std::vector<CControlUI*> post = m_postPaint;
   for (auto* control : post) control->DoPostPaint(hDC, rcPaint);
+  HideToolTipOfMovedControl();
   PaintToolTip(hDC);
 }
 

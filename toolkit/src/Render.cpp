@@ -323,10 +323,43 @@ void DrawCell(cairo_t* cr, cairo_surface_t* surface, double dx, double dy, doubl
 
 cairo_t* ContextOf(HDC hDC) { return hDC ? GetDcCairoContext(hDC) : nullptr; }
 
+// Cairo keeps coordinates in 24.8 fixed point and X in 16 bits: an edge far outside
+// the window (a recognised box at 2^24) wraps around and is drawn across it. Each edge
+// is pulled in to `margin` pixels outside what can be drawn, which leaves the same
+// pixels drawn.
+RECT WithinReach(cairo_t* cr, const RECT& rc, int margin) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const auto bound = [](double value) {
+    return static_cast<LONG>(std::clamp(value, -1e9, 1e9));
+  };
+  const LONG left = bound(std::floor(x1)) - margin, top = bound(std::floor(y1)) - margin;
+  const LONG right = bound(std::ceil(x2)) + margin, bottom = bound(std::ceil(y2)) + margin;
+  return RECT{std::clamp(rc.left, left, right), std::clamp(rc.top, top, bottom), std::clamp(rc.right, left, right),
+              std::clamp(rc.bottom, top, bottom)};
+}
+
 }  // namespace
 
-void CRenderEngine::DrawColor(cairo_t* cr, const RECT& rc, DWORD color) {
+CClipScope::CClipScope(HDC hDC, const RECT& rc) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  ClipTo(m_cr, rc);
+}
+
+CClipScope::~CClipScope() {
+  if (m_cr) cairo_restore(m_cr);
+}
+
+CClipScope::CClipScope(HDC hDC) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  cairo_reset_clip(m_cr);
+}
+
+void CRenderEngine::DrawColor(cairo_t* cr, const RECT& area, DWORD color) {
   if (!cr || (color >> 24) == 0) return;
+  const RECT rc = WithinReach(cr, area, 1);
   cairo_save(cr);
   SetColor(cr, color);
   cairo_rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
@@ -334,8 +367,9 @@ void CRenderEngine::DrawColor(cairo_t* cr, const RECT& rc, DWORD color) {
   cairo_restore(cr);
 }
 
-void CRenderEngine::DrawRect(cairo_t* cr, const RECT& rc, int size, DWORD penColor) {
+void CRenderEngine::DrawRect(cairo_t* cr, const RECT& frame, int size, DWORD penColor) {
   if (!cr || size <= 0 || (penColor >> 24) == 0) return;
+  const RECT rc = WithinReach(cr, frame, size + 1);
   cairo_save(cr);
   SetColor(cr, penColor);
   cairo_set_line_width(cr, size);

@@ -163,6 +163,8 @@ class CPaintManagerUI {
   void DispatchKey(int type, wchar_t key, WPARAM wParam = 0, LPARAM lParam = 0);
 
   CShadowUI* GetShadow() { return &m_shadow; }
+  // The tool tip shown now, empty when none.
+  CDuiString GetShownToolTip() const { return m_sToolTip; }
 
   // Layout-editing mode switches read by the extension that implements it.
   bool GetShowLine() const { return m_bShowLine; }
@@ -191,6 +193,7 @@ class CPaintManagerUI {
   void ShowToolTip(CControlUI* control, POINT pt);
   void HideToolTip();
   void PaintToolTip(HDC hDC);
+  void HideToolTipOfMovedControl();
   void FireMouse(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
   void UpdateHover(POINT pt);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -241,6 +244,9 @@ class CPaintManagerUI {
   CDuiString m_sToolTip;
   POINT m_ptToolTip;
   RECT m_rcToolTip;
+  // The control the tip speaks of and where it was when the tip came up.
+  CControlUI* m_pToolTipControl = nullptr;
+  RECT m_rcToolTipControl;
   bool m_bShowLine = false;
   CDuiString m_sXmlPath;
   IControlExtensionUI* m_pExtension = nullptr;
