@@ -93,6 +93,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // The chosen card kind: its button marked among the kinds, its name beside the
+  // output options on the card pages; nothing outside the card mode.
+  void ShowActiveCardKind();
   int cardKind() const { return m_cardKind; }
   // The file lists of the batch, card and PDF modes: the one list each mode's
   // rows show and its worker reads.
