@@ -219,6 +219,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // A picture whose header announces more than can be decoded is told to the user and
+  // goes no further: true then.
+  bool RefusedForItsSize(const std::wstring& picture);
 
   // The file lists and their rows (UI thread).
   // Adds the path to the current mode's list and builds its row; true when

@@ -12,6 +12,7 @@
 #include "workflow/SessionTemp.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
+#include "common/PictureBounds.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -440,7 +441,16 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
 }
 
+bool CDiviruWords::RefusedForItsSize(const std::wstring& picture) {
+  // Said at once, before the picture is shown or listed, and nothing of it decoded.
+  const std::wstring tooLarge = picture_bounds::TooLargeReason(WideToUtf8(picture));
+  if (tooLarge.empty()) return false;
+  ShowMessageBoxWnd(L"温馨提示!", tooLarge + L"，请重新选择图片！", L"", L"知道了", L"");
+  return true;
+}
+
 void CDiviruWords::AddChosenFile(const std::wstring& path) {
+  if (m_ocrMode != kPdfOcr && RefusedForItsSize(path)) return;
   switch (m_ocrMode) {
     case kSolaOcr:
     case kCaptureOcr:

@@ -2,9 +2,13 @@
 // table and its updater start, driven by notifications and sent messages.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "PictureBomb.h"
 #include "ScrCaptureWnd.h"
 #include "TestWindow.h"
 
@@ -146,6 +150,35 @@ TEST_F(MainWindow, DropsInSingleImageModeByKind) {
 
   Drop({"/nowhere/noextension"});
   EXPECT_EQ(window->boxes.size(), 3u);
+}
+
+// A picture bomb chosen or dropped is refused from its header with its size, in the
+// single-image mode and in the picture lists, and nothing of it is shown or listed.
+TEST_F(MainWindow, PicturesTooLargeToDecodeAreRefusedWithTheirSize) {
+  char folder[] = "/tmp/zrocr-bomb-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string bomb = std::string(folder) + "/bomb.png";
+  ASSERT_TRUE(test_support::WritePngBomb(bomb, 65535, 65535));
+  const std::wstring told = L"图片尺寸过大（65535 x 65535），请重新选择图片！";
+
+  window->Click(L"btn_solaocr");
+  const int startPage = window->pages()->GetCurSel();
+  const std::wstring widePath = Utf8ToWide(bomb);
+  Send(WM_ADD_FILE, reinterpret_cast<WPARAM>(widePath.c_str()));
+  Drop({bomb});
+  ASSERT_EQ(window->boxes.size(), 2u);
+  EXPECT_EQ(window->boxes[0].text, told);
+  EXPECT_EQ(window->boxes[1].text, told);
+  EXPECT_EQ(window->pages()->GetCurSel(), startPage);
+
+  window->Click(L"backmainwnd");
+  window->Click(L"btn_batchocr");
+  const int batchPage = window->pages()->GetCurSel();
+  Drop({bomb});
+  ASSERT_EQ(window->boxes.size(), 3u);
+  EXPECT_EQ(window->boxes[2].text, told);
+  EXPECT_EQ(window->pages()->GetCurSel(), batchPage);  // no list page: nothing was listed
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MainWindow, DropsAreIgnoredOnTheHomePageAndInCaptureMode) {
