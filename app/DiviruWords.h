@@ -94,6 +94,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // The chosen card kind: its button marked among the kinds, its name beside the
+  // output options on the card pages; nothing outside the card mode.
+  void ShowActiveCardKind();
   int cardKind() const { return m_cardKind; }
   // The file lists of the batch, card and PDF modes: the one list each mode's
   // rows show and its worker reads.
@@ -217,6 +220,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // A picture whose header announces more than can be decoded is told to the user and
+  // goes no further: true then.
+  bool RefusedForItsSize(const std::wstring& picture);
 
   // The file lists and their rows (UI thread).
   // Adds the path to the current mode's list and builds its row; true when

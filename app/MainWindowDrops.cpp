@@ -78,6 +78,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         full = true;
         break;
       }
+      if (RefusedForItsSize(files[i])) return;
       AddFileNameToVec(files[i]);
     } else if (extension == L".pdf") {
       if (SwitchToPdfWith(files[i])) {

@@ -15,6 +15,7 @@ std::wstring CMainWindowListHost::GetSave_To_FilePathName(const std::wstring& pa
 }
 
 void CMainWindowListHost::SetRowProgress(int row, int value) {
+  if (value == 100) recognisedRow_ = row;
   window_.RunOnUiThread([&] { window_.ShowRowProgress(window_.ListOfMode(mode_), row, value); });
 }
 
@@ -23,9 +24,13 @@ void CMainWindowListHost::SetRowOutput(int row, const std::wstring& outputPath) 
 }
 
 void CMainWindowListHost::SetRowText(int row, const std::wstring& text) {
+  const bool shown = row == recognisedRow_ && !text.empty();
   window_.RunOnUiThread([&] {
-    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text"))
-      label->SetUserData(text.c_str());
+    CListUI* list = window_.ListOfMode(mode_);
+    if (CControlUI* label = window_.ListRowControl(list, row, L"progress_text")) label->SetUserData(text.c_str());
+    // The text view shows this row's text now: the selection goes with it, so
+    // that the row marked and the text shown never belong to two pictures.
+    if (shown && list) list->SelectItem(row);
   });
 }
 

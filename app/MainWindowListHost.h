@@ -34,4 +34,6 @@ class CMainWindowListHost : public ICardRecognitionHost, public IBatchRecognitio
  private:
   CDiviruWords& window_;
   int mode_;
+  // The row recognised last: its text, once kept, is the one on show, and the row is selected with it.
+  int recognisedRow_ = -1;
 };

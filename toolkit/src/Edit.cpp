@@ -514,6 +514,8 @@ void CRichEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else CContainerUI::SetAttribute(name, value);
 }
 
+int CRichEditUI::GetLayoutCount() const { return m_editor->LayoutsMade(); }
+
 void CRichEditUI::PaintText(HDC hDC) {
   cairo_t* cr = ContextFor(hDC);
   if (!cr) return;

@@ -94,6 +94,12 @@ class CRichEditUI : public CContainerUI {
   void DoEvent(TEventUI& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintText(HDC hDC) override;
+  // Paragraph layouts made for the text so far: made when a paragraph is first shown or
+  // asked about after a change, never again at a paint.
+  int GetLayoutCount() const;
+  // Pixel height of the text as laid out at the control's width since its last
+  // layout or change, without the text padding.
+  int GetContentHeight() const { return m_nContentHeight; }
 
  private:
   RECT TextArea() const;
