@@ -1,6 +1,7 @@
 // Chinese typed through an input method (fcitx5 with pinyin, on the test's own X
 // server) into a recognised block of the real program's result window: Ctrl+Space,
-// "nihao", Space give "你好" in the block, and the copy of the blocks holds it.
+// "nihao", Space give "你好" in the block, and the copy of the blocks holds it; with
+// no window manager and under openbox.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "InputMethodServer.h"
 #include "ProgramOnScreen.h"
 #include "TextPicture.h"
+#include "WindowManager.h"
 
 using namespace on_screen;
 using namespace scribon_test;
@@ -22,10 +24,11 @@ constexpr Spot kTextPanelSize{580, 440};
 // The first row alone: the input method's own windows show below it.
 constexpr Spot kFirstBlockSize{580, 30};
 
-class InputMethodOnScreen : public ::testing::Test {
+class InputMethodOnScreen : public testing::TestWithParam<bool> {
  protected:
   InputMethodOnScreen()
       : program([this] {
+          if (GetParam() && !testx::StartWindowManager()) return false;
           inputMethod = std::make_unique<xvfb::InputMethodServer>(inputMethodFolder.path());
           return inputMethod->ok();
         }) {}
@@ -39,7 +42,7 @@ class InputMethodOnScreen : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(InputMethodOnScreen, PinyinTypedIntoARecognisedBlockIsInItsCopy) {
+TEST_P(InputMethodOnScreen, PinyinTypedIntoARecognisedBlockIsInItsCopy) {
   zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
   ASSERT_TRUE(program.DropFiles({sources / "page.png"}, kStartPageButton));
@@ -72,12 +75,13 @@ TEST_F(InputMethodOnScreen, PinyinTypedIntoARecognisedBlockIsInItsCopy) {
   const std::string untyped = program.Digest(kTextPanelCorner, kFirstBlockSize);
   xvfb::Run({"xdotool", "key", "ctrl+space"});
   xvfb::Run({"xdotool", "type", "--delay", "30", "nihao"});
-  program.Screenshot("input-method-block-composing");
+  const std::string place = GetParam() ? "openbox" : "no-wm";
+  program.Screenshot("input-method-block-composing-" + place);
   xvfb::Run({"xdotool", "key", "space"});
   // A click on the copy button takes the focus from the block: only once the block
   // shows what was composed.
   EXPECT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(kTextPanelCorner, kFirstBlockSize) != untyped; }, 20));
-  program.Screenshot("input-method-block-typed");
+  program.Screenshot("input-method-block-typed-" + place);
   const bool copied = RunningProgram::WaitUntil([&] {
     program.Click(kResultCopy);
     return program.Clipboard().find("Invoice 2048你好") != std::string::npos;
@@ -85,3 +89,8 @@ TEST_F(InputMethodOnScreen, PinyinTypedIntoARecognisedBlockIsInItsCopy) {
   EXPECT_TRUE(copied) << "the copy holds: " << program.Clipboard();
   EXPECT_NE(program.Clipboard().find("Total 17"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnScreen, InputMethodOnScreen, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager");
+                         });
