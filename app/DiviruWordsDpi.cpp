@@ -10,7 +10,7 @@ LRESULT CDiviruWords::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   if (!FollowDpiChange(m_pm, m_hWnd, wParam, lParam, m_dpiChange)) return 0;
   // The result window lies over the main window: after its own change it is
   // placed again by the main window's new size and scale.
-  if (m_resultWnd && m_resultWnd->GetHWND() && IsWindowVisible(m_resultWnd->GetHWND())) LayoutResultWnd();
+  UpdateResultWindow();
   return 0;
 }
 

@@ -13,6 +13,8 @@
 //   helm.qq_url, helm.sold_qq_url   the contact addresses handed out; "-" leaves the key out
 //   helm.cipher_key, helm.sign_text the statistics secrets; by default those of
 //                       settings.ini beside the server, as the client reads them
+//   helm.count.delay_ms the statistics upload is answered only after this long
+//                       (recorded at once), as a distant service would
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -187,6 +189,8 @@ void HandleStatsPush(ServerState& state, const httplib::Request& request, httpli
   recorded.params.emplace("signature", signatureValid ? "valid" : "invalid");
   recorded.params.emplace("events", events);
   state.Record(recorded);
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(std::strtol(state.Mode("helm.count.delay_ms", "0").c_str(), nullptr, 10)));
 
   Json::Value reply;
   reply["code"] = signatureValid ? 200 : 400;

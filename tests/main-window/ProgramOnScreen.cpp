@@ -42,7 +42,9 @@ ScreenWindow Geometry(const std::string& id) {
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
 Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
-RunningProgram::RunningProgram(const std::function<bool()>& onServer) {
+RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std::string& folderName)
+    : folder_(folderName.empty() ? program_.path() : program_.path() + "/" + folderName) {
+  fs::create_directories(folder_);
   if (!session_.ok()) {
     failure_ = "no X server";
     return;
@@ -120,6 +122,8 @@ void RunningProgram::Key(const std::string& key) {
   xvfb::Run({"xdotool", "windowfocus", "--sync", main_.id});
   xvfb::Run({"xdotool", "key", key});
 }
+
+void RunningProgram::Type(const std::string& text) { xvfb::Run({"xdotool", "type", "--delay", "5", text}); }
 
 bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
   static int drops = 0;

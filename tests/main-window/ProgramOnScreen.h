@@ -45,15 +45,16 @@ constexpr Spot kPictureAreaSize{480, 490};
 class RunningProgram {
  public:
   // onServer runs on the fresh X server before the program starts (a window
-  // manager starts there); its false is a failure.
-  explicit RunningProgram(const std::function<bool()>& onServer = nullptr);
+  // manager starts there); its false is a failure. With a folder name, the program
+  // folder is a folder of that name inside the scratch folder.
+  explicit RunningProgram(const std::function<bool()>& onServer = nullptr, const std::string& folderName = "");
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   // Empty when everything came up; else what did not.
   const std::string& failure() const { return failure_; }
-  const std::string& folder() const { return program_.path(); }
+  const std::string& folder() const { return folder_; }
   scribon_test::ServicesProcess& services() { return services_; }
   bool Running();
   pid_t pid() const { return pid_; }
@@ -64,6 +65,8 @@ class RunningProgram {
   void ClickScreen(int x, int y);
   // Focuses the main window and presses the key (xdotool key names).
   void Key(const std::string& key);
+  // Types the text into whatever has the keyboard focus, as a person would.
+  void Type(const std::string& text);
   // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
   bool DropFiles(const std::vector<std::string>& files, Spot spot);
   // Waits for the file dialog titled so, types the path into it and confirms.
@@ -85,6 +88,7 @@ class RunningProgram {
   xvfb::Session session_;
   scribon_test::ServicesProcess services_;
   scribon_test::ScratchFolder program_;
+  std::string folder_;
   pid_t pid_ = -1;
   ScreenWindow main_;
   std::string failure_;

@@ -210,6 +210,24 @@ TEST_F(ServiceClientTest, CipherKeyAndSigningTextComeFromTheSettings) {
   }
 }
 
+TEST_F(ServiceClientTest, StatisticsAndFeedbackGoToTheirOwnServiceAddresses) {
+  // The service's own address leads nowhere; statistics and feedback have hosts of their own.
+  std::ofstream(folder.path() + "/settings.ini")
+      << "[service]\r\nurl=" << services.BaseAddress() << "/elsewhere\r\n[statistics]\r\nurl="
+      << services.BaseAddress() << "/\r\n[feedback]\r\nurl=" << services.BaseAddress() << "\r\n";
+  HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--hold"});
+  host.Results();
+  const auto counts = services.WaitForRecords("/api/count/push", 5000);
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  ASSERT_EQ(counts.size(), 1u) << host.Output();
+  EXPECT_EQ(ParseJson(counts.front())["params"]["signature"].asString(), "valid");
+
+  const std::string picture = folder.path() + "/shot.png";
+  std::ofstream(picture) << "not really a picture";
+  Run({"feedbackwindow", "识别 有误", "138 0000 0000", picture});
+  EXPECT_EQ(services.WaitForRecords("/api/soft/feedback", 2000).size(), 1u);
+}
+
 TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {
   HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--window", "--keep-visible", "--hold"},
                    {{"DISPLAY", ""}});
