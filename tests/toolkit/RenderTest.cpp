@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "DuiLib/UIlib.h"
 #include "GallerySkin.h"
+#include "PictureBomb.h"
 #include "platform/cairo_dc.h"
 #include "platform/win32.h"
 
@@ -82,6 +85,21 @@ TEST(Render, ColoursBlendByTheirAlphaAndDecodedPicturesKeepTheirSize) {
   const unsigned char notAPicture[] = "GIF89a but not really";
   EXPECT_EQ(CRenderEngine::LoadImageFromMemory(notAPicture, sizeof notAPicture), nullptr);
   EXPECT_EQ(CRenderEngine::LoadImageFromMemory(nullptr, 0), nullptr);
+}
+
+// A picture is drawn only when its header promises a size that can be decoded; a JPEG
+// larger than any screen is decoded reduced by libjpeg.
+TEST(Render, PictureBombsAreNotDecodedAndLargeJpegsAreDecodedReduced) {
+  const std::string bomb = test_support::PngBomb(30000, 30000);
+  EXPECT_EQ(CRenderEngine::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size()),
+            nullptr);
+
+  const std::string jpeg = test_support::GreyJpeg(9000, 10);
+  std::unique_ptr<TImageInfo> wide(
+      CRenderEngine::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size()));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->nX, 4500);  // half: the largest reduction that keeps 4096 pixels
+  EXPECT_EQ(wide->nY, 5);
 }
 
 TEST(Render, TextMeasuresWiderForMoreCharactersAndTheCalcRectFlagMeasures) {
