@@ -117,6 +117,7 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
     m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
   } else if (msg.sType == L"tabselect" && msg.pSender == m_leftLayout) {
     UpdateResultWindow();
+    ShowActiveCardKind();
   } else if (msg.sType == L"itemselect" && (msg.pSender == m_listBatch || msg.pSender == m_listInvoice)) {
     OnListItemSelect(msg);
   } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
@@ -142,7 +143,16 @@ void CDiviruWords::OnHomeTile(TNotifyUI& msg) {
   ShowModeBody(IndexOf(kHomeTiles, msg.pSender->GetName()));
 }
 
-void CDiviruWords::OnModeOption(TNotifyUI& msg) { ShowModeBody(IndexOf(kModeOptions, msg.pSender->GetName())); }
+void CDiviruWords::OnModeOption(TNotifyUI& msg) {
+  const int mode = IndexOf(kModeOptions, msg.pSender->GetName());
+  // The card tab clicked again in the card mode goes back to the kinds, as 返回 does.
+  if (mode == kInvoiceOcr && m_ocrMode == kInvoiceOcr) {
+    m_leftLayout->SelectItem(3);
+    SelectOption(kInvoiceOcr);
+    return;
+  }
+  ShowModeBody(mode);
+}
 
 void CDiviruWords::OnBackToHome(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
@@ -225,6 +235,7 @@ void CDiviruWords::SelectOption(int mode) {
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
   UpdateResultWindow();
+  ShowActiveCardKind();
   LOG4CPLUS_INFO(Log(), ">>OUT SelectOption...");
 }
 

@@ -219,6 +219,10 @@ TEST_F(MainWindow, CardKindChoiceKeepsOrClearsTheList) {
   window->Click(L"btn_taxi");
   EXPECT_EQ(window->cardKind(), 13);
   EXPECT_EQ(window->pages()->GetCurSel(), 6);
+  // The chosen kind is named beside the output options and marked among the kinds.
+  EXPECT_TRUE(window->Visible(L"HorCardKind"));
+  EXPECT_EQ(window->TextOf(L"text_cardkind"), L"出租车票");
+  EXPECT_NE(window->Find(L"btn_taxi")->GetBorderColor(), window->Find(L"btn_bankcard")->GetBorderColor());
   EXPECT_TRUE(static_cast<DuiLib::COptionUI*>(window->Find(L"opt_txt"))->IsSelected());
   EXPECT_FALSE(window->Visible(L"opt_docx"));
 
@@ -229,6 +233,16 @@ TEST_F(MainWindow, CardKindChoiceKeepsOrClearsTheList) {
   EXPECT_EQ(window->pages()->GetCurSel(), 3);
 
   window->Click(L"btn_taxi");  // the same kind with pictures listed: back to the list
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  window->Click(L"opt_invoiceocr");  // the card tab again: back to the kinds, the list kept
+  EXPECT_EQ(window->pages()->GetCurSel(), 3);
+  EXPECT_FALSE(window->Visible(L"HorCardKind"));
+  window->Click(L"btn_taxi");
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  EXPECT_TRUE(window->Visible(L"HorCardKind"));
+  window->Click(L"opt_batchocr");
+  EXPECT_FALSE(window->Visible(L"HorCardKind"));
+  window->Click(L"opt_invoiceocr");
   EXPECT_EQ(window->pages()->GetCurSel(), 8);
   window->Click(L"backmainwnd");
   window->Click(L"btn_invoice");  // another kind starts an empty list
