@@ -23,6 +23,7 @@
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
 #include "recognition/BatchRecognition.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/FileLists.h"
@@ -103,10 +104,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool FolderScanRunning() const {
     return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
-  // Recognises the picture and writes its output. On failure whyNot, when
-  // given, gets a text for the user when the cause is one they can act on.
+  // Recognises the picture and writes its output. On failure `failure`, when
+  // given, gets its cause.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr, std::wstring* whyNot = nullptr);
+                     std::wstring* outputPath = nullptr, RecognitionFailure* failure = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
@@ -257,15 +258,18 @@ class CDiviruWords : public DuiLib::WindowImplBase,
 
   // The batch run.
   void StartBatchRun();
-  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                              RecognitionFailure* failure = nullptr);
   // Recognises the picture and writes its output to `output` (inside the recognition lock).
   bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                         const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
-  // Its two outputs; on failure `why` tells the user the cause.
+                         const std::wstring& output, std::wstring* outputPath, RecognitionFailure* failure);
+  // Its two outputs; on failure `why` gets the cause.
   bool RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
-                         std::wstring& why);
+                         RecognitionFailure& why);
   bool RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
-                             std::wstring& why);
+                             RecognitionFailure& why);
+  // Why a recognition call failed: the picture, the service, or a full temp folder.
+  FailureCause CauseOfRecognition(int code, const std::wstring& picture);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);

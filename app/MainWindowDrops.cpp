@@ -2,6 +2,7 @@
 // image, pictures for the batch and card lists, PDFs for the PDF list, and the
 // question whether to go to the PDF mode when a PDF lands elsewhere.
 #include "DiviruWords.h"
+#include "recognition/FailureMessages.h"
 #include "platform/win32.h"
 #include "workflow/FileKinds.h"
 

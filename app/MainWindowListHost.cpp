@@ -46,13 +46,23 @@ void CMainWindowListHost::SetShowEditText(const std::wstring&, const std::wstrin
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>OUT SetShowEditText...");
 }
 
-bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) {
-  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath);
+bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                                        RecognitionFailure& failure) {
+  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath, &failure);
 }
 
 bool CMainWindowListHost::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType,
-                                                 const std::wstring& pageFile) {
-  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile);
+                                                 const std::wstring& pageFile, RecognitionFailure& failure) {
+  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile, &failure);
+}
+
+void CMainWindowListHost::SetRowNote(int row, const std::wstring& note, const std::wstring& detail) {
+  window_.RunOnUiThread([&] {
+    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text")) {
+      label->SetText(note.c_str());
+      label->SetToolTip(detail.c_str());
+    }
+  });
 }
 
 std::wstring CMainWindowListHost::BatchText() {

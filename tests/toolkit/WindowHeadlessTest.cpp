@@ -152,6 +152,50 @@ TEST_F(Headless, AWindowClosedFromItsOwnClickOutlivesTheClick) {
   }
 }
 
+TEST_F(Headless, TheFocusedEditTellsTheInputMethodWhereItsCaretStands) {
+  class EditsDialog : public Dialog {
+    CControlUI* CreateControl(const wchar_t* className) override { return swatches.CreateControl(className); }
+    gallery::SwatchCallback swatches;
+  } dialog;
+  dialog.skin = L"gallery.xml";
+  ASSERT_NE(dialog.Create(nullptr, L"gallery", WS_POPUP | WS_VISIBLE, 0), nullptr);
+  HWND hwnd = dialog.GetHWND();
+  UpdateWindow(hwnd);
+  CPaintManagerUI& manager = dialog.Manager();
+  const struct {
+    const wchar_t* name;
+    bool takesText;
+  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"edt_pwd", true}, {L"red_notes", true}, {L"edt_ro", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
+    CControlUI* edit = manager.FindControl(c.name);
+    ASSERT_NE(edit, nullptr);
+    manager.SetFocus(edit);
+    HIMC context = ImmGetContext(hwnd);
+    EXPECT_EQ(context != nullptr, c.takesText);
+    if (!context) continue;
+    COMPOSITIONFORM form;
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const RECT box = edit->GetPos();
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_TRUE(PtInRect(&box, form.ptCurrentPos)) << form.ptCurrentPos.x << "," << form.ptCurrentPos.y;
+    // Typing moves the caret, and the spot follows once the edit is drawn.
+    edit->SetText(L"");
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const LONG before = form.ptCurrentPos.x;
+    SendMessageW(hwnd, WM_CHAR, L'7', 0);
+    SendMessageW(hwnd, WM_CHAR, L'8', 0);
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    EXPECT_GT(form.ptCurrentPos.x, before);
+  }
+  // Focus on something that takes no text ends the association.
+  manager.SetFocus(nullptr);
+  EXPECT_EQ(ImmGetContext(hwnd), nullptr);
+  DestroyWindow(hwnd);
+}
+
 // A tip names the row under the pointer: once the list scrolls under a resting
 // pointer, by the wheel or by code, the tip of the row that moved away goes.
 TEST_F(Headless, AToolTipGoesWhenItsControlScrollsAway) {

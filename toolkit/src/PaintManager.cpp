@@ -144,6 +144,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  if (m_hInputContext) ImmDestroyContext(m_hInputContext);
   for (auto& timer : m_timers)
     if (m_hWndPaint) ::KillTimer(m_hWndPaint, timer.windowId);
   m_timers.clear();
@@ -630,6 +631,20 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     control->Event(event);
     SendNotify(control, DUI_MSGTYPE_SETFOCUS);
   }
+}
+
+void CPaintManagerUI::SetInputMethodCaret(const RECT* caret) {
+  if (!m_hWndPaint) return;
+  if (!caret) {
+    if (m_hInputContext && ImmGetContext(m_hWndPaint) == m_hInputContext) ImmAssociateContext(m_hWndPaint, nullptr);
+    return;
+  }
+  if (!m_hInputContext) m_hInputContext = ImmCreateContext();
+  COMPOSITIONFORM form;
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = POINT{caret->left, caret->bottom};
+  ImmSetCompositionWindow(m_hInputContext, &form);
+  if (ImmGetContext(m_hWndPaint) != m_hInputContext) ImmAssociateContext(m_hWndPaint, m_hInputContext);
 }
 
 void CPaintManagerUI::SetCapture() {

@@ -46,7 +46,9 @@ class CEditUI : public CLabelUI {
 
  private:
   RECT TextArea() const;
+  POINT TextOrigin(cairo_t* cr) const;  // where the text's top-left is drawn
   void KeepCaretVisible();
+  void TellInputMethod(cairo_t* cr);
   void Changed();
   std::unique_ptr<TextEditor> m_editor;
   bool m_bReadOnly = false;
@@ -106,6 +108,7 @@ class CRichEditUI : public CContainerUI {
   int WrapWidth() const;
   void UpdateScroll();
   void KeepCaretVisible();
+  void TellInputMethod(cairo_t* cr);
   void Changed();
   std::unique_ptr<TextEditor> m_editor;
   bool m_bReadOnly = false;

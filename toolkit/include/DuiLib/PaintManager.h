@@ -135,6 +135,9 @@ class CPaintManagerUI {
   void SetCapture();
   void ReleaseCapture();
   bool IsCaptured() const { return m_bMouseCapture; }
+  // The input method composes into the edit with the focus: that edit tells where its
+  // caret stands (window coordinates), and null once it no longer takes text.
+  void SetInputMethodCaret(const RECT* caret);
   bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
   bool KillTimer(CControlUI* control, UINT timerId);
   void KillTimer(CControlUI* control);
@@ -201,6 +204,7 @@ class CPaintManagerUI {
   const TImageInfo* LoadImageFile(const wchar_t* fileName, DWORD mask);
 
   HWND m_hWndPaint = nullptr;
+  HIMC m_hInputContext = nullptr;  // made when an edit first takes the focus
   CDuiString m_sName;
   CControlUI* m_pRoot = nullptr;
   CControlUI* m_pFocus = nullptr;
