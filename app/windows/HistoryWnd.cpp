@@ -26,10 +26,9 @@ void CHistoryWnd::InitWindow() {
     ::PostQuitMessage(0);
     return;
   }
-  std::wstring section = OcrModeName(m_mode);
-  UINT count = ReadHistoryCount(section, m_iniPath);
-  for (UINT i = 0; i < count; ++i) {
-    if (auto record = SplitHistoryEntry(ReadHistoryEntry(section, static_cast<int>(i), m_iniPath)))
+  const HistorySection history(OcrModeName(m_mode), m_iniPath);
+  for (UINT index : history.RecordIndexes()) {
+    if (auto record = SplitHistoryEntry(history.ReadHistoryEntry(index)))
       AddHistoryRow(record->date, record->inputPath, record->outputPath);
   }
 }

@@ -11,8 +11,6 @@ namespace {
 
 constexpr wchar_t kFolderPrefix[] = L"zrocr-session";
 
-std::wstring MutexNameOf(const std::wstring& folderName) { return L"ZROCR-" + folderName; }
-
 struct Session {
   std::mutex mutex;
   std::wstring folder;
@@ -34,9 +32,8 @@ std::wstring SessionTempFolder() {
   Session& session = TheSession();
   std::lock_guard<std::mutex> lock(session.mutex);
   if (!session.folder.empty()) return session.folder;
-  const std::wstring folder = CreateUniqueTempFolder(kFolderPrefix);
+  const std::wstring folder = CreateOwnedTempFolder(kFolderPrefix, &session.marker);
   if (folder.empty()) return {};
-  session.marker = CreateMutexW(nullptr, FALSE, MutexNameOf(Utf8ToWide(FileSystemPathOf(folder).filename().string())).c_str());
   session.folder = folder;
   return folder;
 }
@@ -101,22 +98,7 @@ void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
   }
 }
 
-void RemoveStaleSessionFolders() {
-  const std::wstring temp = GetPrivateTempFolder();
-  if (temp.empty()) return;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(FileSystemPathOf(temp), error)) {
-    const std::wstring name = Utf8ToWide(entry.path().filename().string());
-    if (name.rfind(kFolderPrefix, 0) != 0 || !entry.is_directory(error)) continue;
-    // The mutex exists elsewhere only while the run that made the folder lives.
-    HANDLE probe = CreateMutexW(nullptr, FALSE, MutexNameOf(name).c_str());
-    const bool inUse = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (probe) CloseHandle(probe);
-    if (inUse) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
-}
+void RemoveStaleSessionFolders() { RemoveOrphanedTempFolders(kFolderPrefix); }
 
 void RemoveSessionTempFolder() {
   Session& session = TheSession();

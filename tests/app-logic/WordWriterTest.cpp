@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/SessionTemp.h"
 #include "workflow/WordWriter.h"
 
 using testing_support::ReadFileBytes;
@@ -98,7 +99,8 @@ TEST_F(WordWriterTest, LongLineTravelsThroughAnIniFile) {
   ASSERT_EQ(starts[0].arguments.size(), 2u);
   EXPECT_EQ(starts[0].arguments[0], L"TextBJ_ini");
   const std::wstring ini = starts[0].arguments[1];
-  EXPECT_EQ(PathFolder(PathFolder(PathFolder(ini))), GetPrivateTempFolder());
+  // In a page folder of this run's folder, which goes with the run.
+  EXPECT_EQ(PathFolder(PathFolder(PathFolder(ini))), SessionTempFolder());
   EXPECT_EQ(PathFileName(ini), L"long_.ini");
   // The file holds the keep-layout line for both commands.
   EXPECT_EQ(ReadFileBytes(WideToUtf8(ini)), WideToAnsi(BuildTextCommandLines(blocks, 800, request.outputPath).keepLayout));

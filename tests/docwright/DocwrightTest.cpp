@@ -174,6 +174,18 @@ TEST(Docwright, MalformedLinesWriteNothing) {
   }
 }
 
+// A size past any page is refused with its reason instead of overflowing the layout.
+TEST(Docwright, NumbersOutsideTheirRangesAreRefusedWithTheReason) {
+  for (const char* command : {"TextPB", "TextBJ"}) {
+    TempFolder folder;
+    auto result = RunDocwright(std::string(command) + " " + folder.Path() + "/x.docx 794 400000000 YQ== 0 0 10 20",
+                               LineForm::ArgumentVector);
+    EXPECT_NE(result.exitCode, 0) << command;
+    EXPECT_NE(result.output.find("row height 400000000 is outside"), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::is_empty(folder.Path())) << command;
+  }
+}
+
 // Page documents as a page run leaves them: prefix + 001.docx and so on.
 void WritePage(const std::string& command, const std::string& prefix, int number, const std::string& extension) {
   char digits[8];

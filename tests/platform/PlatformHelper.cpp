@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
     return 99;
   }
   if (mode == "sleep") {
+    Sleep(30000);
+    return 0;
+  }
+  if (mode == "own-folder" && argc >= 3) {
+    HANDLE mark = nullptr;
+    WriteText(argv[2], WideToUtf8(CreateOwnedTempFolder(L"owned-test", &mark)));
     Sleep(30000);
     return 0;
   }
