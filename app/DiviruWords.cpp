@@ -47,10 +47,10 @@ const std::vector<std::vector<const wchar_t*>> kRequiredControls = {
 
 CDiviruWords::CDiviruWords(std::wstring logPath)
     : m_logPath(std::move(logPath)),
-      m_history(MainIniPath(GetProgramFolder())),
-      m_wordWriter(GetDiviruWordPath(GetProgramFolder())),
+      m_history(MainIniPath(GetExeFilePath())),
+      m_wordWriter(GetDiviruWordPath(GetExeFilePath())),
       m_pdfRecognition(std::make_unique<CPdfRecognition>(static_cast<IPdfRecognitionHost&>(*this), m_pictureRecognizer, m_wordWriter, m_history, m_usage,
-                                                         m_recognitionLock, GetProgramFolder())),
+                                                         m_recognitionLock, GetExeFilePath())),
       m_cardRecognition(std::make_unique<CCardRecognition>(m_cardHost, m_pictureRecognizer, m_history, m_usage)),
       m_batchRecognition(std::make_unique<CBatchRecognition>(m_batchHost, m_wordWriter, m_history, m_usage)),
       m_relatedTools(std::make_unique<CRelatedTools>(m_relatedToolsHost)) {}
@@ -190,8 +190,23 @@ void CDiviruWords::ShowZoomPercent(int percent) {
   if (m_editScale) m_editScale->SetText((std::to_wstring(percent) + L"%").c_str());
 }
 
-void CDiviruWords::ShowResultWindow(bool show) {
-  if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->ShowWindow(show, show);
+bool CDiviruWords::PageHasPicture() const {
+  if (!IsWindowVisible(m_hWnd) || !m_ctnClient || !m_ctnClient->IsVisible() || !m_leftLayout ||
+      m_leftLayout->GetCurSel() != 5)
+    return false;
+  if (m_ocrMode == kSolaOcr) return !m_singleImagePicturePath.empty();
+  if (m_ocrMode == kCaptureOcr) return !m_capturePicturePath.empty();
+  return false;
+}
+
+// One rule decides, after every change of page, mode, picture or of the main
+// window itself: showing and hiding in turn would leave a window manager to map
+// a window whose hiding it has not seen yet.
+void CDiviruWords::UpdateResultWindow() {
+  if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
+  const bool wanted = PageHasPicture();
+  if (wanted) LayoutResultWnd();
+  if (wanted != (IsWindowVisible(m_resultWnd->GetHWND()) != FALSE)) m_resultWnd->ShowWindow(wanted, wanted);
 }
 
 void CDiviruWords::LayoutResultWnd() {
@@ -209,10 +224,19 @@ void CDiviruWords::LayoutResultWnd() {
     copyBar->SetAttribute(L"pos", (std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
                                    std::to_wstring(left + 580) + L"," + std::to_wstring(top + 50)).c_str());
   }
+  // A new size (maximised, restored, another scale) leaves the picture where the old one had it.
+  m_resultWnd->CenterPicture();
 }
 
 LRESULT CDiviruWords::OnMoveOrSize(WPARAM, LPARAM, bool&) {
-  if (m_resultWnd && m_resultWnd->GetHWND() && IsWindowVisible(m_resultWnd->GetHWND())) LayoutResultWnd();
+  UpdateResultWindow();
+  return 0;
+}
+
+// Shown or hidden by anyone (a capture, a restore): the result window follows.
+LRESULT CDiviruWords::OnWindowPosChanged(WPARAM, LPARAM lParam, bool&) {
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (pos && (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) UpdateResultWindow();
   return 0;
 }
 
@@ -255,6 +279,7 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
   static const std::map<UINT, MessageHandler> table = {
       {WM_MOVE, &CDiviruWords::OnMoveOrSize},
       {WM_SIZE, &CDiviruWords::OnMoveOrSize},
+      {WM_WINDOWPOSCHANGED, &CDiviruWords::OnWindowPosChanged},
       {WM_CLOSE, &CDiviruWords::OnCloseMessage},
       {WM_NCLBUTTONDBLCLK, &CDiviruWords::OnCaptionDoubleClick},
       {WM_KEYDOWN, &CDiviruWords::OnKeyDownMessage},
@@ -381,11 +406,6 @@ LRESULT CDiviruWords::OnRightButtonUp(WPARAM, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
-  ShowRowProgress(m_listPdf, static_cast<int>(wParam), static_cast<int>(lParam));
-  return 0;
-}
-
 LRESULT CDiviruWords::OnPdfPassword(WPARAM wParam, LPARAM lParam, bool&) {
   if (wParam && lParam)
     m_fileLists.SetPdfPassword(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<const wchar_t*>(lParam));
@@ -427,8 +447,7 @@ LRESULT CDiviruWords::OnShowOcrResult(WPARAM, LPARAM, bool&) {
   if (m_ocrMode == kSolaOcr) m_singleImageResultShown = true;
   else if (m_ocrMode == kCaptureOcr) m_captureResultShown = true;
   else return 0;
-  ShowResultWindow(true);
-  LayoutResultWnd();
+  UpdateResultWindow();
   if (m_resultWnd) m_resultWnd->ShowResult();
   return 0;
 }
@@ -442,8 +461,12 @@ LRESULT CDiviruWords::OnListFull(WPARAM, LPARAM, bool&) {
 LRESULT CDiviruWords::OnBadPicture(WPARAM wParam, LPARAM lParam, bool&) {
   if (static_cast<int>(wParam) == m_ocrMode && m_resultWnd) {
     m_resultWnd->LoadPicture();
-    LayoutResultWnd();
-    ShowResultWindow(true);
+    UpdateResultWindow();
+    // Recognised but not saved: the text stays on show, to be copied.
+    if (!GetResultBlocks().empty()) {
+      (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = true;
+      m_resultWnd->ShowResult();
+    }
   }
   const std::wstring why = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"请重新选择图片!";
   ShowMessageBoxWnd(L"温馨提示!", why, L"", L"知道了", L"");
@@ -469,7 +492,8 @@ LRESULT CDiviruWords::OnCheckUpdate(WPARAM, LPARAM, bool&) {
 LRESULT CDiviruWords::OnCaptureDone(WPARAM, LPARAM lParam, bool&) {
   if (!lParam) return 0;
   const std::wstring path = reinterpret_cast<const wchar_t*>(lParam);
-  ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+  // Shown as it was hidden: a maximised window comes back maximised.
+  ::ShowWindow(m_hWnd, SW_SHOW);
   ShowPicture(path);
   m_capturePicturePath = path;
   // The capture before this one is no longer needed: screen contents are not kept.
@@ -500,12 +524,12 @@ void CDiviruWords::RunOnUiThread(const std::function<void()>& work) {
 void CDiviruWords::ExitProgram() {
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  WriteIniFile(MainIniPath(GetProgramFolder()), window);
+  WriteIniFile(MainIniPath(GetExeFilePath()), window);
   CloseWnd_TongJi(
       m_usage,
       [this](std::string& usageList) {
         if (m_serviceClient) m_serviceClient->TongjiFunc(usageList, false);
       },
-      GetMD5_SaveFilePath(GetProgramFolder()));
+      GetMD5_SaveFilePath(GetExeFilePath()));
   PostQuitMessage(0);
 }

@@ -23,6 +23,7 @@
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
 #include "recognition/BatchRecognition.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/FileLists.h"
@@ -93,6 +94,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // The chosen card kind: its button marked among the kinds, its name beside the
+  // output options on the card pages; nothing outside the card mode.
+  void ShowActiveCardKind();
   int cardKind() const { return m_cardKind; }
   // The file lists of the batch, card and PDF modes: the one list each mode's
   // rows show and its worker reads.
@@ -100,10 +104,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool FolderScanRunning() const {
     return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
-  // Recognises the picture and writes its output. On failure whyNot, when
-  // given, gets a text for the user when the cause is one they can act on.
+  // Recognises the picture and writes its output. On failure `failure`, when
+  // given, gets its cause.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr, std::wstring* whyNot = nullptr);
+                     std::wstring* outputPath = nullptr, RecognitionFailure* failure = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
@@ -157,8 +161,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void SetPicturePath(const std::wstring& path) override;
   std::vector<tagScShape> GetResultBlocks() override;
   void ShowZoomPercent(int percent) override;
-  void ShowResultWindow(bool show);
+  // Whether page 5 of a picture mode shows its picture in the shown main window:
+  // then, and only then, the result window lies over it.
+  bool PageHasPicture() const;
+  void UpdateResultWindow();
   LRESULT OnMoveOrSize(WPARAM, LPARAM, bool& stop);
+  LRESULT OnWindowPosChanged(WPARAM, LPARAM, bool& stop);
   // DPI changes (DiviruWordsDpi.cpp): 96-DPI distances to the window's pixels and back.
   LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
   int ScaledDistance(int distance);
@@ -212,6 +220,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // A picture whose header announces more than can be decoded is told to the user and
+  // goes no further: true then.
+  bool RefusedForItsSize(const std::wstring& picture);
 
   // The file lists and their rows (UI thread).
   // Adds the path to the current mode's list and builds its row; true when
@@ -247,10 +258,18 @@ class CDiviruWords : public DuiLib::WindowImplBase,
 
   // The batch run.
   void StartBatchRun();
-  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                              RecognitionFailure* failure = nullptr);
   // Recognises the picture and writes its output to `output` (inside the recognition lock).
   bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                         const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
+                         const std::wstring& output, std::wstring* outputPath, RecognitionFailure* failure);
+  // Its two outputs; on failure `why` gets the cause.
+  bool RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
+                         RecognitionFailure& why);
+  bool RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
+                             RecognitionFailure& why);
+  // Why a recognition call failed: the picture, the service, or a full temp folder.
+  FailureCause CauseOfRecognition(int code, const std::wstring& picture);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);
@@ -271,6 +290,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // The PDF workers' view of the main window (worker threads).
   bool KeepLayout() override;
   void PostProgress(int row, int value) override;
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override;
   HWND ProgressWindow() override { return m_hWnd; }
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
@@ -314,6 +334,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.
   int m_pageRangeRow = -1;
+  // What a PDF row shows once its file ends, and its tool tip (UI thread; one run's).
+  std::map<int, std::pair<std::wstring, std::wstring>> m_pdfRowNotes;
   CMainWindowListHost m_cardHost{*this, kInvoiceOcr};
   CMainWindowListHost m_batchHost{*this, kBatchOcr};
   // Lives as long as the process, like the result window.

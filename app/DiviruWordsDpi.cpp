@@ -10,9 +10,8 @@ LRESULT CDiviruWords::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   if (!FollowDpiChange(m_pm, m_hWnd, wParam, lParam, m_dpiChange)) return 0;
   // The result window lies over the main window: it takes the main window's new
   // scale and is placed again by its new size.
-  if (!m_resultWnd || !m_resultWnd->GetHWND()) return 0;
-  m_resultWnd->FollowScale(m_pm.GetDPIObj()->GetScale());
-  if (IsWindowVisible(m_resultWnd->GetHWND())) LayoutResultWnd();
+  if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->FollowScale(m_pm.GetDPIObj()->GetScale());
+  UpdateResultWindow();
   return 0;
 }
 

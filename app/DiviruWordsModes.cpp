@@ -12,6 +12,7 @@
 #include "workflow/SessionTemp.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
+#include "common/PictureBounds.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -114,6 +115,9 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
     const int step = std::min(15, std::max(0, (value - 20 + 9) / 10));
     if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->SendMessage(WM_OCR_SET_ZOOM, step, 0);
     m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
+  } else if (msg.sType == L"tabselect" && msg.pSender == m_leftLayout) {
+    UpdateResultWindow();
+    ShowActiveCardKind();
   } else if (msg.sType == L"itemselect" && (msg.pSender == m_listBatch || msg.pSender == m_listInvoice)) {
     OnListItemSelect(msg);
   } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
@@ -139,7 +143,16 @@ void CDiviruWords::OnHomeTile(TNotifyUI& msg) {
   ShowModeBody(IndexOf(kHomeTiles, msg.pSender->GetName()));
 }
 
-void CDiviruWords::OnModeOption(TNotifyUI& msg) { ShowModeBody(IndexOf(kModeOptions, msg.pSender->GetName())); }
+void CDiviruWords::OnModeOption(TNotifyUI& msg) {
+  const int mode = IndexOf(kModeOptions, msg.pSender->GetName());
+  // The card tab clicked again in the card mode goes back to the kinds, as 返回 does.
+  if (mode == kInvoiceOcr && m_ocrMode == kInvoiceOcr) {
+    m_leftLayout->SelectItem(3);
+    SelectOption(kInvoiceOcr);
+    return;
+  }
+  ShowModeBody(mode);
+}
 
 void CDiviruWords::OnBackToHome(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
@@ -150,7 +163,7 @@ void CDiviruWords::OnBackToHome(TNotifyUI&) {
   }
   m_ctnClient->SetVisible(false);
   m_mainwnd->SetVisible(true);
-  ShowResultWindow(false);
+  UpdateResultWindow();
 }
 
 void CDiviruWords::ShowModeBody(int mode) {
@@ -197,10 +210,10 @@ void CDiviruWords::ShowModeBody(int mode) {
 
 void CDiviruWords::SelectOption(int mode) {
   LOG4CPLUS_INFO(Log(), ">>IN SelectOption...");
-  ShowResultWindow(false);
-  if (mode < 0 || mode > 4) return;
-  if ((mode == kSolaOcr && m_singleImageResultShown) || (mode == kCaptureOcr && m_captureResultShown))
-    ShowResultWindow(true);
+  if (mode < 0 || mode > 4) {
+    UpdateResultWindow();
+    return;
+  }
   // With its events on, the option that loses the selection says "unselected" and its underline goes.
   if (auto* option = static_cast<COptionUI*>(Find(kModeOptions[mode]))) option->Selected(true, true);
   static const wchar_t* const kShowSelect[] = {L"btn_solaocr_showselect", L"btn_batchocr_showselect",
@@ -221,29 +234,37 @@ void CDiviruWords::SelectOption(int mode) {
   }
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
+  UpdateResultWindow();
+  ShowActiveCardKind();
   LOG4CPLUS_INFO(Log(), ">>OUT SelectOption...");
 }
 
 void CDiviruWords::SetSliderVisible(bool visible) {
+  LOG4CPLUS_INFO(Log(), ">>IN SetSliderVisible...");
   for (CControlUI* control : {static_cast<CControlUI*>(m_slider), m_editScale, m_btnMaxpic, m_btnMinpic})
     SetVisible(control, visible);
+  LOG4CPLUS_INFO(Log(), ">>OUT SetSliderVisible...");
 }
 
 void CDiviruWords::SetVisible_ToolBar() {
+  LOG4CPLUS_INFO(Log(), ">>IN SetVisible_ToolBar...");
   SetSliderVisible(false);
   m_btnAddpath->SetVisible(true);
   m_toolbar->SetVisible(true);
   SetVisible(Find(L"opt_docx"), false);
   SetVisible(Find(L"HorOutBjOrPb"), false);
+  LOG4CPLUS_INFO(Log(), ">>OUT SetVisible_ToolBar...");
 }
 
 void CDiviruWords::ShowGifPic(bool busy) {
+  LOG4CPLUS_INFO(Log(), ">>IN ShowGifPic...");
   if (busy) m_gifConver->Start();
   else m_gifConver->Stop();
   m_editOutpath->SetEnabled(!busy);
   if (CControlUI* button = Find(L"btn_outpath")) button->SetEnabled(!busy);
   m_gifConver->SetVisible(busy);
   m_btnStartocr->SetVisible(!busy);
+  LOG4CPLUS_INFO(Log(), ">>OUT ShowGifPic...");
 }
 
 void CDiviruWords::SetResultBusy(CControlUI* view, bool result) {
@@ -290,29 +311,39 @@ void CDiviruWords::SetRichEditText() {
 }
 
 int CDiviruWords::GetFileSave_To_Type() {
+  LOG4CPLUS_INFO(Log(), ">>IN GetFileSave_To_Type...");
   // The PDF run asks from its worker thread; the options live on the UI thread.
-  int type = OUT_TXT;
+  int type = 0;
   RunOnUiThread([&] {
     if (IsSelectedOption(Find(L"opt_txt"))) type = OUT_TXT;
     else if (IsSelectedOption(Find(L"opt_doc"))) type = OUT_DOC;
     else if (IsSelectedOption(Find(L"opt_docx"))) type = OUT_DOCX;
   });
-  return type;
+  if (type != 0) return type;
+  // The exit line comes only on the last road, when no type option is selected.
+  LOG4CPLUS_INFO(Log(), ">>OUT GetFileSave_To_Type...");
+  return OUT_TXT;
 }
 
 void CDiviruWords::GetFileSave_To_Path() {
+  LOG4CPLUS_INFO(Log(), ">>IN GetFileSave_To_Path...");
   m_outputPlace = IsSelectedOption(Find(L"btn_newpath")) ? SAVE_TO_CUSTOM_DIR : SAVE_TO_SOURCE_DIR;
   if (IsSelectedOption(Find(L"btn_bj"))) m_keepLayout = false;
   if (IsSelectedOption(Find(L"btn_pb"))) m_keepLayout = true;
+  LOG4CPLUS_INFO(Log(), ">>OUT GetFileSave_To_Path...");
 }
 
 bool CDiviruWords::IsModeIdle(int mode) const { return mode < 0 || mode > 4 || m_idle[mode]; }
 
 bool CDiviruWords::TipsWnd() {
-  if (IsModeIdle(m_ocrMode)) return true;
-  CMainAboutPic tip;
-  ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
-  return false;
+  LOG4CPLUS_INFO(Log(), ">>IN TipsWnd...");
+  if (!IsModeIdle(m_ocrMode)) {
+    CMainAboutPic tip;
+    ShowModalWnd(&tip, 0x96C80000, WS_EX_WINDOWEDGE);
+    return false;
+  }
+  LOG4CPLUS_INFO(Log(), ">>OUT TipsWnd...");
+  return true;
 }
 
 // The Alt key is read from the thread's key state, not followed by this window:
@@ -320,8 +351,8 @@ bool CDiviruWords::TipsWnd() {
 // window, and a flag of this window's own would miss the one or keep the other.
 void CDiviruWords::CheckCaptureHotkey() {
   if (m_ocrMode != kCaptureOcr || ::GetKeyState(VK_MENU) >= 0 || ::GetKeyState('F') >= 0) return;
+  // The result window goes with the main window (UpdateResultWindow).
   ShowWindow(false, true);
-  if (m_resultWnd && m_resultWnd->GetHWND()) ::ShowWindow(m_resultWnd->GetHWND(), SW_HIDE);
   OpenCaptureWindow();
 }
 
@@ -363,8 +394,7 @@ void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
   ReplaceHeldFiles(shown, {copy, HighDpiTwinName(copy)});
   shown->SetUserData(path.c_str());
   if (m_resultWnd) m_resultWnd->LoadPicture();
-  LayoutResultWnd();
-  ShowResultWindow(true);
+  UpdateResultWindow();
 }
 
 void CDiviruWords::SetShowPicPos(const std::wstring& path) {
@@ -407,10 +437,20 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   }
   if (m_ocrMode == kSolaOcr) m_singleImagePicturePath = path;
   if (m_ocrMode == kCaptureOcr) m_capturePicturePath = path;
+  UpdateResultWindow();
   LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
 }
 
+bool CDiviruWords::RefusedForItsSize(const std::wstring& picture) {
+  // Said at once, before the picture is shown or listed, and nothing of it decoded.
+  const std::wstring tooLarge = picture_bounds::TooLargeReason(WideToUtf8(picture));
+  if (tooLarge.empty()) return false;
+  ShowMessageBoxWnd(L"温馨提示!", tooLarge + L"，请重新选择图片！", L"", L"知道了", L"");
+  return true;
+}
+
 void CDiviruWords::AddChosenFile(const std::wstring& path) {
+  if (m_ocrMode != kPdfOcr && RefusedForItsSize(path)) return;
   switch (m_ocrMode) {
     case kSolaOcr:
     case kCaptureOcr:
@@ -443,8 +483,9 @@ void CDiviruWords::OnAddFiles(TNotifyUI&) {
   for (const wchar_t* name = buffer.data() + dialog.nFileOffset; *name; name += wcslen(name) + 1) {
     AddChosenFile(PathJoin(folder, name));
     if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) break;
+    // One reader per chosen file; they take the PDF list lock in turn.
+    if (m_ocrMode == kPdfOcr) StartPdfPageCountReader();
   }
-  if (m_ocrMode == kPdfOcr) StartPdfPageCountReader();
 }
 
 void CDiviruWords::OnCleanList(TNotifyUI&) {
@@ -460,7 +501,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
         (m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath).clear();
       }
       (m_ocrMode == kSolaOcr ? m_singleImageResultShown : m_captureResultShown) = false;
-      ShowResultWindow(false);
+      UpdateResultWindow();
       break;
     case kBatchOcr:
       if (page == 7) {
@@ -494,7 +535,7 @@ void CDiviruWords::OnCleanList(TNotifyUI&) {
 
 void CDiviruWords::OnHistory(TNotifyUI&) {
   if (!TipsWnd()) return;
-  CHistoryWnd history(m_ocrMode, MainIniPath(GetProgramFolder()));
+  CHistoryWnd history(m_ocrMode, MainIniPath(GetExeFilePath()));
   ShowModalWnd(&history, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
 }
 

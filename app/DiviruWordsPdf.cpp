@@ -58,6 +58,27 @@ void CDiviruWords::PostProgress(int row, int value) {
   ::PostMessageW(m_hWnd, WM_PDF_PROGRESS, static_cast<WPARAM>(row), static_cast<LPARAM>(value));
 }
 
+// Kept until the row's last progress arrives: that message is posted after
+// this one is stored, so it finds the note.
+void CDiviruWords::SetRowNote(int row, const std::wstring& note, const std::wstring& detail) {
+  RunOnUiThread([&] { m_pdfRowNotes[row] = {note, detail}; });
+}
+
+LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
+  const int row = static_cast<int>(wParam), value = static_cast<int>(lParam);
+  ShowRowProgress(m_listPdf, row, value);
+  CControlUI* text = PdfRowControl(row, L"progress_text");
+  if (!text) return 0;
+  const auto note = m_pdfRowNotes.find(row);
+  const bool ended = value < 0 || value >= 100;
+  const bool noted = ended && note != m_pdfRowNotes.end() && !note->second.first.empty();
+  if (noted) {
+    text->SetText(note->second.first.c_str());
+    text->SetToolTip(note->second.second.c_str());
+  }
+  return 0;
+}
+
 bool CDiviruWords::GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) {
   bool found = false;
   RunOnUiThread([&] {
@@ -95,5 +116,8 @@ void CDiviruWords::SetRowOutput(int row, const std::wstring& outputPath) {
 
 void CDiviruWords::SetRunBusy(bool busy) {
   m_idle[kPdfOcr] = !busy;
-  RunOnUiThread([&] { ShowGifPic(busy); });
+  RunOnUiThread([&] {
+    if (busy) m_pdfRowNotes.clear();
+    ShowGifPic(busy);
+  });
 }

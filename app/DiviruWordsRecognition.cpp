@@ -4,13 +4,15 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
-#include <fstream>
 #include <thread>
 
 #include "DiviruWords.h"
 #include "OutputNames.h"
 #include "platform/win32.h"
+#include "recognition/FailureMessages.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/OutputFile.h"
+#include "workflow/SessionTemp.h"
 
 using namespace DuiLib;
 
@@ -42,6 +44,17 @@ void CDiviruWords::StartWorker(int mode) {
   m_workers.Start([this, worker = kWorkers[mode]] { worker(this); });
 }
 
+namespace {
+
+// The shell's desktop folder, made when it is missing, as a capture's output goes there.
+std::wstring DesktopFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  return SHGetSpecialFolderPathW(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE) ? std::wstring(folder)
+                                                                                 : GetDesktopFolder();
+}
+
+}  // namespace
+
 std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, int outputType) {
   if (source.empty()) LOG4CPLUS_INFO(Log(), ">>文件格式不对,文件名为" << WideToUtf8(source));
   std::wstring customFolder;
@@ -50,7 +63,7 @@ std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, i
 }
 
 bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                 std::wstring* outputPath, std::wstring* whyNot) {
+                                 std::wstring* outputPath, RecognitionFailure* failure) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
   std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = mode;
@@ -61,59 +74,100 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   if (!pageMode) {
     output = GetSave_To_FilePathName(picture, outputType);
     if (mode == kCaptureOcr && m_outputPlace != SAVE_TO_CUSTOM_DIR && !output.empty())
-      output = PathJoin(GetDesktopFolder(), GetPathOrName(output, false));
+      output = PathJoin(DesktopFolder(), GetPathOrName(output, false));
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
-  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, whyNot);
+  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, failure);
 }
 
-bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) {
+bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                                          RecognitionFailure* failure) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
   std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = kBatchOcr;
-  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, nullptr);
+  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, failure);
 }
 
 bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                     const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot) {
-  if (outputType != OUT_TXT) {
-    if (!output.empty() && !IsCommandLineSafePath(output)) {
-      LOG4CPLUS_INFO(Log(), "output path cannot be handed to the Word writer: " << WideToUtf8(output));
-      if (whyNot) *whyNot = kWordWriterPathRefused;
-      return false;
-    }
-    const bool written = !output.empty() && m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this);
-    if (outputPath) *outputPath = WordOutputName(output, m_keepLayout);
-    LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
-    return written;
+                                     const std::wstring& output, std::wstring* outputPath, RecognitionFailure* failure) {
+  RecognitionFailure why;
+  const bool written = outputType == OUT_TXT ? RecogniseIntoText(mode, picture, pageMode, output, why)
+                                             : RecogniseIntoDocument(mode, picture, pageMode, output, why);
+  if (outputPath) *outputPath = outputType == OUT_TXT ? output : WordOutputName(output, m_keepLayout);
+  if (failure) *failure = why;
+  LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
+  return written;
+}
+
+FailureCause CDiviruWords::CauseOfRecognition(int code, const std::wstring& picture) {
+  std::wstring path = picture;
+  int width = 0, height = 0;
+  return CauseOfRecognitionCode(code, GetPic_Width_Height(path, width, height),
+                                ProbeOutputFolder(GetPrivateTempFolder()) == OutputFailure::DiskFull);
+}
+
+namespace {
+
+RecognitionFailure OutputFolderFailure(OutputFailure failure, const std::wstring& output) {
+  return {CauseOfOutputFailure(failure), GetPathOrName(output, true)};
+}
+
+}  // namespace
+
+bool CDiviruWords::RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode,
+                                         const std::wstring& output, RecognitionFailure& why) {
+  if (output.empty()) {
+    why.cause = FailureCause::UnsupportedName;
+    return false;
   }
+  if (!IsCommandLineSafePath(output)) {
+    LOG4CPLUS_INFO(Log(), "output path cannot be handed to the Word writer: " << WideToUtf8(output));
+    why.cause = FailureCause::UnsafeOutputPath;
+    return false;
+  }
+  WordPageOutcome outcome;
+  if (m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this, &outcome)) return true;
+  if (outcome.recognitionCode != 0)
+    why.cause = CauseOfRecognition(outcome.recognitionCode, picture);
+  else if (outcome.outputFailure != OutputFailure::None)
+    why = OutputFolderFailure(outcome.outputFailure, output);
+  else if (!outcome.textFound)
+    why.cause = FailureCause::NoText;
+  return false;
+}
+
+bool CDiviruWords::RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
+                                     RecognitionFailure& why) {
   std::vector<tagScShape> blocks;
   std::wstring path = picture;
   const int code = GetText_BD(path, blocks);
   if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
+    why.cause = CauseOfRecognition(code, picture);
     return false;
   }
   int width = 0, height = 0;
   if (!GetPic_Width_Height(path, width, height)) {
     LOG4CPLUS_INFO(Log(), "网络获取图片长宽，文件名为：" << WideToUtf8(picture));
+    why.cause = FailureCause::Picture;
     return false;
   }
+  // Shown before it is written: a text that cannot be saved can still be copied.
   OnBlocksRecognised(mode, pageMode, blocks);
+  if (output.empty()) {
+    why.cause = FailureCause::UnsupportedName;
+    return false;
+  }
+  std::string text;
+  for (const tagScShape& block : blocks) text += block.text + "\r\n";
   // A file that cannot be written is a failed run: the user must not be told
   // the text was saved when it was not.
-  bool written = false;
-  if (!output.empty()) {
-    std::ofstream file(WideToUtf8(output), std::ios::binary | std::ios::trunc);
-    for (const tagScShape& block : blocks) file << block.text << "\r\n";
-    file.close();
-    written = file.good();
-  }
-  if (!written) LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
-  if (outputPath) *outputPath = output;
-  LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
-  return written;
+  const OutputFailure failure = WriteOutputFile(output, text);
+  if (failure == OutputFailure::None) return true;
+  LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
+  why = OutputFolderFailure(failure, output);
+  return false;
 }
 
 unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
@@ -122,15 +176,22 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
   std::wstring picture;
   RunOnUiThread([&] {
     type = GetFileSave_To_Type();
-    // The capture recognises the shown temporary copy, the single image the user's file.
-    picture = (mode == kCaptureOcr ? m_showpic->GetBkImage() : m_showpic->GetUserData()).GetData();
+    // The picture shown: the user's file, or the capture file, whose time stamp names
+    // the output.
+    picture = m_showpic->GetUserData().GetData();
   });
-  std::wstring output, whyNot;
-  if (!PicFileSaveTo(mode, picture, type, false, &output, &whyNot)) {
-    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, whyNot.empty() ? 0 : reinterpret_cast<LPARAM>(whyNot.c_str()));
+  std::wstring output;
+  RecognitionFailure failure;
+  if (!PicFileSaveTo(mode, picture, type, false, &output, &failure)) {
+    const std::wstring why = FailureMessage(failure);
+    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, reinterpret_cast<LPARAM>(why.c_str()));
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
+    LOG4CPLUS_INFO(Log(), "失败原因：" << WideToUtf8(why));
   } else {
-    m_history.WriteIniHistoryFile(OcrModeName(mode), picture, output);
+    // A capture lives in this run's temporary folder: the record points at a copy
+    // that stays after the run, as the output does.
+    m_history.WriteIniHistoryFile(OcrModeName(mode), mode == kCaptureOcr ? KeepBeyondSession(picture) : picture,
+                                  output);
     RaiseUsage(usageKey);
     ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
   }

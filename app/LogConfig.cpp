@@ -13,7 +13,8 @@
 #include "platform/paths.h"
 
 bool HasNonAsciiChars(const std::wstring& path) {
-  const int size = static_cast<int>(path.size()) * 2 + 2;
+  // Up to four bytes a character (GB18030 forms of what GBK lacks), plus the terminator.
+  const int size = static_cast<int>(path.size()) * 4 + 2;
   std::vector<char> ansi(size, '\0');
   if (WideCharToMultiByte(CP_THREAD_ACP, 0, path.c_str(), -1, ansi.data(), size, nullptr, nullptr) == 0)
     return false;

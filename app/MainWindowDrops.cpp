@@ -2,6 +2,7 @@
 // image, pictures for the batch and card lists, PDFs for the PDF list, and the
 // question whether to go to the PDF mode when a PDF lands elsewhere.
 #include "DiviruWords.h"
+#include "recognition/FailureMessages.h"
 #include "platform/win32.h"
 #include "workflow/FileKinds.h"
 
@@ -62,7 +63,7 @@ void CDiviruWords::DropIntoSingleImage(const std::vector<std::wstring>& files) {
   } else if (extension == L".pdf") {
     if (SwitchToPdfWith(files[0])) StartPdfPageCountReader();
   } else if (!extension.empty()) {
-    ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
+    ShowMessageBoxWnd(L"温馨提示!", kUnsupportedPicture, L"", L"知道了", L"");
   }
 }
 
@@ -77,6 +78,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         full = true;
         break;
       }
+      if (RefusedForItsSize(files[i])) return;
       AddFileNameToVec(files[i]);
     } else if (extension == L".pdf") {
       if (SwitchToPdfWith(files[i])) {
@@ -84,7 +86,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         return;
       }
     } else {
-      ShowMessageBoxWnd(L"温馨提示!", L"格式不支持，请重新选择图片！", L"", L"知道了", L"");
+      ShowMessageBoxWnd(L"温馨提示!", kUnsupportedPicture, L"", L"知道了", L"");
       return;
     }
   }

@@ -1,6 +1,7 @@
 #include "SkinArchive.h"
 
 #include "DuiLib/PaintManager.h"
+#include "DuiLib/SkinFailure.h"
 #include "platform/win32.h"
 
 bool UseZrocrSkinArchive() {
@@ -9,5 +10,6 @@ bool UseZrocrSkinArchive() {
   if (!skin) return false;
   const DWORD size = SizeofResource(program, skin);
   const void* bytes = LockResource(LoadResource(program, skin));
-  return bytes && size > 0 && DuiLib::CPaintManagerUI::SetResourceZip(bytes, size);
+  return bytes && size > 0 && DuiLib::CPaintManagerUI::SetResourceZip(bytes, size) &&
+         DuiLib::SkinLayoutReadable(L"zrocr.xml");
 }

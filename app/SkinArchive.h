@@ -3,5 +3,5 @@
 
 // Handed once at start-up; the service client's windows come from its own build
 // of the toolkit, so nothing replaces it. False when the program carries no
-// skin archive.
+// skin archive or one whose main layout cannot be read.
 bool UseZrocrSkinArchive();

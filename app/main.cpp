@@ -1,13 +1,30 @@
 // ZROCR's entry: log set-up, one instance per user, the skin archive, the main
 // window and its message loop, and the shut-down after it.
 #include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
 
 #include "DiviruWords.h"
 #include "LogConfig.h"
 #include "workflow/SessionTemp.h"
 #include "SkinArchive.h"
+#include "DuiLib/SkinFailure.h"
 #include "platform/com.h"
 #include "platform/win32.h"
+
+namespace {
+
+constexpr int kExitUnreadableSkin = 3;
+
+// The properties file exists only while ZROCR runs, and the session's temporary folder
+// goes with it.
+int EndRun(const LogConfig& logConfig, int exitValue) {
+  RemoveSessionTempFolder();
+  DeleteFileW(logConfig.propertiesPath.c_str());
+  log4cplus::Logger::shutdown();
+  return exitValue;
+}
+
+}  // namespace
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   // Before anything is written: without a display nothing of this run would be seen.
@@ -22,7 +39,10 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 
   DuiLib::CShadowUI::Initialize(instance);
   DuiLib::CPaintManagerUI::SetInstance(instance);
-  if (!UseZrocrSkinArchive()) return 0;
+  if (!UseZrocrSkinArchive()) {
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), DuiLib::ReportUnreadableSkin("ZROCR").c_str());
+    return EndRun(logConfig, kExitUnreadableSkin);
+  }
 
   if (FAILED(CoInitialize(nullptr))) return 0;
 
@@ -34,11 +54,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   DuiLib::CPaintManagerUI::MessageLoop();
 
   window->FinishWordOutputs();
-  RemoveSessionTempFolder();
   CoUninitialize();
-  DeleteFileW(logConfig.propertiesPath.c_str());
-  log4cplus::Logger::shutdown();
-  return 0;
+  return EndRun(logConfig, 0);
 }
 
 int main() { return wWinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL); }

@@ -25,8 +25,9 @@ WideResult Utf8ToWideText(const std::string& utf8) {
 }  // namespace
 
 std::string base_wstring2string(std::wstring text) {
-  // At most two bytes a character in GBK, plus the terminator.
-  std::vector<char> buffer(2 * text.size() + 2, '\0');
+  // Characters GBK lacks take GB18030's four-byte forms: four bytes a character, plus
+  // the terminator.
+  std::vector<char> buffer(4 * text.size() + 2, '\0');
   WideCharToMultiByte(ZROCR_ANSI_CODE_PAGE, 0, text.c_str(), static_cast<int>(text.size()), buffer.data(),
                       static_cast<int>(buffer.size()), nullptr, nullptr);
   buffer.back() = '\0';
@@ -52,3 +53,5 @@ std::string Utf8ToAcp(const std::string& utf8) {
   WideResult wide = Utf8ToWideText(utf8);
   return wide.complete ? WideToAcp(wide.text) : std::string();
 }
+
+std::wstring AnsiToWideString(const std::string& text) { return MultiByteToWide(text, CP_ACP); }

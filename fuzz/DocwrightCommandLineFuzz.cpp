@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (!docwright::ParseTextCommand({tokens.begin() + 1, tokens.end()}, command, error)) return 0;
   docwright::PageForCommand(command);
+  docwright::HalfPointsForHeight(command.rowHeight);
   docwright::FormatOfPath(command.outputPath);
   for (auto layout : {docwright::Layout::KeepLayout, docwright::Layout::Editable})
     docwright::WordOutputName(command.outputPath, layout);

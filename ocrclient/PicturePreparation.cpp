@@ -2,7 +2,9 @@
 
 #include "PictureScaling.h"
 
+#include "common/PictureBounds.h"
 #include "platform/codepage.h"
+#include "platform/handle.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -58,6 +60,8 @@ PixelSize UploadTargetSize(int width, int height) {
   return ScaleLongerSideTo(width, height, scale);
 }
 
+PixelSize SizeOnlyTarget(int, int) { return {1, 1}; }
+
 PixelSize PreviewTargetSize(int width, int height) {
   if (width <= kPreviewSideLimit && height <= kPreviewSideLimit) return {width, height};
   float scale = float(LongerSide(width, height)) / float(kPreviewSideLimit);
@@ -86,7 +90,39 @@ bool ResampleToJpeg(FIBITMAP* bitmap, int width, int height, const std::wstring&
   return FreeImage_Save(FIF_JPEG, output, WideToUtf8(jpegPath).c_str(), JPEG_DEFAULT) == TRUE;
 }
 
-std::wstring MakeTempJpegPath() { return CreateUniqueTempFile(L"scribon", L".jpg"); }
+namespace {
+
+// The library's shrunk pictures lie in a folder this process owns: a process killed in
+// the middle of a recognition leaves its pictures there, and the next process that
+// uses the library removes them. A normal end removes the folder with the process.
+class ScribonTempFolder {
+ public:
+  static const std::wstring& Path() {
+    static ScribonTempFolder folder;
+    return folder.path_;
+  }
+
+ private:
+  ScribonTempFolder() {
+    RemoveOrphanedTempFolders(L"scribon");
+    path_ = CreateOwnedTempFolder(L"scribon", &mark_);
+  }
+  ~ScribonTempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(std::filesystem::path(WideToUtf8(path_)), ignored);
+    if (mark_) CloseHandle(mark_);
+  }
+  std::wstring path_;
+  HANDLE mark_ = nullptr;
+};
+
+}  // namespace
+
+std::wstring MakeTempJpegPath() {
+  const std::wstring& folder = ScribonTempFolder::Path();
+  // Without a folder of its own the picture goes where it always went.
+  return CreateUniqueTempFile(L"scribon", L".jpg", folder);
+}
 
 UploadFile::UploadFile(UploadFile&& other) noexcept
     : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, false)) {}
@@ -108,12 +144,12 @@ void UploadFile::Remove() {
 }
 
 std::wstring ShrinkForUpload(const wchar_t* path) {
-  Bitmap bitmap(LoadAnyImage(path));
-  if (!bitmap) return L"";
+  LoadedPicture picture = LoadPicture(path, &UploadTargetSize);
+  if (!picture.bitmap) return L"";
   std::wstring name = MakeTempJpegPath();
   if (name.empty()) return L"";
-  PixelSize target = UploadTargetSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
-  if (ResampleToJpeg(bitmap.get(), target.width, target.height, name)) return name;
+  PixelSize target = UploadTargetSize(picture.size.width, picture.size.height);
+  if (ResampleToJpeg(picture.bitmap.get(), target.width, target.height, name)) return name;
   DeleteFileQuietly(name);
   return L"";
 }
@@ -122,6 +158,8 @@ UploadFile PrepareUploadImage(const wchar_t* path) {
   std::wstring picture = path ? path : L"";
   std::error_code error;
   auto size = std::filesystem::file_size(std::filesystem::path(WideToUtf8(picture)), error);
+  // A small file may still announce a picture no one could decode: it is not sent.
+  if (!error && !picture_bounds::TooLargeReason(WideToUtf8(picture)).empty()) return UploadFile();
   if (error || (long long)size <= kUploadLimit) return UploadFile(picture, false);
   std::wstring shrunk = ShrinkForUpload(path);
   return shrunk.empty() ? UploadFile() : UploadFile(shrunk, true);

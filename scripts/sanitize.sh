@@ -3,8 +3,8 @@
 # build folder of its own, then runs every test and every fuzz harness over its
 # corpus and regression inputs under it. Any sanitizer report fails the run.
 #   scripts/sanitize.sh [--fuzz SECONDS] [ctest options...]
-# --fuzz SECONDS also runs libFuzzer on each harness for that long, starting from a
-# copy of its corpus (new inputs stay in the build folder; crashes are named there).
+# --fuzz SECONDS also runs libFuzzer on each harness for that long (scripts/fuzz-harnesses.sh),
+# also when a test failed; the run fails when either did.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZROCR_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -28,16 +28,13 @@ export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1:det
 export LSAN_OPTIONS=suppressions=$top/scripts/sanitize-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset DISPLAY
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# The fuzz run goes ahead when a test fails: both results are told at the end.
+tests_status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || tests_status=$?
 
+fuzz_status=0
 if [ "$fuzz_seconds" -gt 0 ]; then
-  export ZROCR_HEADLESS=1
-  for harness in "$build"/fuzz/*_libfuzzer; do
-    name=$(basename "$harness" _libfuzzer)
-    work="$build/fuzz-work/$name"
-    mkdir -p "$work/corpus"
-    cp -n "$top/fuzz/corpus/$name"/* "$work/corpus/"
-    echo "== $name: $fuzz_seconds s"
-    (cd "$work" && "$harness" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -max_len=65536 corpus)
-  done
+  "$top/scripts/fuzz-harnesses.sh" "$build" "$fuzz_seconds" || fuzz_status=$?
 fi
+if [ "$tests_status" -ne 0 ]; then echo "== tests failed (ctest exit $tests_status)"; fi
+[ "$tests_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

@@ -182,7 +182,7 @@ void ShowFeedBack::OnSubmit() {
   // Every value is encoded, so that the typed texts cannot add parameters.
   const auto value = [](const std::wstring& text) { return UrlEncodeWithWebreq(WideToUtf8String(text)); };
   CTalk2Svr& owner = *owner_;
-  const std::string url = owner.ServiceBaseAddress() + "/api/soft/feedback?soft=" +
+  const std::string url = FeedbackServiceAddressSetting() + "/api/soft/feedback?soft=" +
                           UrlEncodeWithWebreq(owner.ProductCode()) + "&content=" + value(content) +
                           "&email=" + value(submission.email) + "&phoneNo=" + value(submission.phone) +
                           "&mn=" + UrlEncodeWithWebreq(owner.GetMacCode()) + "&channel=" +

@@ -36,16 +36,11 @@ std::string ChooseIniPath(const IniPlacementInputs& inputs) {
   const std::string inCurrentFolder =
       WideToAnsiString(WithoutTrailingSeparator(inputs.currentFolder)) + "/main.ini";
   const std::string inOwnFolderAnsi = FormatString("%smain.ini", WideToAnsiString(inputs.ownModuleFolder).c_str());
-  const std::string inOwnFolderUtf8 =
-      FormatString("%smain.ini", WideToUtf8String(inputs.ownModuleFolder).c_str());
 
   if (!inputs.currentFolder.empty() && WriteIniProbe(inCurrentFolder) && PathExists(inCurrentFolder)) {
     chosen = inCurrentFolder;
   } else if (!inputs.ownModuleFolder.empty() && WriteIniProbe(inOwnFolderAnsi) && PathExists(inOwnFolderAnsi)) {
     chosen = inOwnFolderAnsi;
-  } else if (!inputs.ownModuleFolder.empty() && WriteIniProbe(inOwnFolderUtf8)) {
-    // The library's folder in its UTF-8 form, for a folder name the ANSI code page cannot hold.
-    chosen = inOwnFolderUtf8;
   } else {
     const std::wstring drive = inputs.findWritableDrive ? inputs.findWritableDrive() : std::wstring();
     chosen = FormatString("%s/main.ini", WideToAnsiString(drive).c_str());

@@ -4,11 +4,21 @@
 
 namespace Talk2Svr {
 
-std::string ServiceBaseAddressSetting() {
-  std::string address = ReadSetting("service", "url", kDefaultServiceUrl);
+namespace {
+
+std::string AddressSetting(const char* section, const std::string& fallback) {
+  std::string address = ReadSetting(section, "url", fallback);
   while (!address.empty() && address.back() == '/') address.pop_back();
   return address;
 }
+
+}  // namespace
+
+std::string ServiceBaseAddressSetting() { return AddressSetting("service", kDefaultServiceUrl); }
+
+std::string StatsServiceAddressSetting() { return AddressSetting("statistics", ServiceBaseAddressSetting()); }
+
+std::string FeedbackServiceAddressSetting() { return AddressSetting("feedback", ServiceBaseAddressSetting()); }
 
 std::string StatsCipherKeySetting() { return ReadSetting("service", "cipher_key", kDefaultServiceCipherKey); }
 

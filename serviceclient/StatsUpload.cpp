@@ -88,14 +88,46 @@ std::string BuildStatsPostBody(const std::string& envelope, const std::string& c
   return "data=" + UrlEncodeWithWebreq(cipherText);
 }
 
-unsigned TongjiThreadProc(StatsUploadJob job) {
-  if (job.record.mid.empty()) return 1;
+void StatsUploadEnd::Set() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool StatsUploadEnd::WaitFor(std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, time, [this] { return ended_; });
+}
+
+namespace {
+
+// webreq calls back exactly once on every road; the holder it gets is its own.
+void OnStatsReply(void* user, bool, std::int32_t, const char*) {
+  std::unique_ptr<std::shared_ptr<StatsUploadEnd>> end(static_cast<std::shared_ptr<StatsUploadEnd>*>(user));
+  if (*end) (*end)->Set();
+}
+
+}  // namespace
+
+unsigned TongjiThreadProc(StatsUploadJob job, std::shared_ptr<StatsUploadEnd> end) {
+  const auto ended = [&end] {
+    if (end) end->Set();
+  };
+  if (job.record.mid.empty()) {
+    ended();
+    return 1;
+  }
   job.record.time = FormatString("%d", static_cast<int>(std::time(nullptr)));
   const std::string body =
       BuildStatsPostBody(BuildStatsEnvelope(job.record, job.events, job.signText), job.cipherKey);
-  if (body.empty()) return 0;
   const auto post = WebreqEntry<create_post_request_t>("create_post_request");
-  if (post != nullptr) post(job.url.c_str(), nullptr, body.c_str(), nullptr, 1);
+  if (body.empty() || post == nullptr) {
+    ended();
+    return 0;
+  }
+  post(job.url.c_str(), OnStatsReply, body.c_str(), new std::shared_ptr<StatsUploadEnd>(std::move(end)), 1);
   return 0;
 }
 

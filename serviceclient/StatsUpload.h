@@ -2,6 +2,10 @@
 // become a signed JSON envelope, which is encrypted and posted on a thread of its own.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,7 +62,21 @@ struct StatsUploadJob {
 // fit webreq's encoder, so that a cut-off record is never sent.
 std::string BuildStatsPostBody(const std::string& envelope, const std::string& cipherKey);
 
-// 1 without a machine id (nothing sent), else 0. The reply is not awaited.
-unsigned TongjiThreadProc(StatsUploadJob job);
+// Set once an upload has ended: its reply or its failure has come, or nothing was sent.
+class StatsUploadEnd {
+ public:
+  void Set();
+  // True when the upload ended within the time.
+  bool WaitFor(std::chrono::milliseconds time);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+};
+
+// 1 without a machine id (nothing sent), else 0. The reply is not awaited here;
+// `end`, when given, is set when it has come.
+unsigned TongjiThreadProc(StatsUploadJob job, std::shared_ptr<StatsUploadEnd> end = nullptr);
 
 }  // namespace Talk2Svr

@@ -107,6 +107,8 @@ struct UpdateCheckState {
 namespace {
 
 constexpr std::chrono::milliseconds kVersionWait{1000};
+// Long enough for a service that answers, short enough not to hold an exit up.
+constexpr std::chrono::milliseconds kExitUploadWait{2000};
 
 std::string VersionWithoutPoints(UpdateCheckState& state) {
   std::wstring version;
@@ -203,7 +205,8 @@ void CTalk2Svr::Init(std::string& productCode) {
   GetMacCode();
   GetPos();
 
-  const std::string webreqPath = WideToUtf8String(ownFolder) + kWebreqFileName;
+  // The loader takes an ANSI path, as LoadLibraryA does.
+  const std::string webreqPath = WideToAnsiString(ownFolder) + kWebreqFileName;
   if (!LoadWebreqLibrary(webreqPath)) ReportMissingWebreq(host_);
   if (const auto start = WebreqEntry<http_init_t>("http_init")) start();
 
@@ -307,10 +310,14 @@ int CTalk2Svr::TongjiFunc(std::string& events, bool keepVisible) {
   job.record.pos = channelCode_;
   job.record.os = GetValueByIni("uinfo", "os");
   job.events = events;
-  job.url = serviceBaseAddress_ + "/api/count/push";
+  job.url = StatsServiceAddressSetting() + "/api/count/push";
   job.cipherKey = StatsCipherKeySetting();
   job.signText = StatsSignTextSetting();
-  std::thread([job = std::move(job)]() mutable { TongjiThreadProc(std::move(job)); }).detach();
+  auto end = std::make_shared<StatsUploadEnd>();
+  std::thread([job = std::move(job), end]() mutable { TongjiThreadProc(std::move(job), end); }).detach();
+  // A hidden host is on its way out, and the end of the process would fail an upload
+  // still under way: it waits for it a little, out of the user's sight.
+  if (!keepVisible) end->WaitFor(kExitUploadWait);
   return 0;
 }
 

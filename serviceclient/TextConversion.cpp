@@ -8,7 +8,7 @@
 
 namespace Talk2Svr {
 
-std::wstring AnsiToWideString(std::string text) { return MultiByteToWide(text, CP_GBK); }
+std::wstring AnsiToWideString(std::string text) { return ::AnsiToWideString(text); }
 
 std::wstring AnsiToWideString(const char* text, size_t length) {
   if (text == nullptr) return {};

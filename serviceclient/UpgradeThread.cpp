@@ -38,11 +38,16 @@ UpdatePackageResult ApplyUpdatePackageFor(CTalk2Svr& owner, HWND upgradeWindow) 
   return result;
 }
 
+unsigned UpgradeThreadProc(CTalk2Svr& owner, HWND upgradeWindow) {
+  ApplyUpdatePackageFor(owner, upgradeWindow);
+  return 0;
+}
+
 void StartUpgradeThread(CMessageWnd* window) {
   CTalk2Svr* owner = window->Owner();
   const HWND hwnd = window->GetHWND();
   if (!owner) return;
-  StartWindowThread([owner, hwnd] { ApplyUpdatePackageFor(*owner, hwnd); });
+  StartWindowThread([owner, hwnd] { UpgradeThreadProc(*owner, hwnd); });
 }
 
 }  // namespace Talk2Svr

@@ -10,8 +10,12 @@ namespace Talk2Svr {
 class CMessageWnd;
 class CTalk2Svr;
 
-// Starts the upgrade for the upgrade window on a thread of its own; only the exit waits for it.
+// Starts UpgradeThreadProc for the upgrade window on a thread of its own; only the exit
+// waits for it.
 void StartUpgradeThread(CMessageWnd* window);
+
+// The upgrade thread's entry: applies the package for the upgrade window; returns 0.
+unsigned UpgradeThreadProc(CTalk2Svr& owner, HWND upgradeWindow);
 
 // Applies the offered package; with the upgrade window, reports to it and, for an
 // applied archive, opens the new-version window that leads to the restart.

@@ -5,11 +5,36 @@
 #include "FileRoutines.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/win32.h"
 
-std::wstring PrepareDownloadFolder() {
+namespace {
+
+std::wstring DownloadFolderPath() {
   std::wstring base = GetPrivateTempFolder();
   if (base.empty()) return L"";
-  std::wstring folder = base + (base.ends_with(L'/') ? L"" : L"/") + L"zrupdate/";
+  return base + (base.ends_with(L'/') ? L"" : L"/") + L"zrupdate/";
+}
+
+}  // namespace
+
+void RemoveStaleDownloads() {
+  // Held until the process ends: the mark other updaters probe.
+  static HANDLE mark = nullptr;
+  if (mark) return;
+  mark = CreateMutexW(nullptr, FALSE, L"zrupdate-downloads");
+  if (!mark || GetLastError() == ERROR_ALREADY_EXISTS) return;
+  const std::wstring folder = DownloadFolderPath();
+  if (folder.empty()) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(WideToUtf8(folder), error)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+std::wstring PrepareDownloadFolder() {
+  std::wstring folder = DownloadFolderPath();
+  if (folder.empty()) return L"";
   const std::string native = WideToUtf8(folder);
   std::error_code error;
   std::filesystem::create_directory(native, error);

@@ -13,6 +13,10 @@ struct DownloadTarget {
 // The download folder: "zrupdate/" in this user's private temp folder, created with
 // mode 0700. Empty when it cannot be made private.
 std::wstring PrepareDownloadFolder();
+// Empties the download folder of what earlier runs left (a run killed in the middle of a
+// download, an installer handed over) when no other updater of this user is alive. The
+// run keeps a mark that other updaters see until it ends.
+void RemoveStaleDownloads();
 
 // The address's last part must stay a bare file name in the download folder.
 DownloadTarget MakeDownloadTarget(const std::wstring& url, const std::wstring& folder);

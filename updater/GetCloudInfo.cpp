@@ -42,15 +42,47 @@ bool SetCommonOptions(CURL* curl, const std::string& url, const TransferSettings
   return ok;
 }
 
-std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* text) {
-  static_cast<std::string*>(text)->append(data, size * count);
-  return size * count;
+// A reply's bytes with the most that may arrive. Answering fewer bytes than were handed
+// over ends the transfer with a write error, the moment the bound is passed.
+struct BoundedText {
+  std::string text;
+  std::size_t limit;
+};
+
+std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* target) {
+  auto* reply = static_cast<BoundedText*>(target);
+  std::size_t bytes = size * count;
+  if (bytes > reply->limit - reply->text.size()) return 0;
+  reply->text.append(data, bytes);
+  return bytes;
 }
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+struct HeaderBytes {
+  std::size_t seen = 0;
+};
 
-std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+std::size_t CountHeaders(char*, std::size_t size, std::size_t count, void* target) {
+  auto* headers = static_cast<HeaderBytes*>(target);
+  headers->seen += size * count;
+  return headers->seen > kLargestSizeReplyHeaders ? 0 : size * count;
+}
+
+struct BoundedFile {
+  std::FILE* file;
+  std::int64_t written = 0;
+  std::int64_t limit;  // the size the server announced
+  bool passedLimit = false;
+};
+
+std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* target) {
+  auto* out = static_cast<BoundedFile*>(target);
+  std::size_t bytes = size * count;
+  if (static_cast<std::int64_t>(bytes) > out->limit - out->written) {
+    out->passedLimit = true;
+    return 0;
+  }
+  out->written += static_cast<std::int64_t>(bytes);
+  return std::fwrite(data, 1, bytes, out->file);
 }
 
 std::filesystem::path NativePath(const std::string& ansiPath) { return WideToUtf8(AnsiToWide(ansiPath)); }
@@ -72,11 +104,18 @@ double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferS
   bool ok = SetCommonOptions(curl, url, settings);
   ok = ok && curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard) == CURLE_OK;
+  HeaderBytes headers;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CountHeaders) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L) == CURLE_OK;
   if (!ok || curl_easy_perform(curl) != CURLE_OK) return -1.0;
   curl_off_t length = -1;
   if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1.0;
+  if (length > settings.largestDownload) {
+    UPDATER_LOG("getcloudinfo", ERROR) << "download announced as " << length << " bytes, more than the limit of "
+                                       << settings.largestDownload;
+    return -1.0;
+  }
   return length < 0 ? -1.0 : static_cast<double>(length);
 }
 
@@ -163,7 +202,7 @@ int GetCloudInfo::RequestInfo() {
   curl_slist* headers = nullptr;
   for (const char* header : {"Accept:application/json", "Content-Type:application/x-www-form-urlencoded", "charset:utf-8"})
     headers = curl_slist_append(headers, header);
-  std::string body;
+  BoundedText body{{}, kLargestDescription};
   bool ok = SetCommonOptions(curl.get(), url_, settings_);
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK;
@@ -172,10 +211,13 @@ int GetCloudInfo::RequestInfo() {
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendToText) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body) == CURLE_OK;
   long status = 0;
-  if (ok && curl_easy_perform(curl.get()) == CURLE_OK &&
-      curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && (status == 200 || status == 201)) {
+  CURLcode result = ok ? curl_easy_perform(curl.get()) : CURLE_FAILED_INIT;
+  if (result == CURLE_WRITE_ERROR)
+    UPDATER_LOG("getcloudinfo", ERROR) << "update description larger than " << kLargestDescription << " bytes, refused";
+  if (result == CURLE_OK && curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+      (status == 200 || status == 201)) {
     UPDATER_LOG("getcloudinfo", INFO) << "curl success ";
-    if (ParseUpdateInfo(body, entries_)) UPDATER_LOG("getcloudinfo", INFO) << "parse cloud file success ";
+    if (ParseUpdateInfo(body.text, entries_)) UPDATER_LOG("getcloudinfo", INFO) << "parse cloud file success ";
   }
   curl_slist_free_all(headers);
   return 0;
@@ -219,12 +261,16 @@ bool GetCloudInfo::Download() {
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, settings_.stallSeconds) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, 512L * 1024) == CURLE_OK;
+  BoundedFile out{file, 0, static_cast<std::int64_t>(remoteSize_)};
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, file) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &out) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, CurlProgressCallback) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, this) == CURLE_OK;
-  ok = ok && curl_easy_perform(curl.get()) == CURLE_OK;
+  CURLcode result = ok ? curl_easy_perform(curl.get()) : CURLE_FAILED_INIT;
+  if (out.passedLimit)
+    UPDATER_LOG("getcloudinfo", ERROR) << "download passed its announced size of " << out.limit << " bytes, stopped";
+  ok = result == CURLE_OK;
   ok = std::fclose(file) == 0 && ok;
   std::error_code error;
   ok = ok && std::filesystem::file_size(partial, error) == static_cast<std::uintmax_t>(remoteSize_) && !error;

@@ -13,12 +13,19 @@
 
 #include "UpInfo.h"
 
+// What the updater takes from a server at most. A reply is read only up to its bound, so
+// a hostile or broken server cannot fill memory or the disk.
+constexpr std::size_t kLargestDescription = 4u << 20;     // the update description
+constexpr std::size_t kLargestSizeReplyHeaders = 64u << 10;  // the headers of a size request
+constexpr std::int64_t kLargestDownload = 1ll << 30;     // a package or an installer
+
 // How transfers reach the update server. A download has no total time limit, so a
 // transfer that moves less than one byte a second for stallSeconds is given up.
 struct TransferSettings {
   std::string caFile;  // certificate authorities to trust; the system's when empty
   long stallSeconds = 60;
   long connectSeconds = 15;
+  std::int64_t largestDownload = kLargestDownload;
 };
 
 // Receives the progress of a download, 0..100. It runs on the worker's thread;
@@ -28,7 +35,8 @@ using ProgressSink = std::function<void(int percent)>;
 // Percent done, truncated, 0 while the total is not known yet, never above 100.
 int ProgressPercent(double total, double done);
 
-// The size the server announces for url, -1.0 when it announces none or the request fails.
+// The size the server announces for url, -1.0 when it announces none, more than the
+// settings' largest download, or the request fails.
 double GetRemoteFileSize(const std::string& url, const TransferSettings& settings);
 // The size of the file at path (ANSI code page), -1 when it cannot be opened.
 std::int64_t GetLocalFileSize(const std::string& path);

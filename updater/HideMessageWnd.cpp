@@ -18,7 +18,9 @@ constexpr UINT kInstallDelayMs = 3000;
 
 }  // namespace
 
-HideMessageWnd::HideMessageWnd() {
+HideMessageWnd::HideMessageWnd() { Create(); }
+
+void HideMessageWnd::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.lpfnWndProc = &HideMessageWnd::WndProc;
@@ -76,21 +78,23 @@ void HideMessageWnd::OnTimer() {
   if (GetCloudInfo* running = worker.load()) running->Quit();
 }
 
-// An installer is only fetched on this road, never run; one that fails its check is
-// removed so that nothing unverified is left to be started later.
+// An installer is only fetched on this road, never run. Nothing downloaded outlives the
+// road: a package is removed once installed or refused, and an installer, which no one
+// would start, once it has been checked.
 bool HideMessageWnd::Install() {
+  bool installed = false;
   if (extension == L"zip") {
     PackageInstallJob job{downloadPath, downloadFolder, installFolder, expectedSha256};
-    return InstallZipPackage(job) == InstallResult::kInstalled;
-  }
-  if (VerifyPackageDigest(downloadPath, expectedSha256)) {
+    installed = InstallZipPackage(job) == InstallResult::kInstalled;
+  } else if (VerifyPackageDigest(downloadPath, expectedSha256)) {
     UPDATER_LOG("message_wnd", INFO) << "installer downloaded, not run on the silent road";
-    return true;
+    installed = true;
+  } else {
+    UPDATER_LOG("message_wnd", ERROR) << "installer digest mismatch, removed";
   }
-  UPDATER_LOG("message_wnd", ERROR) << "installer digest mismatch, removed";
   std::error_code ignored;
   std::filesystem::remove(WideToUtf8(downloadPath), ignored);
-  return false;
+  return installed;
 }
 
 void SilentUpdateThread(HWND hwnd, std::string downloadUrl, std::string downloadPath, HideMessageWnd* window,

@@ -11,8 +11,7 @@
 
 class HideMessageWnd {
  public:
-  // Registers the class "HideMessageWindow" and creates the window. The object deletes
-  // itself when its window is destroyed.
+  // Creates the window (Create). The object deletes itself when its window is destroyed.
   HideMessageWnd();
   HWND GetHWND() const { return hwnd_; }
 
@@ -33,6 +32,8 @@ class HideMessageWnd {
 
  private:
   ~HideMessageWnd() = default;
+  // Registers the class "HideMessageWindow" and creates the message-only window.
+  void Create();
   void OnTimer();
   bool Install();
 

@@ -2,6 +2,7 @@
 
 #include <minizip/unzip.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -102,27 +103,100 @@ fs::path NewPrivateFolder(const std::wstring& parent) {
 
 void LogLine(const std::wstring& text) { LogHelper::Write(text.c_str(), kLogInfo); }
 
-void InstallItem(unzFile archive, const ArchiveItem& item, const fs::path& unpackFolder, const std::wstring& installFolder) {
-  std::wstring target = installFolder + L"/" + item.name;
-  if (item.directory) {
-    std::error_code error;
-    fs::create_directories(WideToUtf8(target), error);
-    return;
+fs::path UnpackedPathOf(const fs::path& unpackFolder, const ArchiveItem& item) {
+  return unpackFolder / "items" / WideToUtf8(item.name);
+}
+
+// Unpacks every file item before anything in the install folder is touched, so that a
+// damaged item or one whose sizes lie (the reader stops at the declared size and the
+// checksum then fails) refuses the whole package.
+bool UnpackAll(unzFile archive, const std::vector<ArchiveItem>& items, const fs::path& unpackFolder) {
+  std::size_t index = 0;
+  for (int status = unzGoToFirstFile(archive); status == UNZ_OK && index < items.size();
+       status = unzGoToNextFile(archive), ++index) {
+    if (items[index].directory) continue;
+    int result = ExtractCurrentItem(archive, UnpackedPathOf(unpackFolder, items[index]));
+    if (result != UNZ_OK) {
+      UPDATER_LOG("message_wnd", INFO) << WideToUtf8(items[index].name) << " " << ZipErrorText(result);
+      UPDATER_LOG("message_wnd", ERROR) << "package item cannot be unpacked, nothing installed";
+      return false;
+    }
   }
-  fs::path temporaryPath = unpackFolder / WideToUtf8(item.name);
-  int status = ExtractCurrentItem(archive, temporaryPath);
-  std::error_code ignored;
-  if (status != UNZ_OK) {
-    UPDATER_LOG("message_wnd", INFO) << WideToUtf8(item.name) << " " << ZipErrorText(status);
-    fs::remove(temporaryPath, ignored);
-    return;
+  return index == items.size();
+}
+
+// What the copies changed in the install folder, so that a failed copy can undo them.
+class InstallChanges {
+ public:
+  explicit InstallChanges(fs::path backupFolder) : backupFolder_(std::move(backupFolder)) {}
+
+  void FolderMade(const fs::path& folder) { madeFolders_.push_back(folder); }
+  // Keeps the old content of target, when there is one, before it is replaced. A hard
+  // link beside the file costs nothing and never crosses a file system.
+  bool BeforeReplacing(const fs::path& target) {
+    std::error_code error;
+    if (!fs::exists(target, error)) {
+      replaced_.push_back({target, {}});
+      return true;
+    }
+    fs::path backup = target;
+    backup += ".old-" + std::to_string(replaced_.size()) + "-" + backupFolder_.filename().string();
+    fs::create_hard_link(target, backup, error);
+    if (error) fs::copy_file(target, backup, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    replaced_.push_back({target, backup});
+    return true;
+  }
+  void Undo() {
+    std::error_code ignored;
+    for (auto change = replaced_.rbegin(); change != replaced_.rend(); ++change) {
+      if (change->backup.empty()) fs::remove(change->target, ignored);
+      else fs::rename(change->backup, change->target, ignored);
+    }
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) fs::remove(*folder, ignored);
+    replaced_.clear();
+    madeFolders_.clear();
+  }
+  void Keep() {
+    std::error_code ignored;
+    for (const auto& change : replaced_)
+      if (!change.backup.empty()) fs::remove(change.backup, ignored);
+    replaced_.clear();
+    madeFolders_.clear();
+  }
+
+ private:
+  struct Replaced {
+    fs::path target, backup;  // backup empty: the target did not exist
+  };
+  fs::path backupFolder_;
+  std::vector<Replaced> replaced_;
+  std::vector<fs::path> madeFolders_;
+};
+
+void MakeFolders(const fs::path& folder, InstallChanges& changes) {
+  std::error_code error;
+  if (folder.empty() || fs::exists(folder, error)) return;
+  MakeFolders(folder.parent_path(), changes);
+  if (fs::create_directory(folder, error)) changes.FolderMade(folder);
+}
+
+bool InstallItem(const ArchiveItem& item, const fs::path& unpackFolder, const std::wstring& installFolder,
+                 InstallChanges& changes) {
+  std::wstring target = installFolder + L"/" + item.name;
+  fs::path nativeTarget = WideToUtf8(target);
+  if (item.directory) {
+    MakeFolders(nativeTarget.has_filename() ? nativeTarget : nativeTarget.parent_path(), changes);
+    return true;
   }
   bool targetStuck = false;
-  int error = ReplaceFileWhole(Utf8ToWide(temporaryPath.string()), target, &targetStuck);
+  int error = changes.BeforeReplacing(nativeTarget)
+                  ? ReplaceFileWhole(Utf8ToWide(UnpackedPathOf(unpackFolder, item).string()), target, &targetStuck)
+                  : EIO;
   if (targetStuck) LogLine(target + L" delfile fail " + std::to_wstring(error));
   if (error != 0) LogLine(target + L" copy fail " + std::to_wstring(error));
   else LogLine(target + L" copy ok");
-  fs::remove(temporaryPath, ignored);
+  return error == 0;
 }
 
 }  // namespace
@@ -171,11 +245,21 @@ InstallResult InstallZipPackage(const PackageInstallJob& job) {
     UPDATER_LOG("message_wnd", ERROR) << "no folder to unpack the package into, nothing installed";
     return InstallResult::kNoUnpackFolder;
   }
-  std::size_t index = 0;
-  for (int status = unzGoToFirstFile(archive.get()); status == UNZ_OK && index < items.size();
-       status = unzGoToNextFile(archive.get()), ++index)
-    InstallItem(archive.get(), items[index], unpackFolder, job.installFolder);
+  InstallResult result = InstallResult::kInstalled;
+  if (!UnpackAll(archive.get(), items, unpackFolder)) {
+    result = InstallResult::kItemFailed;
+  } else {
+    InstallChanges changes(unpackFolder);
+    for (const ArchiveItem& item : items) {
+      if (InstallItem(item, unpackFolder, job.installFolder, changes)) continue;
+      changes.Undo();
+      UPDATER_LOG("message_wnd", ERROR) << "package not installed, the install folder is as it was";
+      result = InstallResult::kCopyFailed;
+      break;
+    }
+    if (result == InstallResult::kInstalled) changes.Keep();
+  }
   std::error_code ignored;
   fs::remove_all(unpackFolder, ignored);
-  return InstallResult::kInstalled;
+  return result;
 }

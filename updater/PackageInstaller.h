@@ -16,12 +16,14 @@ struct PackageInstallJob {
 };
 
 enum class InstallResult {
-  kInstalled,        // every item was processed; single items may have failed and are logged
+  kInstalled,        // every item is in place
   kDigestMismatch,   // the package is not the one published; nothing was written
   kNotAnArchive,     // nothing was written
   kUnsafeItemName,   // an item would land outside the install folder; nothing was written
   kNoUnpackFolder,   // no private folder to unpack into; nothing was written
   kTooLarge,         // its items declare more than the unpacked-size limit; nothing was written
+  kItemFailed,       // an item could not be unpacked (damaged, or its sizes lie); nothing was written
+  kCopyFailed,       // an item could not be put in place; what was put in place is undone
 };
 
 // True for an item name that stays inside the folder it is unpacked into: relative,
@@ -29,7 +31,9 @@ enum class InstallResult {
 bool IsSafeItemName(const std::string& name);
 
 // Verifies the package, refuses one whose items declare more than the job's limit
-// (the reader never yields more than an item declares), then unpacks and copies its items in the archive's order,
-// replacing each target only once its new content is complete. Each file item logs
-// "<target> copy ok" or "<target> copy fail <code>".
+// (the reader never yields more than an item declares), unpacks every item, and only
+// when all unpacked whole copies them in the archive's order, replacing each target
+// only once its new content is complete. A package is installed whole or not at all:
+// when a copy fails, the files replaced so far are put back and the files and folders
+// made so far are removed. Each file item logs "<target> copy ok" or "<target> copy fail <code>".
 InstallResult InstallZipPackage(const PackageInstallJob& job);

@@ -31,7 +31,7 @@ constexpr ProductRow kProducts[] = {
     {L"zrocr", L"logo_ocr.png", L"VelmoraOCR文字识别"},
 };
 
-void DeleteUnverifiedFile(const std::wstring& path) {
+void RemoveDownloadedFile(const std::wstring& path) {
   std::error_code ignored;
   std::filesystem::remove(WideToUtf8(path), ignored);
 }
@@ -78,7 +78,7 @@ void TipWnd::InitWindow() {
   std::wstring notes;
   for (const auto& [index, line] : setup_.notes) {
     if (!notes.empty()) notes += L"\n";
-    notes += AnsiToWide(line);
+    notes += AnsiToWideString(line);
   }
   SetText(content_, notes);
 }
@@ -136,11 +136,11 @@ void TipWnd::OnUpdateDone(WPARAM done) {
   if (done == 1) {
     ShowOnly(rebootButton_);
   } else {
-    // A failed download, a package that failed its check or an item that was
-    // refused: the user is told, and may try again.
+    // A failed download, a package that failed its check or could not be installed:
+    // the user is told, and may try again.
     ShowOnly(updateButton_);
     timerStarted_ = false;
-    SetText(failure_, kUpdateFailedText);
+    SetText(failure_, done == 2 ? kPackageFailedText : kUpdateFailedText);
     if (failure_) failure_->SetVisible(true);
   }
   EnableClose(true);
@@ -192,7 +192,7 @@ void TipWnd::OnRebootClicked() {
       ShellExecuteW(m_hWnd, L"runas", setup_.downloadPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     } else {
       UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, not run";
-      DeleteUnverifiedFile(setup_.downloadPath);
+      RemoveDownloadedFile(setup_.downloadPath);
     }
   } else {
     KillProcessByName(GetFileNameFromPath(setup_.productProgramPath));
@@ -223,19 +223,30 @@ void TipWnd::SetText(CControlUI* control, const std::wstring& text) {
 }
 
 void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
-  bool done = false;
+  WPARAM done = 0;
   if (setup.extension != L"zip") {
     // An installer is checked here already, so that a wrong file never offers itself.
     done = VerifyPackageDigest(setup.downloadPath, setup.expectedSha256);
     if (!done) {
       UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, removed";
-      DeleteUnverifiedFile(setup.downloadPath);
+      RemoveDownloadedFile(setup.downloadPath);
     }
   } else {
     PackageInstallJob job{setup.downloadPath, setup.downloadFolder, setup.installFolder, setup.expectedSha256};
     InstallResult result = InstallZipPackage(job);
-    done = result == InstallResult::kInstalled;
-    if (!done) UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
+    // 0 keeps its meaning (a package that is not the published one or no archive); 2 is
+    // a package that came whole and still could not be installed.
+    done = result == InstallResult::kInstalled ? 1
+           : result == InstallResult::kDigestMismatch || result == InstallResult::kNotAnArchive ? 0
+                                                                                                 : 2;
+    if (result != InstallResult::kInstalled)
+      UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
+    RemoveDownloadedFile(setup.downloadPath);
   }
-  PostMessageW(hwnd, WM_UPDATE_DONE, done ? 1 : 0, 0);
+  PostMessageW(hwnd, WM_UPDATE_DONE, done, 0);
+}
+
+LRESULT TipWnd::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  const LRESULT hit = WindowImplBase::OnNcHitTest(message, wParam, lParam, handled);
+  return hit == HTCAPTION ? HTCAPTION : HTCLIENT;
 }

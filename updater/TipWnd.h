@@ -39,6 +39,7 @@ class TipWnd : public DuiLib::WindowImplBase {
  public:
   static constexpr wchar_t kClassName[] = L"01A869E2-5AF2-4F47-9DFB-753EA062261A";
   static constexpr wchar_t kTitle[] = L"Velmora升级";
+  static constexpr wchar_t kSkinFile[] = L"main.xml";
 
   explicit TipWnd(TipWndSetup setup) : setup_(std::move(setup)) {}
   ~TipWnd() override;
@@ -50,8 +51,10 @@ class TipWnd : public DuiLib::WindowImplBase {
   LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
  protected:
-  DuiLib::CDuiString GetSkinFile() override { return L"main.xml"; }
+  DuiLib::CDuiString GetSkinFile() override { return kSkinFile; }
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+  // The window has no sizing border: its caption band drags it, the rest is client area.
+  LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
  private:
   // Message and click handlers, dispatched through the tables in TipWnd.cpp.
@@ -87,8 +90,11 @@ class TipWnd : public DuiLib::WindowImplBase {
 
 // What the window says after a failed update.
 inline constexpr const wchar_t* kUpdateFailedText = L"更新失败，请检查网络后重试";
+// What it says when the package came whole but could not be installed; the program is as it was.
+inline constexpr const wchar_t* kPackageFailedText = L"更新包无法安装，程序未改动";
 
 // Verifies and unpacks a package over the install folder (an installer is only
-// verified), then posts WM_UPDATE_DONE to hwnd with 1 or 0. Runs detached on a copy of
+// verified), then posts WM_UPDATE_DONE to hwnd with 1, 0 or 2. The package is removed
+// once it has been installed or refused. Runs detached on a copy of
 // what it needs, so a window that closes meanwhile leaves it nothing dangling.
 void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup);

@@ -14,6 +14,21 @@ int CompareVersion(const std::string& first, const std::string& second) {
   return 0;
 }
 
+void ApplyUpdateEntry(const UpInfo& entry, const std::string& currentVersion, UpdateDecision& decision) {
+  if (CompareVersion(entry.upver, currentVersion) != 1) return;
+  if (entry.type == 1) {
+    decision.downloadUrl = entry.exeurl;
+    decision.expectedSha256 = entry.exesha256;
+  } else if (entry.type == 2) {
+    decision.downloadUrl = entry.zipurl;
+    decision.expectedSha256 = entry.zipsha256;
+  }
+  decision.showWindow = entry.notify == 1;
+  decision.manualOnly = entry.manual == 1;
+  decision.notes = entry.msg;
+  decision.newVersion = entry.upver;
+}
+
 UpdateDecision DecideUpdate(const UpInfoMap& entries, const std::string& currentVersion) {
   UpdateDecision decision;
   for (const auto& [index, entry] : entries) {
@@ -22,18 +37,7 @@ UpdateDecision DecideUpdate(const UpInfoMap& entries, const std::string& current
       continue;
     }
     if (!entry.srcver.empty() && !entry.srcver.count(currentVersion)) continue;
-    if (CompareVersion(entry.upver, currentVersion) != 1) continue;
-    if (entry.type == 1) {
-      decision.downloadUrl = entry.exeurl;
-      decision.expectedSha256 = entry.exesha256;
-    } else if (entry.type == 2) {
-      decision.downloadUrl = entry.zipurl;
-      decision.expectedSha256 = entry.zipsha256;
-    }
-    decision.showWindow = entry.notify == 1;
-    decision.manualOnly = entry.manual == 1;
-    decision.notes = entry.msg;
-    decision.newVersion = entry.upver;
+    ApplyUpdateEntry(entry, currentVersion, decision);
   }
   return decision;
 }

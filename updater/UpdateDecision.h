@@ -18,6 +18,9 @@ struct UpdateDecision {
   std::string newVersion;
 };
 
+// An entry newer than the installed version overwrites the decision with its own.
+void ApplyUpdateEntry(const UpInfo& entry, const std::string& currentVersion, UpdateDecision& decision);
+
 // Applies every entry in index order; the last passing entry decides the flags, notes
 // and version, the last passing entry of type 1 or 2 the address and its digest.
 UpdateDecision DecideUpdate(const UpInfoMap& entries, const std::string& currentVersion);

@@ -4,4 +4,4 @@
 #include "platform/wintypes.h"
 
 constexpr UINT WM_UPDATE_PROGRESS = 0x0400 + 200;  // wParam: percent done, 0..100
-constexpr UINT WM_UPDATE_DONE = 0x0400 + 201;      // wParam: 1 done, 0 failed
+constexpr UINT WM_UPDATE_DONE = 0x0400 + 201;      // wParam: 1 done, 0 failed, 2 the package could not be installed

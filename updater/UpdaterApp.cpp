@@ -5,6 +5,7 @@
 
 #include "CmdLineParser.h"
 #include "DownloadTarget.h"
+#include "DuiLib/SkinFailure.h"
 #include "DuiLib/UIlib.h"
 #include "FileRoutines.h"
 #include "GetCloudInfo.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr wchar_t kInstanceMutexPrefix[] = L"01A869E2-5AF2-4F47-9DFB-753EA062261A";
 constexpr WORD kSkinResourceId = 131;
 constexpr int kExitNoDisplay = 2;
+// The silent road ended without the update in place (download, check or installation).
+constexpr int kExitUpdateFailed = 3;
+// The update window's skin archive is damaged.
+constexpr int kExitUnreadableSkin = 4;
 
 TransferSettings ReadTransferSettings() {
   TransferSettings settings;
@@ -64,21 +69,27 @@ int RunSilentRoad(const UpdateDecision& decision, const DownloadTarget& target, 
   HWND hwnd = window->GetHWND();
   if (!hwnd) {
     UPDATER_LOG("zrupdate", ERROR) << "cannot create the hidden window";
-    return 1;
+    return kExitUpdateFailed;
   }
   std::thread(SilentUpdateThread, hwnd, decision.downloadUrl, base_wstring2string(target.path), window, settings)
       .detach();
-  if (HideMessageWnd::RunLoop() != 0) UPDATER_LOG("zrupdate", ERROR) << "silent update failed";
-  return 1;
+  if (HideMessageWnd::RunLoop() == 0) return 1;
+  UPDATER_LOG("zrupdate", ERROR) << "silent update failed";
+  return kExitUpdateFailed;
 }
 
-// Returns false when the skin archive is missing, which ends the run with 0.
-bool RunWindowRoad(TipWndSetup setup) {
+// Returns the run's exit value: 0 when the skin archive is missing, 1 once the window
+// has closed.
+int RunWindowRoad(TipWndSetup setup) {
   HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinResourceId), L"ZIP");
   HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return false;
-  DuiLib::CPaintManagerUI::SetResourceZip(bytes, SizeofResource(nullptr, resource));
+  if (!bytes) return 0;
+  if (!DuiLib::CPaintManagerUI::SetResourceZip(bytes, SizeofResource(nullptr, resource)) ||
+      !DuiLib::SkinLayoutReadable(TipWnd::kSkinFile)) {
+    UPDATER_LOG("zrupdate", ERROR) << DuiLib::ReportUnreadableSkin("zrupdate");
+    return kExitUnreadableSkin;
+  }
   auto* window = new TipWnd(std::move(setup));
   if (!window->Create(nullptr, TipWnd::kTitle, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 400, 446)) {
     UPDATER_LOG("zrupdate", ERROR) << "cannot create the update window";
@@ -89,7 +100,7 @@ bool RunWindowRoad(TipWndSetup setup) {
     window->ShowModal();
   }
   FreeResource(loaded);
-  return true;
+  return 1;
 }
 
 // The end of a run once the log is up.
@@ -133,6 +144,7 @@ int RunUpdater(const std::wstring& commandLine) {
     CoUninitialize();
     return 0;
   }
+  RemoveStaleDownloads();
 
   DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   std::wstring programFolder = DuiLib::CPaintManagerUI::GetInstancePath().GetData();
@@ -173,7 +185,7 @@ int RunUpdater(const std::wstring& commandLine) {
     return EndRun(kExitNoDisplay);
   }
 
-  const DownloadTarget target = MakeDownloadTarget(AnsiToWide(decision.downloadUrl), PrepareDownloadFolder());
+  const DownloadTarget target = MakeDownloadTarget(AnsiToWideString(decision.downloadUrl), PrepareDownloadFolder());
   if (!IsBareFileName(target.fileName)) {
     UPDATER_LOG("zrupdate", ERROR) << "download address names no file";
     return EndRun(0);
@@ -181,21 +193,23 @@ int RunUpdater(const std::wstring& commandLine) {
   ForceDeleteFile(target.path, true);
   const std::wstring installFolder = GetFolderFromPath(productProgram);
 
+  int exitValue = 1;
   switch (road) {
     case UpdateRoad::kManualOnlyStop:
       UPDATER_LOG("zrupdate", INFO) << "only_manual but 0";
       return EndRun(0);
     case UpdateRoad::kSilent:
-      RunSilentRoad(decision, target, installFolder, settings);
+      exitValue = RunSilentRoad(decision, target, installFolder, settings);
       break;
     case UpdateRoad::kWindow: {
       TipWndSetup setup{decision.downloadUrl, decision.expectedSha256, target.path, target.folder, installFolder,
                         target.extension, productProgram, decision.notes, product, AnsiToWide(currentVersion),
                         AnsiToWide(decision.newVersion), settings};
-      if (!RunWindowRoad(std::move(setup))) return EndRun(0);
+      exitValue = RunWindowRoad(std::move(setup));
+      if (exitValue != 1) return EndRun(exitValue);
       break;
     }
   }
   UPDATER_LOG("zrupdate", INFO) << "APP Exit!";
-  return EndRun(1);
+  return EndRun(exitValue);
 }

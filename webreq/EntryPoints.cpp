@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "AnsiText.h"
 #include "TransferEngine.h"
 #include "TransferLog.h"
 #include "UrlEncode.h"
+#include "platform/codepage.h"
 #include "webreq/webreq.h"
 
 #define WEBREQ_EXPORT extern "C" __attribute__((visibility("default")))
@@ -42,7 +42,7 @@ WEBREQ_EXPORT void http_uninit() {}
 
 WEBREQ_EXPORT void http_init_log(const char* log_folder) {
   if (log_folder == nullptr || *log_folder == '\0') return;
-  if (auto folder = webreq::AnsiToUtf8(log_folder)) webreq::TransferLog::Instance().SetFolder(*folder);
+  if (auto folder = AnsiToUtf8Exact(log_folder)) webreq::TransferLog::Instance().SetFolder(*folder);
 }
 
 // The reply text is handed over as it arrives, like the UTF-8 variant.
@@ -66,7 +66,7 @@ WEBREQ_EXPORT void create_post_upload_request(const char* url, WebreqRequestCall
   TransferOrder order = RequestOrder(TransferOrder::Kind::Upload, url, on_reply, user);
   for (int i = 0; files != nullptr && i < file_count; ++i) {
     if (files[i].send == 0) continue;
-    auto path = webreq::AnsiToUtf8(FixedText(files[i].path));
+    auto path = AnsiToUtf8Exact(FixedText(files[i].path));
     if (!path) order.input_valid = false;
     order.parts.push_back({FixedText(files[i].field_name), path.value_or("")});
   }
@@ -82,7 +82,7 @@ WEBREQ_EXPORT void http_download_file(const char* url, const char* local_path, W
   TransferOrder order = RequestOrder(TransferOrder::Kind::Download, url, nullptr, user);
   order.on_done = on_done;
   order.on_progress = on_progress;
-  auto target = webreq::AnsiToUtf8(TextOrEmpty(local_path));
+  auto target = AnsiToUtf8Exact(TextOrEmpty(local_path));
   order.input_valid = target.has_value() && !target->empty();
   order.target_path = target.value_or("");
   Submit(std::move(order));

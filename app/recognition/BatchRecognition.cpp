@@ -4,8 +4,6 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -46,11 +44,13 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
     host_.SetRowProgress(row, 20);
     bool ok = false;
     std::wstring output;
+    RecognitionFailure failure;
     if (settings.merge) {
       const std::wstring page = PageFileName(prefix, row + 1, std::wstring(L".") + ExtensionOf(settings.outputType));
-      ok = !prefix.empty() && !merged.empty() && host_.PicFileSaveTo_BatchOcr(files[i], settings.outputType, page);
+      ok = !prefix.empty() && !merged.empty() &&
+           host_.PicFileSaveTo_BatchOcr(files[i], settings.outputType, page, failure);
     } else {
-      ok = host_.PicFileSaveTo(files[i], settings.outputType, output);
+      ok = host_.PicFileSaveTo(files[i], settings.outputType, output, failure);
       if (ok) host_.SetRowOutput(row, output);
     }
     std::wstring text;
@@ -61,6 +61,7 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
       text = host_.BatchText();
     } else {
       host_.SetRowProgress(row, kRowFailed);
+      host_.SetRowNote(row, FailureRowNote(failure.cause), FailureMessage(failure));
       LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(files[i]));
     }
     host_.SetRowText(row, text);
@@ -93,11 +94,7 @@ bool CBatchRecognition::WriteMerged(const std::wstring& merged, const std::wstri
                                     const BatchRunSettings& settings) {
   if (settings.outputType != OUT_DOC && settings.outputType != OUT_DOCX) {
     // The one text output in UTF-8: a merged batch gathers pictures of any script.
-    std::ofstream file(FileSystemPath(merged), std::ios::binary | std::ios::trunc);
-    const std::string bytes = WideToUtf8(text);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return WriteOutputFile(merged, WideToUtf8(text)) == OutputFailure::None;
   }
   // Docwright joins a run of page numbers and waits for each missing one: the
   // pages of the recognised pictures are numbered again without the gaps of
@@ -105,13 +102,8 @@ bool CBatchRecognition::WriteMerged(const std::wstring& merged, const std::wstri
   writer_.Launcher().WaitForPageCommands(kPageCommandWaitMs);
   const std::wstring extension = std::wstring(L".") + ExtensionOf(settings.outputType);
   const std::wstring joined = prefix + L"j";
-  for (size_t k = 0; k < pageNumbers.size(); ++k) {
-    const std::wstring from = WordOutputName(PageFileName(prefix, pageNumbers[k], extension), settings.keepLayout);
-    const std::wstring to = WordOutputName(PageFileName(joined, static_cast<int>(k) + 1, extension), settings.keepLayout);
-    std::error_code error;
-    std::filesystem::rename(FileSystemPath(from), FileSystemPath(to), error);
-    if (error) return false;
-  }
+  const PageFileLayout layout = settings.keepLayout ? PageFileLayout::KeepLayout : PageFileLayout::Editable;
+  if (!RenumberPageFiles(prefix, pageNumbers, joined, {{extension, layout}})) return false;
   return writer_.Select_PagePdf2Word(merged, joined, 0, static_cast<int>(pageNumbers.size()), settings.outputType,
                                      settings.keepLayout);
 }

@@ -3,16 +3,21 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "pdf/MuPDFConvert.h"
 #include "platform/codepage.h"
 #include "recognition/CardRecognition.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
+#include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
+#include "workflow/OutputFile.h"
 #include "workflow/TempPlaces.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +33,10 @@ bool Exists(const std::wstring& path) {
   return !path.empty() && fs::exists(FileSystemPath(path), error);
 }
 
-bool CopyReplacing(const std::wstring& from, const std::wstring& to) {
-  std::error_code error;
-  return fs::copy_file(FileSystemPath(from), FileSystemPath(to), fs::copy_options::overwrite_existing, error);
+// The row says why its output could not be written, the tool tip with the folder.
+void NoteOutputFailure(IPdfRecognitionHost& host, int row, OutputFailure failure, const std::wstring& out) {
+  const FailureCause cause = CauseOfOutputFailure(failure);
+  host.SetRowNote(row, FailureRowNote(cause), FailureMessage(cause, GetPathOrName(out, true)));
 }
 
 std::wstring WithoutExtension(const std::wstring& path) {
@@ -84,10 +90,7 @@ bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture) {
   }
   std::string text;
   for (const tagScShape& block : blocks) text += block.text + "\r\n";
-  std::ofstream pageText(FileSystemPath(WithoutExtension(pagePicture) + L".txt"), std::ios::binary | std::ios::trunc);
-  pageText.write(text.data(), static_cast<std::streamsize>(text.size()));
-  pageText.close();
-  bool written = static_cast<bool>(pageText);
+  bool written = WriteOutputFile(WithoutExtension(pagePicture) + L".txt", text) == OutputFailure::None;
 
   int width = 0, height = 0;
   if (!recognizer_.GetPic_Width_Height(picture, width, height)) width = 0;
@@ -99,8 +102,7 @@ bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture) {
   // A whole document is kept in both layouts, whatever the preference.
   for (bool keepLayout : {true, false}) {
     request.keepLayout = keepLayout;
-    // A blank page has no block; its empty page documents are still right.
-    written = (writer_.SendBlocks(blocks, width, request) || blocks.empty()) && written;
+    written = writer_.SendBlocks(blocks, width, request) && written;
   }
   return written;
 }
@@ -125,9 +127,19 @@ bool CPdfRecognition::CopyCachedResult(const std::wstring& path, const std::wstr
                                        int row) {
   host_.PostProgress(row, 20);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  if (!CopyReplacing(cached, out)) return false;
+  if (!CopyToOutput(cached, out, row)) return false;
   Finish(path, out, row);
   return true;
+}
+
+bool CPdfRecognition::CopyToOutput(const std::wstring& from, const std::wstring& out, int row) {
+  std::ifstream in(FileSystemPath(from), std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) return false;
+  const OutputFailure failure = WriteOutputFile(out, bytes);
+  if (failure == OutputFailure::None) return true;
+  NoteOutputFailure(host_, row, failure, out);
+  return false;
 }
 
 void CPdfRecognition::Finish(const std::wstring& path, const std::wstring& out, int row) {
@@ -170,31 +182,76 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   }
   bool ok = RenderPdfPages(DealPdfError(path, password), &first, &last, prefix, password, row);
   std::fill(password.begin(), password.end(), L'\0');
+  // A range beyond the last page draws nothing; an empty output would pass for its text.
+  if (ok && !wholeDocument && last <= first) {
+    host_.SetRowNote(row, kRangeOutsideNote, kRangeOutsideDetail);
+    ok = false;
+  }
 
+  // A page that fails costs only itself: the others are written, and the row
+  // names the ones missing.
+  std::vector<int> failedPages;
   for (int i = first + 1; ok && i <= last; ++i) {
     const std::wstring page = PagePicturePath(prefix, i);
     const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.SaveRangePage(page, outputType);
-    if (pageDone) usage_.Raise(kUsagePdfocr);
-    // A page that was not recognised would be missing from the output
-    // without a word, so the file fails instead.
-    ok = pageDone;
+    if (pageDone) {
+      usage_.Raise(kUsagePdfocr);
+    } else {
+      failedPages.push_back(i);
+      LOG4CPLUS_INFO(Log(), ">>第" << i << "页识别失败，文件名：" << WideToUtf8(path));
+    }
     host_.PostProgress(row, (i - first) * 50 / (last - first) + 49);
   }
+  // Not one page recognised: there is nothing to write.
+  if (ok && last > first && failedPages.size() == static_cast<size_t>(last - first)) ok = false;
 
-  if (ok && wholeDocument) {
-    const std::wstring base = encrypted ? prefix + L"_whole" : cache + md5;
-    ok = writer_.AllPagePdf2Word(base, prefix, first, last) && CopyReplacing(base + suffix, out);
-    // An incomplete result must not be copied again by a later run.
-    if (!ok || encrypted) {
-      std::error_code error;
-      for (const wchar_t* made : {L"_1.docx", L"_2.docx", L"_3.txt"}) fs::remove(FileSystemPath(base + made), error);
-    }
-  } else if (ok) {
-    ok = writer_.Select_PagePdf2Word(out, prefix, first, last, outputType, keepLayout);
+  // An incomplete whole document is not kept in the cache, where a later run
+  // would take it for the whole.
+  const bool cacheable = !encrypted && failedPages.empty();
+  const std::wstring base = cacheable ? cache + md5 : prefix + L"_whole";
+  if (ok) ok = JoinPages(out, prefix, first, last, failedPages, outputType, keepLayout, wholeDocument, base, row);
+  if (wholeDocument && (!ok || !cacheable)) {
+    std::error_code error;
+    for (const wchar_t* made : {L"_1.docx", L"_2.docx", L"_3.txt"}) fs::remove(FileSystemPath(base + made), error);
   }
   // Page documents still being written would land in the folder after it is gone.
   writer_.Launcher().WaitForPageCommands(kPageCommandWaitMs);
   DeletePageFiles(prefix);
-  if (ok) Finish(path, out, row);
-  return ok;
+  if (!ok) return false;
+  host_.SetRowNote(row, FailedPagesNote(failedPages), FailedPagesDetail(failedPages));
+  Finish(path, out, row);
+  return true;
+}
+
+bool CPdfRecognition::JoinPages(const std::wstring& out, const std::wstring& prefix, int first, int last,
+                                const std::vector<int>& failedPages, int outputType, bool keepLayout,
+                                bool wholeDocument, const std::wstring& wholeBase, int row) {
+  const OutputFailure folder = ProbeOutputFolder(GetPathOrName(out, true));
+  if (folder != OutputFailure::None) {
+    NoteOutputFailure(host_, row, folder, out);
+    return false;
+  }
+  std::wstring joinPrefix = prefix;
+  if (!failedPages.empty()) {
+    // Docwright joins a run of numbers: the recognised pages are numbered
+    // again without the gaps, once their documents are written.
+    writer_.Launcher().WaitForPageCommands(kPageCommandWaitMs);
+    std::vector<int> recognised;
+    for (int i = first + 1; i <= last; ++i)
+      if (std::find(failedPages.begin(), failedPages.end(), i) == failedPages.end()) recognised.push_back(i);
+    std::vector<PageFileForm> forms = {{L".txt", PageFileLayout::Plain}};
+    if (wholeDocument)
+      forms = {{L".txt", PageFileLayout::Plain}, {L".docx", PageFileLayout::KeepLayout}, {L".docx", PageFileLayout::Editable}};
+    else if (outputType != OUT_TXT)
+      forms = {{outputType == OUT_DOC ? L".doc" : L".docx",
+                keepLayout ? PageFileLayout::KeepLayout : PageFileLayout::Editable}};
+    joinPrefix = prefix + L"j";
+    if (!RenumberPageFiles(prefix, recognised, joinPrefix, forms)) return false;
+    first = 0;
+    last = static_cast<int>(recognised.size());
+  }
+  if (wholeDocument)
+    return writer_.AllPagePdf2Word(wholeBase, joinPrefix, first, last) &&
+           CopyToOutput(wholeBase + WholeDocumentSuffix(outputType, keepLayout), out, row);
+  return writer_.Select_PagePdf2Word(out, joinPrefix, first, last, outputType, keepLayout);
 }

@@ -29,6 +29,10 @@ class IPdfRecognitionHost {
   virtual bool KeepLayout() = 0;
   // WM_PDF_PROGRESS for the row: a value 0 to 100, or -1 for "失败".
   virtual void PostProgress(int row, int value) = 0;
+  // What the row shows in place of "100%" or "失败" once its file ends (the
+  // pages that failed, why the file failed) and its tool tip; set before that
+  // last progress, and forgotten when the next run starts.
+  virtual void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) = 0;
   // Where the renderer posts its own WM_PDF_PROGRESS (the main window).
   virtual HWND ProgressWindow() = 0;
   // The row's btn_pagerange and filepage texts; false when the row is missing.
@@ -81,6 +85,13 @@ class CPdfRecognition {
   // One file of the run; false when it failed ("失败" was posted).
   bool RecognisePdf(const std::wstring& path, int row, int outputType, bool keepLayout);
   bool CopyCachedResult(const std::wstring& path, const std::wstring& cached, const std::wstring& out, int row);
+  // Joins the recognised pages into out; false with the row's note set when it cannot.
+  bool JoinPages(const std::wstring& out, const std::wstring& prefix, int first, int last,
+                 const std::vector<int>& failedPages, int outputType, bool keepLayout, bool wholeDocument,
+                 const std::wstring& wholeBase, int row);
+  // Copies a finished document to the output, whole or not at all; the row's
+  // note says why when it cannot.
+  bool CopyToOutput(const std::wstring& from, const std::wstring& out, int row);
   void Finish(const std::wstring& path, const std::wstring& out, int row);
 
   IPdfRecognitionHost& host_;

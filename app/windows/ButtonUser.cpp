@@ -28,6 +28,14 @@ RECT CButtonUser::ScaledBox(int index) const {
   return RECT{scale(block.left), scale(block.top), scale(block.right), scale(block.bottom)};
 }
 
+void CButtonUser::SetZoom(double factor) {
+  zoom = factor;
+  if (selected && selectedNumber >= 1 && selectedNumber <= static_cast<int>(blocks.size()))
+    selectedBox = ScaledBox(selectedNumber - 1);
+  label.Empty();
+  hoverFill = false;
+}
+
 int CButtonUser::BlockAt(POINT relative, bool firstMatch) const {
   int found = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {

@@ -17,6 +17,9 @@ class CButtonUser : public DuiLib::CButtonUI {
 
   // The block's box at the current zoom, relative to the control.
   RECT ScaledBox(int index) const;
+  // A new zoom: the selected block's fill is scaled with it, and the hovered
+  // block's number, which marked the old place, goes until the mouse moves.
+  void SetZoom(double factor);
   // Number (1-based) of the last block containing the point relative to the control, 0 for none.
   int BlockAt(POINT relative, bool firstMatch) const;
 

@@ -146,7 +146,7 @@ std::wstring MakeTempImageName(const wchar_t* extension) {
   wchar_t stamp[32];
   std::swprintf(stamp, 32, L"%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                 now.wSecond);
-  return CreateSessionTempFile(stamp, extension);
+  return CreateSessionTempFileNamed(stamp, extension);
 }
 
 bool GetWindowRectUnderCursor(RECT& found) {

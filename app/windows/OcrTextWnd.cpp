@@ -91,7 +91,7 @@ void COcrTextWnd::PlacePicture(bool keepAsHome) {
 
 void COcrTextWnd::ApplyZoomStep(int step) {
   m_zoomStep = std::clamp(step, 0, kZoomStepCount - 1);
-  if (m_picture) m_picture->zoom = ZoomFactor(m_zoomStep);
+  if (m_picture) m_picture->SetZoom(ZoomFactor(m_zoomStep));
   PlacePicture(false);
 }
 
@@ -127,7 +127,7 @@ void COcrTextWnd::LoadPicture() {
     return;
   }
   m_zoomStep = InitialZoomStep(m_pictureWidth, m_pictureHeight, AreaWidth(), WindowHeight());
-  m_picture->zoom = ZoomFactor(m_zoomStep);
+  m_picture->SetZoom(ZoomFactor(m_zoomStep));
   PlacePicture(true);
   ::SendMessageW(m_host->GetHostWindow(), WM_ZOOM_CHANGED, 0, 0);
 
@@ -194,10 +194,29 @@ void COcrTextWnd::FillList() {
       edit->SetUserData(std::to_wstring(number).c_str());
       edit->SetText(text.c_str());
     }
-    m_rowHeight = ResultRowHeight(static_cast<int>(text.size()));
-    std::wstring height = std::to_wstring(m_rowHeight);
-    row->SetAttribute(L"userdata", height.c_str());
-    row->SetAttribute(L"height", height.c_str());
+  }
+  FitRowHeights();
+}
+
+void COcrTextWnd::FitRowHeights() {
+  if (!m_list) return;
+  // A second pass when the heights changed: the list's scroll bar may have come
+  // or gone with them, and with it the rows' width.
+  for (int pass = 0; pass < 2; ++pass) {
+    m_pm.EnsureLayout();
+    bool changed = false;
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+      auto* edit = RowEdit(i) ? static_cast<DuiLib::CRichEditUI*>(RowEdit(i)->GetInterface(L"RichEdit")) : nullptr;
+      if (!edit) continue;
+      DuiLib::CControlUI* row = m_list->GetItemAt(i);
+      m_rowHeight = FittedRowHeight(m_pm.GetDPIObj()->ScaleBack(edit->GetContentHeight()));
+      const std::wstring height = std::to_wstring(m_rowHeight);
+      row->SetUserData(height.c_str());
+      if (row->GetFixedHeight() == m_pm.GetDPIObj()->Scale(m_rowHeight)) continue;
+      row->SetAttribute(L"height", height.c_str());
+      changed = true;
+    }
+    if (!changed) break;
   }
 }
 
@@ -224,6 +243,15 @@ std::wstring COcrTextWnd::JoinedRowTexts() {
 
 void COcrTextWnd::OnCopy(DuiLib::TNotifyUI&) {
   if (CopyTextToClipboard(JoinedRowTexts()) && m_host) ::PostMessageW(m_host->GetHostWindow(), WM_SHOW_COPIED_TOAST, 0, 0);
+}
+
+void COcrTextWnd::Notify(DuiLib::TNotifyUI& msg) {
+  const bool rowEdit = msg.pSender && msg.pSender->GetName() == L"EditData";
+  // Enter ends the editing of a row, whose text is one line of the block; a
+  // longer text wraps, and its row grows to hold it.
+  if (rowEdit && msg.sType == DUI_MSGTYPE_RETURN) m_pm.SetFocus(nullptr);
+  if (rowEdit && msg.sType == DUI_MSGTYPE_TEXTCHANGED) FitRowHeights();
+  CZrocrWindow::Notify(msg);
 }
 
 void COcrTextWnd::OnClick(DuiLib::TNotifyUI& msg) {
@@ -266,12 +294,21 @@ void COcrTextWnd::OnMouseMove() {
       m_picture->Invalidate();
     }
   }
-  if (m_copyButton) {
-    bool over = control == m_copyButton;
-    m_copyButton->SetAttribute(L"normalimage", over ? L"copytxt1.png" : L"copytxt.png");
-    m_copyButton->SetAttribute(L"textcolor", over ? L"#FF347AEB" : L"#FF000000");
-  }
+  ShowCopyButtonHot(control && control == m_copyButton);
   if (m_picture->selected) Colour(RowEdit(m_picture->selectedNumber - 1), kRed);
+}
+
+void COcrTextWnd::ShowCopyButtonHot(bool hot) {
+  if (!m_copyButton) return;
+  m_copyButton->SetAttribute(L"normalimage", hot ? L"copytxt1.png" : L"copytxt.png");
+  m_copyButton->SetAttribute(L"textcolor", hot ? L"#FF347AEB" : L"#FF000000");
+}
+
+void COcrTextWnd::ForgetHover() {
+  if (m_hoveredEdit) Colour(m_hoveredEdit, kBlack);
+  m_hoveredEdit = nullptr;
+  ShowCopyButtonHot(false);
+  if (m_picture && m_picture->selected) Colour(RowEdit(m_picture->selectedNumber - 1), kRed);
 }
 
 void COcrTextWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
@@ -352,6 +389,17 @@ LRESULT COcrTextWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
+    case WM_MOUSELEAVE: ForgetHover(); break;
+    case WM_KILLFOCUS:
+      // A click in another window ends the editing of a row.
+      m_pm.SetFocus(nullptr);
+      ForgetHover();
+      break;
+    case WM_SIZE: {
+      LRESULT result = CZrocrWindow::HandleMessage(uMsg, wParam, lParam);
+      FitRowHeights();
+      return result;
+    }
     case WM_SYSKEYUP:
       if (wParam == VK_MENU) m_altHeld = false;
       break;

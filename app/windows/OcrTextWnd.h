@@ -48,6 +48,7 @@ class COcrTextWnd : public CZrocrWindow {
   DuiLib::CDuiString GetSkinFile() override { return L"ocrwriting.xml"; }
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  void Notify(DuiLib::TNotifyUI& msg) override;
 
  private:
   using MessageHandler = LRESULT (COcrTextWnd::*)(WPARAM, LPARAM);
@@ -63,7 +64,13 @@ class COcrTextWnd : public CZrocrWindow {
   void PlacePicture(bool keepAsHome);
   void ApplyZoomStep(int step);
   void FillList();
+  // Gives every row the height its text takes at the list's width.
+  void FitRowHeights();
   void OnMouseMove();
+  // The pointer left the window: no row, block or button keeps the look of being pointed at.
+  void ForgetHover();
+  // The copy button's look while the pointer is over it, or not.
+  void ShowCopyButtonHot(bool hot);
   void OnWheel(WPARAM wParam, LPARAM lParam);
   DuiLib::CControlUI* RowEdit(int index);
   void Colour(DuiLib::CControlUI* edit, DWORD colour);

@@ -44,9 +44,8 @@ void CPasswordWnd::OnClick(DuiLib::TNotifyUI& msg) {
 }
 
 LRESULT CPasswordWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
-  // Esc cancels like the close button: nothing is sent, and the worker goes on
-  // without the file's password.
+  // Esc is swallowed: only the close button gives up on the file's password, so a
+  // stray key press does not skip a protected file.
   if (wParam == VK_RETURN) Submit();
-  if (wParam == VK_ESCAPE) Close(IDCANCEL);
   return wParam == VK_RETURN || wParam == VK_ESCAPE;
 }

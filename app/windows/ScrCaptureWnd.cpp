@@ -312,7 +312,8 @@ void CScrCaptureWnd::TakeCapture() {
 }
 
 void CScrCaptureWnd::Cancel() {
-  if (m_mainWindow) ::ShowWindow(m_mainWindow, SW_SHOWNORMAL);
+  // Shown as it was hidden: a maximised main window comes back maximised.
+  if (m_mainWindow) ::ShowWindow(m_mainWindow, SW_SHOW);
   ResetCapture();
 }
 

@@ -11,8 +11,6 @@ namespace {
 
 constexpr wchar_t kFolderPrefix[] = L"zrocr-session";
 
-std::wstring MutexNameOf(const std::wstring& folderName) { return L"ZROCR-" + folderName; }
-
 struct Session {
   std::mutex mutex;
   std::wstring folder;
@@ -34,9 +32,8 @@ std::wstring SessionTempFolder() {
   Session& session = TheSession();
   std::lock_guard<std::mutex> lock(session.mutex);
   if (!session.folder.empty()) return session.folder;
-  const std::wstring folder = CreateUniqueTempFolder(kFolderPrefix);
+  const std::wstring folder = CreateOwnedTempFolder(kFolderPrefix, &session.marker);
   if (folder.empty()) return {};
-  session.marker = CreateMutexW(nullptr, FALSE, MutexNameOf(Utf8ToWide(FileSystemPathOf(folder).filename().string())).c_str());
   session.folder = folder;
   return folder;
 }
@@ -45,6 +42,45 @@ std::wstring CreateSessionTempFile(std::wstring_view prefix, std::wstring_view e
   const std::wstring folder = SessionTempFolder();
   if (folder.empty()) return CreateUniqueTempFile(prefix, extension);
   return CreateUniqueTempFile(prefix, extension, folder);
+}
+
+namespace {
+
+// A new file of exactly that name in the folder, or with "-2", "-3", ... after the name.
+std::wstring CreateFileNamed(const std::wstring& folder, std::wstring_view name, std::wstring_view extension) {
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::wstring suffix = attempt == 1 ? std::wstring() : L"-" + std::to_wstring(attempt);
+    const std::wstring path = PathJoin(folder, std::wstring(name) + suffix + std::wstring(extension));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::wstring CreateSessionTempFileNamed(std::wstring_view name, std::wstring_view extension) {
+  std::wstring folder = SessionTempFolder();
+  if (folder.empty()) folder = GetPrivateTempFolder();
+  return folder.empty() ? std::wstring() : CreateFileNamed(folder, name, extension);
+}
+
+std::wstring KeepBeyondSession(const std::wstring& file) {
+  const std::wstring folder = GetPrivateTempFolder();
+  const std::wstring name = PathFileName(file);
+  const size_t dot = name.rfind(L'.');
+  const std::wstring kept = folder.empty() ? std::wstring()
+                                           : CreateFileNamed(folder, name.substr(0, dot),
+                                                             dot == std::wstring::npos ? L"" : name.substr(dot));
+  if (kept.empty() || !CopyFileW(file.c_str(), kept.c_str(), FALSE)) {
+    if (!kept.empty()) DeleteFileW(kept.c_str());
+    return file;
+  }
+  return kept;
 }
 
 void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
@@ -62,22 +98,7 @@ void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
   }
 }
 
-void RemoveStaleSessionFolders() {
-  const std::wstring temp = GetPrivateTempFolder();
-  if (temp.empty()) return;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(FileSystemPathOf(temp), error)) {
-    const std::wstring name = Utf8ToWide(entry.path().filename().string());
-    if (name.rfind(kFolderPrefix, 0) != 0 || !entry.is_directory(error)) continue;
-    // The mutex exists elsewhere only while the run that made the folder lives.
-    HANDLE probe = CreateMutexW(nullptr, FALSE, MutexNameOf(name).c_str());
-    const bool inUse = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (probe) CloseHandle(probe);
-    if (inUse) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
-}
+void RemoveStaleSessionFolders() { RemoveOrphanedTempFolders(kFolderPrefix); }
 
 void RemoveSessionTempFolder() {
   Session& session = TheSession();

@@ -14,6 +14,16 @@ std::wstring SessionTempFolder();
 // A new empty file in this run's folder, e.g. "prefix-4f2a9c1e.ext"; "" on failure.
 std::wstring CreateSessionTempFile(std::wstring_view prefix, std::wstring_view extension);
 
+// A new empty file named exactly name + extension in this run's folder, or with "-2",
+// "-3", ... after the name when that is taken (two captures within one second);
+// "" on failure.
+std::wstring CreateSessionTempFileNamed(std::wstring_view name, std::wstring_view extension);
+
+// A copy of a temporary file that outlives this run, in the private temp folder under
+// the same name, for a history record to point at; the file itself when it cannot be
+// copied.
+std::wstring KeepBeyondSession(const std::wstring& file);
+
 // Records the temporary files a holder (a picture place, the last capture) now uses,
 // wherever they lie, and deletes the ones it used before that are not among them.
 void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files);

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
+#include "workflow/SessionTemp.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ std::wstring GetNewGUID() {
 }
 
 std::wstring GetOutFile_PngName(const std::wstring& path) {
-  const std::wstring temp = GetPrivateTempFolder();
+  // The page folders lie in this run's folder: what a caller leaves in them (an empty
+  // folder after a batch) goes with the run, or at the next start after a crash.
+  std::wstring temp = SessionTempFolder();
+  if (temp.empty()) temp = GetPrivateTempFolder();
   if (temp.empty()) return {};
   const std::wstring fallback = temp + L"/";
   std::wstring folder = temp + L"/ZROCR/";

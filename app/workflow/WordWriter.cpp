@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -11,6 +12,7 @@
 #include "workflow/DocwrightCommands.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
+#include "workflow/OutputFile.h"
 #include "workflow/TempPlaces.h"
 
 namespace {
@@ -54,12 +56,20 @@ std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout) {
   return GetPathOrName(outputPath, true) + (keepLayout ? L"/PB_" : L"/BJ_") + GetPathOrName(outputPath, false);
 }
 
-bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host) {
+bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host, WordPageOutcome* outcome) {
+  WordPageOutcome own;
+  WordPageOutcome& result = outcome ? *outcome : own;
   if (request.picture.empty()) return false;
   std::wstring picture = request.picture;
   std::vector<tagScShape> blocks;
-  if (host.GetText_BD(picture, blocks) != 0) return false;
+  result.recognitionCode = host.GetText_BD(picture, blocks);
+  if (result.recognitionCode != 0) return false;
+  result.textFound = !blocks.empty();
   host.OnBlocksRecognised(request.mode, request.pageMode, blocks);
+  // Docwright writes later, where nobody hears of a refused folder: it is
+  // tried now, while the user can still be told.
+  result.outputFailure = ProbeOutputFolder(GetPathOrName(request.outputPath, true));
+  if (result.outputFailure != OutputFailure::None) return false;
   int width = 0, height = 0;
   if (!host.GetPic_Width_Height(picture, width, height)) width = 0;
   return SendBlocks(blocks, width, request);
@@ -69,7 +79,7 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
                              const WordPageRequest& request) {
   if (!IsCommandLineSafePath(request.outputPath)) return false;
   bool result = true;
-  if (blocks.empty()) {
+  if (blocks.empty() && !request.pageMode) {
     result = false;
     LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
                    ">>识别失败,图片上没有返回任何文字，文件名字" << WideToUtf8(request.picture));
@@ -96,14 +106,30 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
 }
 
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {
-  std::ofstream joined(FileSystemPath(output), std::ios::binary | std::ios::trunc);
-  if (!joined) return false;
+  std::string joined;
   for (int page = first + 1; page <= last; ++page) {
     std::ifstream in(FileSystemPath(PageFileName(prefix, page, L".txt")), std::ios::binary);
-    if (in) joined << in.rdbuf();
+    // Read by iterators: a blank page's empty file adds nothing and is no error.
+    if (in) joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  joined.close();
-  return !joined.fail();
+  return WriteOutputFile(output, joined) == OutputFailure::None;
+}
+
+bool RenumberPageFiles(const std::wstring& prefix, const std::vector<int>& pageNumbers, const std::wstring& joined,
+                       const std::vector<PageFileForm>& forms) {
+  auto named = [](const std::wstring& pageFile, PageFileLayout layout) {
+    return layout == PageFileLayout::Plain ? pageFile : WordOutputName(pageFile, layout == PageFileLayout::KeepLayout);
+  };
+  for (size_t k = 0; k < pageNumbers.size(); ++k) {
+    for (const PageFileForm& form : forms) {
+      const std::wstring from = named(PageFileName(prefix, pageNumbers[k], form.extension), form.layout);
+      const std::wstring to = named(PageFileName(joined, static_cast<int>(k) + 1, form.extension), form.layout);
+      std::error_code error;
+      std::filesystem::rename(FileSystemPath(from), FileSystemPath(to), error);
+      if (error) return false;
+    }
+  }
+  return true;
 }
 
 bool CWordWriter::AllPagePdf2Word(const std::wstring& base, const std::wstring& prefix, int first, int last) {

@@ -9,6 +9,7 @@
 
 #include "ocrclient/PubData.h"
 #include "workflow/DocwrightLauncher.h"
+#include "workflow/OutputFile.h"
 
 // What a page command needs of the main window.
 class IWordPageHost {
@@ -36,17 +37,33 @@ struct WordPageRequest {
   bool keepLayout = false;  // the layout preference: true "PB", false "BJ"
 };
 
+// What became of a page command, for telling the user why it failed.
+struct WordPageOutcome {
+  int recognitionCode = 0;                         // the recognition's code (0 answered)
+  bool textFound = false;                          // the service found at least one block
+  OutputFailure outputFailure = OutputFailure::None;  // the output folder refused a file
+};
+
+// A page's file as a join reads it: the text page, or the document of one layout.
+enum class PageFileLayout { Plain, KeepLayout, Editable };
+struct PageFileForm {
+  std::wstring extension;  // ".txt", ".doc", ".docx"
+  PageFileLayout layout;
+};
+
 class CWordWriter {
  public:
   explicit CWordWriter(std::wstring docwrightPath) : launcher_(std::move(docwrightPath)) {}
 
   // Recognise the picture and start the page command (CreatWord_SendText).
   // False when the picture is empty, the recognition failed, no block was
-  // found (the page is still written, empty), or the command could not be
-  // handed to Docwright.
-  bool CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host);
+  // found outside page mode (the page is still written, empty), the output
+  // folder refuses files (nothing is started), or the command could not be
+  // handed to Docwright. outcome, when given, says which.
+  bool CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host, WordPageOutcome* outcome = nullptr);
   // The part after the recognition: builds the lines and starts Docwright.
-  // pictureWidth 0 when unknown.
+  // pictureWidth 0 when unknown. A page of a PDF without a block is a blank
+  // page, written empty and no failure.
   bool SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth, const WordPageRequest& request);
 
   // A whole document: base + "_3.txt" joins the text pages, then AddWord
@@ -69,5 +86,11 @@ class CWordWriter {
 
 // Appends the bytes of prefix + i (three digits) + ".txt" for i = first + 1 to
 // last to a new file at output, skipping missing pages. False when the output
-// cannot be written.
+// cannot be written (nothing is left at output then).
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last);
+
+// Moves the files of the given pages, in each form, to joined + 1, 2, ...:
+// Docwright joins a run of page numbers and waits for each one missing, so
+// pictures or pages that failed must leave no gap. False when one cannot be moved.
+bool RenumberPageFiles(const std::wstring& prefix, const std::vector<int>& pageNumbers, const std::wstring& joined,
+                       const std::vector<PageFileForm>& forms);

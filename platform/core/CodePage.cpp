@@ -43,21 +43,27 @@ iconv_t ThreadIconv(const char* to, const char* from) {
   return cache.Get(to, from);
 }
 
-// The iconv charset behind a Windows code page; null for UTF-8, which we code
-// ourselves, and for code pages we do not know.
-bool LookUpCodePage(UINT codePage, const char** charset) {
+// The iconv charsets behind a Windows code page. Code page 936 is GBK, whose
+// characters keep their bytes (0x80 stays the euro sign); a character GBK lacks takes
+// its GB18030 form, GBK's superset, instead of being lost as '?'.
+struct Charset {
+  const char* primary = nullptr;    // null for UTF-8, which we code ourselves
+  const char* extension = nullptr;  // tried for what the primary charset cannot code
+};
+
+bool LookUpCodePage(UINT codePage, Charset* charset) {
   switch (codePage) {
     case CP_ACP:
     case CP_OEMCP:
     case CP_THREAD_ACP:
     case CP_GBK:
-      *charset = kAnsiCharset;
+      *charset = {kAnsiCharset, kGb18030Charset};
       return true;
     case CP_GB18030:
-      *charset = kGb18030Charset;
+      *charset = {kGb18030Charset, nullptr};
       return true;
     case CP_UTF8:
-      *charset = nullptr;
+      *charset = {};
       return true;
     default:
       return false;
@@ -158,11 +164,49 @@ bool EncodeUtf8(std::wstring_view in, std::string& out) {
 
 bool IsGbkLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 bool IsGbkTrail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+bool IsGb18030Digit(unsigned char byte) { return byte >= 0x30 && byte <= 0x39; }
+
+// Converts exactly `length` bytes (or one character) through the charset; true when all
+// of the input became output.
+bool ConvertWhole(const char* to, const char* from, const char* input, size_t length, char* output,
+                  size_t* outputLength) {
+  iconv_t descriptor = ThreadIconv(to, from);
+  if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(input);
+  size_t inLeft = length;
+  char* out = output;
+  size_t outLeft = *outputLength;
+  bool whole = iconv(descriptor, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  *outputLength -= outLeft;
+  return whole;
+}
+
+// One character of the extension charset at the start of the input: a GB18030
+// four-byte form or a two-byte one GBK leaves unassigned. Returns its byte count, 0 if none.
+size_t DecodeExtension(const char* extension, const char* input, size_t inputLeft, std::wstring& out) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(input[at]); };
+  size_t length = 0;
+  if (inputLeft >= 4 && IsGbkLead(byte(0)) && IsGb18030Digit(byte(1)) && IsGbkLead(byte(2)) &&
+      IsGb18030Digit(byte(3)))
+    length = 4;
+  else if (inputLeft >= 2 && IsGbkLead(byte(0)) && IsGbkTrail(byte(1)))
+    length = 2;
+  if (length == 0) return 0;
+  wchar_t character[2];
+  size_t produced = sizeof(character);
+  if (!ConvertWhole(kWideCharset, extension, input, length, reinterpret_cast<char*>(character), &produced) ||
+      produced != sizeof(wchar_t))
+    return 0;
+  out.push_back(character[0]);
+  return length;
+}
 
 // Decodes a multibyte charset through iconv. glibc stops at the first byte it
-// cannot map, so we put '?' in its place ourselves and carry on, as Windows does.
-bool DecodeMultiByte(const char* charset, std::string_view in, std::wstring& out) {
-  iconv_t descriptor = ThreadIconv(kWideCharset, charset);
+// cannot map: the extension charset gets a try there, then we put '?' in its place
+// ourselves and carry on, as Windows does.
+bool DecodeMultiByte(const Charset& charset, std::string_view in, std::wstring& out) {
+  iconv_t descriptor = ThreadIconv(kWideCharset, charset.primary);
   if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
   bool valid = true;
   char* input = const_cast<char*>(in.data());
@@ -174,6 +218,12 @@ bool DecodeMultiByte(const char* charset, std::string_view in, std::wstring& out
     size_t result = iconv(descriptor, &input, &inputLeft, &output, &outputLeft);
     out.append(chunk, (sizeof(chunk) - outputLeft) / sizeof(wchar_t));
     if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    if (size_t taken = charset.extension ? DecodeExtension(charset.extension, input, inputLeft, out) : 0) {
+      input += taken;
+      inputLeft -= taken;
+      continue;
+    }
     valid = false;
     out.push_back(L'?');
     unsigned char byte = static_cast<unsigned char>(*input);
@@ -184,17 +234,16 @@ bool DecodeMultiByte(const char* charset, std::string_view in, std::wstring& out
     if (errno == EINVAL) skip = inputLeft;  // a truncated character at the end
     input += skip;
     inputLeft -= skip;
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
   }
   return valid;
 }
 
 // Encodes into a multibyte charset; a character with no form there becomes the
 // default character. glibc fails with EILSEQ instead, so we substitute here.
-bool EncodeMultiByte(const char* charset, std::wstring_view in, std::string& out,
+bool EncodeMultiByte(const Charset& charset, std::wstring_view in, std::string& out,
                      std::string_view defaultChar, bool& usedDefault) {
   usedDefault = false;
-  iconv_t descriptor = ThreadIconv(charset, kWideCharset);
+  iconv_t descriptor = ThreadIconv(charset.primary, kWideCharset);
   if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
   char* input = reinterpret_cast<char*>(const_cast<wchar_t*>(in.data()));
   size_t inputLeft = in.size() * sizeof(wchar_t);
@@ -205,12 +254,19 @@ bool EncodeMultiByte(const char* charset, std::wstring_view in, std::string& out
     size_t result = iconv(descriptor, &input, &inputLeft, &output, &outputLeft);
     out.append(chunk, sizeof(chunk) - outputLeft);
     if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    usedDefault = true;
-    out.append(defaultChar);
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     size_t skip = inputLeft < sizeof(wchar_t) ? inputLeft : sizeof(wchar_t);
+    char extended[8];
+    size_t extendedLength = sizeof(extended);
+    if (charset.extension && skip == sizeof(wchar_t) &&
+        ConvertWhole(charset.extension, kWideCharset, input, skip, extended, &extendedLength)) {
+      out.append(extended, extendedLength);
+    } else {
+      usedDefault = true;
+      out.append(defaultChar);
+    }
     input += skip;
     inputLeft -= skip;
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
   }
   return true;
 }
@@ -247,7 +303,7 @@ UINT GetOEMCP() { return ZROCR_ANSI_CODE_PAGE; }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
                         LPWSTR wide, int wideCount) {
-  const char* charset = nullptr;
+  Charset charset;
   if (!multiByte || multiByteCount == 0 || multiByteCount < -1 || wideCount < 0 ||
       (wideCount > 0 && !wide) || !LookUpCodePage(codePage, &charset)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -255,7 +311,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
   }
   std::string_view input(multiByte, InputLength(multiByte, multiByteCount));
   std::wstring converted;
-  bool valid = charset ? DecodeMultiByte(charset, input, converted) : DecodeUtf8(input, converted);
+  bool valid = charset.primary ? DecodeMultiByte(charset, input, converted) : DecodeUtf8(input, converted);
   if (!valid && (flags & MB_ERR_INVALID_CHARS)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
@@ -266,16 +322,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
                         LPSTR multiByte, int multiByteCount, LPCSTR defaultChar,
                         BOOL* usedDefaultChar) {
-  const char* charset = nullptr;
+  Charset charset;
   if (!wide || wideCount == 0 || wideCount < -1 || multiByteCount < 0 ||
       (multiByteCount > 0 && !multiByte) || !LookUpCodePage(codePage, &charset) ||
-      (!charset && (defaultChar || usedDefaultChar))) {
+      (!charset.primary && (defaultChar || usedDefaultChar))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::wstring_view input(wide, InputLength(wide, wideCount));
   std::string converted;
-  if (charset) {
+  if (charset.primary) {
     std::string_view substitute = defaultChar ? std::string_view(defaultChar, strnlen(defaultChar, 2)) : "?";
     bool usedDefault = false;
     EncodeMultiByte(charset, input, converted, substitute, usedDefault);
@@ -288,10 +344,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
 }
 
 std::wstring MultiByteToWide(std::string_view text, UINT codePage) {
-  const char* charset = nullptr;
+  Charset charset;
   std::wstring converted;
   if (!LookUpCodePage(codePage, &charset)) return converted;
-  if (charset)
+  if (charset.primary)
     DecodeMultiByte(charset, text, converted);
   else
     DecodeUtf8(text, converted);
@@ -299,11 +355,11 @@ std::wstring MultiByteToWide(std::string_view text, UINT codePage) {
 }
 
 std::string WideToMultiByte(std::wstring_view text, UINT codePage) {
-  const char* charset = nullptr;
+  Charset charset;
   std::string converted;
   if (!LookUpCodePage(codePage, &charset)) return converted;
   bool usedDefault = false;
-  if (charset)
+  if (charset.primary)
     EncodeMultiByte(charset, text, converted, "?", usedDefault);
   else
     EncodeUtf8(text, converted);
@@ -316,6 +372,14 @@ std::wstring AnsiToWide(std::string_view ansi) { return MultiByteToWide(ansi, CP
 std::string WideToAnsi(std::wstring_view wide) { return WideToMultiByte(wide, CP_ACP); }
 std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
 std::string Utf8ToAnsi(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+
+std::optional<std::string> AnsiToUtf8Exact(std::string_view ansi) {
+  Charset charset;
+  LookUpCodePage(CP_ACP, &charset);
+  std::wstring wide;
+  if (!DecodeMultiByte(charset, ansi, wide)) return std::nullopt;
+  return WideToUtf8(wide);
+}
 
 size_t Utf16Length(std::wstring_view wide) {
   size_t units = 0;

@@ -145,7 +145,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     ssize_t count = write(object->Descriptor(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
-      SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+      SetLastError(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
       if (bytesWritten) *bytesWritten = total;
       return FALSE;
     }

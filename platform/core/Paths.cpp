@@ -89,20 +89,54 @@ std::wstring GetConfigFolder() {
   return folder.empty() ? PathJoin(HomeFolder(), L".config") : folder;
 }
 
+namespace {
+
+// The value of a user-dirs.dirs line as the shell that sources the file reads it:
+// quotes removed, backslash escapes taken, $HOME or ${HOME} at its start expanded.
+// Empty when the value is not an absolute path (the file allows nothing else).
+std::wstring UserDirValue(std::string_view text) {
+  std::string value;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char character = text[i];
+    if (character == '"') {
+      quoted = !quoted;
+    } else if (character == '\\' && i + 1 < text.size()) {
+      value.push_back(text[++i]);
+    } else if (!quoted && (character == ' ' || character == '\t' || character == '#')) {
+      break;
+    } else {
+      value.push_back(character);
+    }
+  }
+  std::wstring folder = Utf8ToWide(value);
+  for (const wchar_t* home : {L"${HOME}", L"$HOME"}) {
+    const std::wstring_view name(home);
+    if (folder.compare(0, name.size(), name) == 0 && (folder.size() == name.size() || folder[name.size()] == L'/')) {
+      folder = HomeFolder() + folder.substr(name.size());
+      break;
+    }
+  }
+  return !folder.empty() && folder.front() == L'/' ? WithoutTrailingSeparators(folder) : std::wstring();
+}
+
+}  // namespace
+
 std::wstring GetDesktopFolder() {
-  // user-dirs.dirs holds lines such as XDG_DESKTOP_DIR="$HOME/Desktop".
+  // As `xdg-user-dir DESKTOP` finds it: the file's last XDG_DESKTOP_DIR line (the file
+  // is sourced by a shell), else the variable in the environment, else $HOME/Desktop.
   std::ifstream dirs(WideToUtf8(PathJoin(GetConfigFolder(), L"user-dirs.dirs")));
   std::string line;
   const std::string key = "XDG_DESKTOP_DIR=";
+  std::wstring found;
   while (std::getline(dirs, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    std::wstring folder = Utf8ToWide(value);
-    if (folder.rfind(L"$HOME", 0) == 0) folder = HomeFolder() + folder.substr(5);
-    if (!folder.empty() && folder.front() == L'/') return WithoutTrailingSeparators(folder);
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    if (std::wstring folder = UserDirValue(std::string_view(line).substr(start + key.size())); !folder.empty())
+      found = folder;
   }
-  return PathJoin(HomeFolder(), L"Desktop");
+  if (found.empty()) found = UserDirValue(WideToUtf8(Environment("XDG_DESKTOP_DIR")));
+  return found.empty() ? PathJoin(HomeFolder(), L"Desktop") : found;
 }
 
 std::wstring GetPrivateTempFolder() {

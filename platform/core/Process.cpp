@@ -60,6 +60,9 @@ class ProcessObject : public KernelObject {
     finished_ = true;
   }
   bool Terminate(UINT exitCode) {
+    // A handle to this very process: it ends with the code asked for, as on Windows,
+    // not by a signal that would show as 128 + 9.
+    if (pid_ == getpid()) _exit(static_cast<int>(exitCode));
     std::lock_guard guard(WaitLock());
     if (finished_) return true;
     if (kill(pid_, SIGKILL) != 0) return errno == ESRCH;

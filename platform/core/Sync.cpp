@@ -1,5 +1,6 @@
 #include "platform/sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "KernelObject.h"
 #include "platform/codepage.h"
@@ -119,7 +122,8 @@ std::string EscapeName(const std::wstring& name) {
 class LockFile {
  public:
   LockFile() = default;
-  explicit LockFile(const std::string& path) : descriptor_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+  explicit LockFile(const std::string& path, int flags = O_RDWR | O_CREAT)
+      : descriptor_(open(path.c_str(), flags | O_CLOEXEC, 0600)) {}
   LockFile(LockFile&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
   LockFile& operator=(LockFile&& other) noexcept {
     std::swap(descriptor_, other.descriptor_);
@@ -135,6 +139,33 @@ class LockFile {
   int descriptor_ = -1;
 };
 
+// Removes a named mutex's two lock files when no process has the mutex open: under the
+// folder-wide lock, which every opening takes before it opens the files, an exclusive
+// lock on the existence file is had exactly when no one else holds it. `held` is this
+// process's own open existence file (its shared lock is turned into the exclusive one),
+// or null.
+void RemoveUnusedLockFiles(const std::string& folder, const std::string& base, LockFile* held) {
+  LockFile folderLock(folder + "/.creation");
+  if (!folderLock.Lock(LOCK_EX)) return;
+  LockFile opened;
+  if (!held) opened = LockFile(base + ".exists", O_RDWR);
+  LockFile& existence = held ? *held : opened;
+  if (!existence.IsOpen() || !existence.Lock(LOCK_EX | LOCK_NB)) return;
+  unlink((base + ".exists").c_str());
+  unlink((base + ".owner").c_str());
+}
+
+class MutexObject;
+std::mutex& LiveNamedMutexesLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+// Named mutexes open in this process; leaked, so that the exit handler finds it whole.
+std::set<MutexObject*>& LiveNamedMutexes() {
+  static auto* live = new std::set<MutexObject*>;
+  return *live;
+}
+
 // A mutex owned by one thread at a time, recursively. A named mutex also holds the
 // owner lock file while it is owned, so that threads of other processes wait too,
 // and keeps a shared lock on the existence file for as long as it is open, so
@@ -142,7 +173,25 @@ class LockFile {
 class MutexObject : public KernelObject {
  public:
   MutexObject() = default;
-  MutexObject(LockFile existence, LockFile owner) : existence_(std::move(existence)), owner_(std::move(owner)) {}
+  MutexObject(LockFile existence, LockFile owner, std::string folder, std::string base)
+      : existence_(std::move(existence)), owner_(std::move(owner)), folder_(std::move(folder)), base_(std::move(base)) {
+    std::lock_guard guard(LiveNamedMutexesLock());
+    LiveNamedMutexes().insert(this);
+  }
+  // The last handle in this process: the lock files go when no other process has the
+  // mutex open, so they do not pile up in the folder.
+  ~MutexObject() override {
+    if (base_.empty()) return;
+    {
+      std::lock_guard guard(LiveNamedMutexesLock());
+      LiveNamedMutexes().erase(this);
+    }
+    owner_ = LockFile();
+    RemoveUnusedLockFiles(folder_, base_, &existence_);
+  }
+  // The process ends with the mutex open (a single-instance mutex is kept to the end):
+  // its files go as they would when its last handle closed.
+  void RemoveFilesAtExit() { RemoveUnusedLockFiles(folder_, base_, &existence_); }
 
   bool IsWaitable() const override { return true; }
   // Polled: another process may release the lock file, and an owner thread may
@@ -185,6 +234,7 @@ class MutexObject : public KernelObject {
  private:
   LockFile existence_;
   LockFile owner_;
+  std::string folder_, base_;  // empty for a mutex without a name
   DWORD ownerThread_ = 0;
   unsigned count_ = 0;
   bool abandoned_ = false;
@@ -242,17 +292,43 @@ std::shared_ptr<MutexObject> CreateNamedMutex(const std::wstring& name, bool* ex
   std::string folder = WideToUtf8(GetNamedMutexFolder());
   LockFile folderLock(folder + "/.creation");
   std::string base = folder + "/" + EscapeName(name);
-  LockFile existence(base + ".exists"), owner(base + ".owner");
-  if (!folderLock.IsOpen() || !existence.IsOpen() || !owner.IsOpen()) {
+  // Creation is serialised by the folder-wide lock, so an exclusive lock on the
+  // existence file succeeds exactly when no other process has the mutex open. The
+  // files are opened under that lock: one that a closing process removes meanwhile
+  // is never opened by its old name.
+  if (!folderLock.Lock(LOCK_EX)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  // Creation is serialised by the folder-wide lock, so an exclusive lock on the
-  // existence file succeeds exactly when no other process has the mutex open.
-  folderLock.Lock(LOCK_EX);
+  LockFile existence(base + ".exists"), owner(base + ".owner");
+  if (!existence.IsOpen() || !owner.IsOpen()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   *existedElsewhere = !existence.Lock(LOCK_EX | LOCK_NB);
   existence.Lock(LOCK_SH);
-  return std::make_shared<MutexObject>(std::move(existence), std::move(owner));
+  static std::once_flag exitHandler;
+  std::call_once(exitHandler, [] {
+    std::atexit([] {
+      std::lock_guard guard(LiveNamedMutexesLock());
+      for (MutexObject* mutex : LiveNamedMutexes()) mutex->RemoveFilesAtExit();
+    });
+  });
+  return std::make_shared<MutexObject>(std::move(existence), std::move(owner), folder, base);
+}
+
+// The lock files of processes that ended without closing their mutexes (killed, or
+// crashed) are removed once per process, when it first uses the folder.
+void RemoveOrphanedLockFiles(const std::string& folder) {
+  std::vector<std::string> bases;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name.size() > 7 && name.ends_with(".exists")) bases.push_back(folder + "/" + name.substr(0, name.size() - 7));
+    }
+    closedir(listing);
+  }
+  for (const std::string& base : bases) RemoveUnusedLockFiles(folder, base, nullptr);
 }
 
 HANDLE CreateMutexHandle(BOOL initialOwner, LPCWSTR name) {
@@ -268,10 +344,7 @@ HANDLE CreateMutexHandle(BOOL initialOwner, LPCWSTR name) {
   return handle;
 }
 
-}  // namespace
-
-std::wstring GetNamedMutexFolder() {
-  if (!MutexFolderOverride().empty()) return MutexFolderOverride();
+std::wstring DefaultMutexFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat info {};
   std::wstring folder;
@@ -281,6 +354,22 @@ std::wstring GetNamedMutexFolder() {
   else
     folder = PathJoin(GetPrivateTempFolder(), L"locks");
   mkdir(WideToUtf8(folder).c_str(), 0700);
+  return folder;
+}
+
+}  // namespace
+
+std::wstring GetNamedMutexFolder() {
+  std::wstring folder = MutexFolderOverride();
+  if (folder.empty()) folder = DefaultMutexFolder();
+  static std::mutex sweptLock;
+  static std::set<std::wstring> swept;
+  bool first = false;
+  {
+    std::lock_guard guard(sweptLock);
+    first = swept.insert(folder).second;
+  }
+  if (first) RemoveOrphanedLockFiles(WideToUtf8(folder));
   return folder;
 }
 

@@ -42,6 +42,9 @@ class DisplayBackend {
   // The window manager keeps an owned window above its owner (0: no owner).
   virtual void SetOwner(unsigned long native, unsigned long ownerNative) = 0;
   virtual void SetInputFocus(unsigned long native) = 0;
+  // The native window the input method composes for, and the spot in it where the
+  // composition stands (0: none; keys then reach the windows as keys).
+  virtual void SetInputMethodTarget(unsigned long native, POINT spot) = 0;
   // Copies part of a picture to the native window.
   virtual void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) = 0;
   // The pixels the screen shows of a window, or null when it cannot tell.

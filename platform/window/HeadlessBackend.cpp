@@ -22,6 +22,7 @@ class HeadlessBackend : public DisplayBackend {
   void SetTitle(unsigned long, const std::wstring&) override {}
   void SetOwner(unsigned long, unsigned long) override {}
   void SetInputFocus(unsigned long) override {}
+  void SetInputMethodTarget(unsigned long, POINT) override {}
   void Present(unsigned long, cairo_surface_t*, const RECT&) override {}
   cairo_surface_t* ReadNativePixels(unsigned long, int, int) override { return nullptr; }
   RECT ScreenRect() override { return RECT{0, 0, 1920, 1080}; }

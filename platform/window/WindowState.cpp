@@ -53,6 +53,7 @@ void FocusLostToOtherClient() {
     focusWindow = nullptr;
     activeWindow = nullptr;
   }
+  InputMethodFocusChanged();
   if (focus) TellFocus(focus, false, nullptr);
   if (active) TellActivation(active, false, nullptr);
 }
@@ -284,6 +285,7 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd) return old;
     focusWindow = hwnd;
   }
+  InputMethodFocusChanged();
   if (old) TellFocus(old, false, hwnd);
   if (hwnd) {
     HWND root = RootOf(hwnd);
@@ -310,6 +312,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old == root) return old;
     activeWindow = root;
   }
+  InputMethodFocusChanged();
   if (old) TellActivation(old, false, root);
   if (root) TellActivation(root, true, old);
   return old;

@@ -63,6 +63,7 @@ X11Backend::X11Backend(Display* display) : display_(display) {
   XSelectInput(display_, root_, PropertyChangeMask);
   selectionOwner_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
   if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  OpenInputMethod();
   XFlush(display_);
   eventThread_ = std::thread([this] { EventLoop(); });
   // The event thread lives as long as the process; nothing waits for it at exit.
@@ -153,7 +154,9 @@ void X11Backend::DestroyNative(unsigned long native) {
     geometryRequests_.erase(native);
     stateRequests_.erase(native);
     topmost_.erase(native);
+    windowsWithoutInput_.push_back(native);
   }
+  Wake();
   DisplayLock lock(display_);
   XDestroyWindow(display_, native);
   XFlush(display_);
@@ -163,6 +166,13 @@ void X11Backend::NoteStateRequest(::Window native) {
   // Called with the display locked: the number is that of the request sent next.
   std::lock_guard<std::mutex> lock(mutex_);
   stateRequests_[native] = NextRequest(display_);
+}
+
+void X11Backend::Wake() {
+  if (wakePipe_[1] < 0) return;
+  const char byte = 0;
+  // A full pipe already wakes the event thread.
+  [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
 }
 
 void X11Backend::ShowNative(unsigned long native, bool show, bool activate) {

@@ -38,6 +38,7 @@ class X11Backend : public DisplayBackend {
   void SetTitle(unsigned long native, const std::wstring& title) override;
   void SetOwner(unsigned long native, unsigned long ownerNative) override;
   void SetInputFocus(unsigned long native) override;
+  void SetInputMethodTarget(unsigned long native, POINT spot) override;
   void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
   cairo_surface_t* ReadNativePixels(unsigned long native, int width, int height) override;
   RECT ScreenRect() override;
@@ -87,6 +88,23 @@ class X11Backend : public DisplayBackend {
   void SendDndMessage(::Window to, Atom type, long l1, long l2, long l3, long l4);
   cairo_surface_t* ReadImage(::Window drawable, int x, int y, int width, int height);
   UINT ReadXftDpi();
+  void Wake();
+
+  // The input method (XIM), in X11InputMethod.cpp. Every call into it is made on the
+  // event thread (the constructor's first opening aside, before that thread runs):
+  // Xlib waits for the input method's answers by reading events, which only that
+  // thread does.
+  struct InputMethodTarget {
+    unsigned long native = 0;
+    POINT spot{};
+  };
+  void OpenInputMethod();
+  void ForgetInputMethod();
+  void ApplyInputMethodTarget();
+  // A key event that carries text the input method composed.
+  bool TakeComposedText(XKeyEvent& event);
+  static void InputMethodAppeared(Display* display, XPointer backend, XPointer);
+  static void InputMethodGone(XIM inputMethod, XPointer backend, XPointer);
 
   Display* display_;
   ::Window root_;
@@ -118,6 +136,14 @@ class X11Backend : public DisplayBackend {
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   int wakePipe_[2] = {-1, -1};
+  InputMethodTarget wantedInputTarget_;          // guarded by mutex_
+  std::vector<::Window> windowsWithoutInput_;    // destroyed, guarded by mutex_
+  XIM inputMethod_ = nullptr;                    // event thread only, as the rest
+  XIMStyle inputStyle_ = 0;
+  XFontSet inputFontSet_ = nullptr;
+  std::map<::Window, XIC> inputContexts_;
+  InputMethodTarget appliedInputTarget_;
+  bool inputMethodGone_ = false;  // its server ended: wait for the next
   std::thread eventThread_;
 };
 

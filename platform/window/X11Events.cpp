@@ -76,18 +76,24 @@ void ReleaseModifiersNotHeld(unsigned int state) {
 void X11Backend::EventLoop() {
   int fd = ConnectionNumber(display_);
   for (;;) {
-    std::vector<XEvent> events;
+    ApplyInputMethodTarget();
+    // One event at a time: the input method puts the keys it hands back at the head
+    // of the queue, and they must come before the next key read.
+    XEvent event;
     XLockDisplay(display_);
-    while (XPending(display_)) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      events.push_back(event);
-    }
+    const bool pending = XPending(display_) > 0;
+    if (pending) XNextEvent(display_, &event);
     XUnlockDisplay(display_);
-    for (auto& event : events) Handle(event);
-    if (!events.empty()) continue;
+    if (pending) {
+      if (!XFilterEvent(&event, None)) Handle(event);
+      continue;
+    }
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     poll(fds, wakePipe_[0] >= 0 ? 2 : 1, 100);
+    char drained[64];
+    if (wakePipe_[0] >= 0)
+      while (read(wakePipe_[0], drained, sizeof drained) > 0) {
+      }
   }
 }
 
@@ -105,7 +111,9 @@ void X11Backend::Handle(XEvent& event) {
     case LeaveNotify:
       if (event.xcrossing.mode == NotifyNormal) PointerLeftWindows();
       break;
-    case KeyPress: HandleKey(event.xkey, true); break;
+    case KeyPress:
+      if (!TakeComposedText(event.xkey)) HandleKey(event.xkey, true);
+      break;
     case KeyRelease: HandleKey(event.xkey, false); break;
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&

@@ -35,8 +35,9 @@ PlacedBox PlaceOf(const TextBlock& block) {
 
 int HalfPointsForHeight(int heightUnits) {
   // A line of text fills about four fifths of its box; a unit is 0.75 pt.
-  int halfPoints = heightUnits * 6 / 5;
-  return std::clamp(halfPoints, 10, 144);
+  // Wide arithmetic: the function takes any height, not only one from a checked line.
+  long long halfPoints = static_cast<long long>(heightUnits) * 6 / 5;
+  return static_cast<int>(std::clamp(halfPoints, 10ll, 144ll));
 }
 
 }  // namespace docwright

@@ -1,26 +1,6 @@
 #include "TextCoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <vector>
-
 namespace docwright {
-
-std::optional<std::string> AnsiToUtf8(std::string_view ansi) {
-  iconv_t converter = iconv_open("UTF-8", "CP936");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string input(ansi);
-  std::vector<char> output(input.size() * 2 + 16);
-  char* in = input.data();
-  size_t inLeft = input.size();
-  char* out = output.data();
-  size_t outLeft = output.size();
-  size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
-  if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-  return std::string(output.data(), output.size() - outLeft);
-}
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string result;

@@ -60,6 +60,26 @@ std::string WithoutQuoteEscapes(std::string text) {
   return result;
 }
 
+// Names the first number outside its range, or gives the empty text.
+std::string OutOfRange(const char* what, int value, int lowest) {
+  if (value >= lowest && value <= kLargestUnits) return {};
+  return std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(lowest) + ".." +
+         std::to_string(kLargestUnits);
+}
+
+std::string FirstOutOfRange(const TextCommand& command) {
+  std::string error = OutOfRange("picture width", command.pictureWidth, 0);
+  if (error.empty()) error = OutOfRange("row height", command.rowHeight, -kLargestUnits);
+  for (size_t i = 0; i < command.blocks.size() && error.empty(); ++i) {
+    const TextBlock& block = command.blocks[i];
+    for (int coordinate : {block.left, block.top, block.right, block.bottom}) {
+      error = OutOfRange(("item " + std::to_string(i + 1) + " coordinate").c_str(), coordinate, -kLargestUnits);
+      if (!error.empty()) break;
+    }
+  }
+  return error;
+}
+
 }  // namespace
 
 bool ParseTextCommand(const std::vector<std::string>& tokens, TextCommand& command, std::string& error) {
@@ -77,7 +97,10 @@ bool ParseTextCommand(const std::vector<std::string>& tokens, TextCommand& comma
   command.pictureWidth = *width;
   command.rowHeight = *rowHeight;
   command.blocks.clear();
-  if (tokens.size() == kHeadTokens) return true;
+  if (tokens.size() == kHeadTokens) {
+    error = FirstOutOfRange(command);
+    return error.empty();
+  }
 
   std::vector<size_t> length = ItemLengths(tokens, kHeadTokens, true);
   if (length[kHeadTokens] == 0) length = ItemLengths(tokens, kHeadTokens, false);
@@ -103,7 +126,8 @@ bool ParseTextCommand(const std::vector<std::string>& tokens, TextCommand& comma
     block.bottom = *ParseInt(tokens[box + 3]);
     command.blocks.push_back(std::move(block));
   }
-  return true;
+  error = FirstOutOfRange(command);
+  return error.empty();
 }
 
 std::string WordOutputName(std::string_view outputPath, Layout layout) {

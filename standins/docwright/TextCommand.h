@@ -26,7 +26,12 @@ struct TextCommand {
   std::vector<TextBlock> blocks;
 };
 
-// Reads the tokens after the command word. An item whose Base64 text was empty
+// The largest size or place the line may give, in page units (a screen pixel): far
+// beyond any picture, and small enough that every product of the layout fits an int.
+constexpr int kLargestUnits = 1000000;
+
+// Reads the tokens after the command word. The picture width must lie in
+// 0..kLargestUnits, the row height and every coordinate in -kLargestUnits..kLargestUnits. An item whose Base64 text was empty
 // may have lost its token when the line was split; the items are then found by
 // their four coordinates. Returns false with a reason on a malformed line.
 bool ParseTextCommand(const std::vector<std::string>& tokens, TextCommand& command, std::string& error);

@@ -18,6 +18,7 @@
 #include "RtfDocument.h"
 #include "TextCommand.h"
 #include "TextCoding.h"
+#include "platform/codepage.h"
 
 namespace docwright {
 namespace {
@@ -66,7 +67,7 @@ int TextHandOverFile(const Arguments& arguments, Layout layout) {
   if (!in) return Fail(kInputUnreadable, "cannot read " + Unquoted(arguments[0]));
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  std::optional<std::string> line = AnsiToUtf8(bytes.str());
+  std::optional<std::string> line = AnsiToUtf8Exact(bytes.str());
   if (!line) return Fail(kInputUnreadable, "the .ini file is not in the ANSI code page");
   Arguments tokens = SplitCommandLine(*line);
   if (tokens.empty() || (tokens[0] != "TextPB" && tokens[0] != "TextBJ"))

@@ -1,7 +1,8 @@
 // Test control: switches modes and reads back what the other modules recorded.
 // GET /__control/mode?name=N&value=V sets a mode; POST /__control/mode?name=N sets it
 // to the request body, for values too long for a URL; GET /__control/records answers
-// the recorded requests as JSON lines; GET /__control/clear empties the recording.
+// the recorded requests as JSON lines; GET /__control/clear empties the recording;
+// GET /__control/tally?name=N answers a module's tally N as a decimal number.
 #include "Modules.h"
 
 #include <json/json.h>
@@ -39,6 +40,9 @@ void RegisterControl(httplib::Server& server, ServerState& state, const ServerOp
       lines += Json::writeString(writer, line) + "\n";
     }
     response.set_content(lines, "application/x-ndjson");
+  });
+  server.Get("/__control/tally", [&state](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(std::to_string(state.Tally(request.get_param_value("name"))), "text/plain");
   });
   server.Get("/__control/clear", [&state](const httplib::Request&, httplib::Response& response) {
     state.ClearRecorded();

@@ -11,6 +11,8 @@
 //   ocr.delay_ms   milliseconds for "slow" (default 1500) and "none" (default 30000)
 //   ocr.sign_key   the signing key, in place of the default that the client also has
 //   ocr.split      "0": read every page with one engine, never split into pieces
+//   ocr.refuse     a text: a general-text picture in which it is recognised is refused
+//                  with a service error, as the real service refuses a page now and then
 //   ocr.fixture.D  card fields (a JSON object) for the picture whose lower-case MD5 is D;
 //                  the file ocr/D.json in the data folder does the same
 #include "Modules.h"
@@ -38,6 +40,7 @@ enum ErrorCode {
   kNotAPicture = 216201,
   kBadSignature = 216015,
   kBadParameter = 216100,
+  kInternalError = 282000,
 };
 
 struct OcrService {
@@ -142,6 +145,10 @@ Json::Value AnswerGeneralText(OcrService& service, const Form& form) {
     return ErrorReply(403, kBadSignature, "sign check failed");
   auto lines = service.Recognize(*picture);
   if (!lines) return ErrorReply(400, kNotAPicture, "image format error");
+  const std::string refused = service.state.Mode("ocr.refuse");
+  for (const auto& line : *lines)
+    if (!refused.empty() && line.text.find(refused) != std::string::npos)
+      return ErrorReply(500, kInternalError, "internal error");
   Json::Value reply;
   reply["code"] = 200;
   reply["msg"] = "success";

@@ -30,4 +30,15 @@ void ServerState::ClearRecorded() {
   recorded_.clear();
 }
 
+void ServerState::AddToTally(const std::string& name, long long amount) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tallies_[name] += amount;
+}
+
+long long ServerState::Tally(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = tallies_.find(name);
+  return found == tallies_.end() ? 0 : found->second;
+}
+
 }  // namespace services

@@ -28,10 +28,14 @@ class ServerState {
   void Record(const httplib::Request& request);
   std::vector<RecordedRequest> Recorded() const;
   void ClearRecorded();
+  // Tallies a module keeps for tests, such as the bytes it sent of a reply.
+  void AddToTally(const std::string& name, long long amount);
+  long long Tally(const std::string& name) const;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, std::string> modes_;
+  std::map<std::string, long long> tallies_;
   std::vector<RecordedRequest> recorded_;
 };
 

@@ -15,6 +15,11 @@
 //   baddigest  packages with their last byte changed; the document keeps the true digest
 //   dotdot     every package is a ZIP archive with the items "ok.txt" and "../escape.txt",
 //              and the document carries that archive's digest
+//   overlong   a size request announces the package's true size; the download then sends
+//              the package followed by 64 MiB more, without a length
+//   hugesize   packages announced as 1 TiB
+//   hugedoc    the document padded to 16 MiB (still valid JSON)
+// The tally "package-bytes" counts the package bytes the server got to send.
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -115,6 +120,9 @@ std::string Sha256Hex(const std::string& bytes) {
 }
 
 constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kOverlongExtra = 64u << 20;
+constexpr std::size_t kHugeSize = std::size_t{1} << 40;
+constexpr std::size_t kHugeDocument = 16u << 20;
 
 struct PackageSource {
   std::string bytes;  // the package when it is made in memory, else read from file
@@ -141,6 +149,13 @@ struct PackageSource {
 class UpdateService {
  public:
   UpdateService(ServerState& state, const ServerOptions& options) : state_(state), dataDir_(options.dataDir) {}
+
+  // Hands a piece to the client and counts it as sent.
+  static bool Send(ServerState& state, httplib::DataSink& sink, const std::string& piece) {
+    if (!sink.write(piece.data(), piece.size())) return false;
+    state.AddToTally("package-bytes", static_cast<long long>(piece.size()));
+    return true;
+  }
 
   // The bytes the document's digest is taken of: the true package unless the mode
   // replaces the package altogether.
@@ -184,6 +199,8 @@ class UpdateService {
       auto bytes = PackageBytes(digest[1]);
       text.replace(digest.position(0), digest.length(0), bytes ? Sha256Hex(*bytes) : std::string());
     }
+    if (mode == "hugedoc" && text.starts_with("{"))
+      text = "{\"padding\":\"" + std::string(kHugeDocument, 'x') + "\"," + text.substr(1);
     response.status = mode == "201" ? 201 : mode == "404" ? 404 : 200;
     response.set_content(text, "application/json; charset=utf-8");
   }
@@ -217,18 +234,27 @@ class UpdateService {
       return;
     }
     std::string mode = state_.Mode("update");
+    ServerState& state = state_;
     const char* type = "application/octet-stream";
-    if (mode == "nolength") {
-      response.set_chunked_content_provider(type, [source](std::size_t offset, httplib::DataSink& sink) {
+    if (mode == "nolength" || (mode == "overlong" && request.method != "HEAD")) {
+      std::size_t extra = mode == "overlong" ? kOverlongExtra : 0;
+      response.set_chunked_content_provider(type, [source, extra, &state](std::size_t offset, httplib::DataSink& sink) {
         std::string piece;
-        if (offset >= source->size) sink.done();
-        else return source->Read(offset, std::min(kPiece, source->size - offset), piece) && sink.write(piece.data(), piece.size());
+        if (offset >= source->size + extra) sink.done();
+        else if (offset >= source->size) return Send(state, sink, std::string(std::min(kPiece, source->size + extra - offset), 'z'));
+        else return source->Read(offset, std::min(kPiece, source->size - offset), piece) && Send(state, sink, piece);
         return true;
       });
       return;
     }
+    if (mode == "hugesize") {
+      response.set_content_provider(kHugeSize, type, [&state](std::size_t, std::size_t length, httplib::DataSink& sink) {
+        return Send(state, sink, std::string(std::min(length, kPiece), 'z'));
+      });
+      return;
+    }
     // The whole length is announced; "cut" and "slow" then fall short of it.
-    response.set_content_provider(source->size, type, [source, mode](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    response.set_content_provider(source->size, type, [source, mode, &state](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
       std::size_t chunk = std::min(length, kPiece);
       if (mode == "cut") {
         if (offset >= source->size / 2) return false;
@@ -240,7 +266,7 @@ class UpdateService {
       }
       if (mode == "slow") chunk = 1;
       std::string piece;
-      return source->Read(offset, chunk, piece) && sink.write(piece.data(), piece.size());
+      return source->Read(offset, chunk, piece) && Send(state, sink, piece);
     });
   }
 

@@ -8,6 +8,7 @@
 #include "common/Md5.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "workflow/SessionTemp.h"
 #include "workflow/TempPlaces.h"
 
 using testing_support::TempFolder;
@@ -43,7 +44,8 @@ TEST(TempPlaces, EachPagePrefixHasAPrivateFolderOfItsOwn) {
     EXPECT_NE(PathFolder(first), PathFolder(second));
     EXPECT_EQ(first.substr(first.size() - wcslen(c.nameEnd)), c.nameEnd);
     const std::wstring folder = PathFolder(first);
-    EXPECT_EQ(PathFolder(folder), GetPrivateTempFolder() + L"/ZROCR");
+    // Inside this run's folder, which goes with the run.
+    EXPECT_EQ(PathFolder(folder), SessionTempFolder() + L"/ZROCR");
     EXPECT_EQ(PathFileName(folder).size(), 38u);
     EXPECT_TRUE(PathIsDirectoryW(folder.c_str()));
     // Only this user reaches the page files.

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/SessionTemp.h"
 #include "workflow/WordWriter.h"
 
 using testing_support::ReadFileBytes;
@@ -98,7 +99,8 @@ TEST_F(WordWriterTest, LongLineTravelsThroughAnIniFile) {
   ASSERT_EQ(starts[0].arguments.size(), 2u);
   EXPECT_EQ(starts[0].arguments[0], L"TextBJ_ini");
   const std::wstring ini = starts[0].arguments[1];
-  EXPECT_EQ(PathFolder(PathFolder(PathFolder(ini))), GetPrivateTempFolder());
+  // In a page folder of this run's folder, which goes with the run.
+  EXPECT_EQ(PathFolder(PathFolder(PathFolder(ini))), SessionTempFolder());
   EXPECT_EQ(PathFileName(ini), L"long_.ini");
   // The file holds the keep-layout line for both commands.
   EXPECT_EQ(ReadFileBytes(WideToUtf8(ini)), WideToAnsi(BuildTextCommandLines(blocks, 800, request.outputPath).keepLayout));
@@ -130,12 +132,16 @@ TEST_F(WordWriterTest, RecognitionDecidesWhetherDocwrightStarts) {
   EXPECT_FALSE(writer_.CreatWord_SendText(request, host)) << "no picture";
   request.picture = L"/pics/a.png";
   host.status = 3;
-  EXPECT_FALSE(writer_.CreatWord_SendText(request, host)) << "recognition failed";
+  WordPageOutcome outcome;
+  EXPECT_FALSE(writer_.CreatWord_SendText(request, host, &outcome)) << "recognition failed";
+  EXPECT_EQ(outcome.recognitionCode, 3);
   EXPECT_TRUE(starts.empty());
   EXPECT_TRUE(host.shownModes.empty());
 
   host.status = 0;
-  EXPECT_FALSE(writer_.CreatWord_SendText(request, host)) << "no block: the empty page is still written";
+  outcome = {};
+  EXPECT_FALSE(writer_.CreatWord_SendText(request, host, &outcome)) << "no block: the empty page is still written";
+  EXPECT_FALSE(outcome.textFound);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].arguments, (std::vector<std::wstring>{L"TextBJ", request.outputPath, L"1000", L"0"}));
 
@@ -147,6 +153,15 @@ TEST_F(WordWriterTest, RecognitionDecidesWhetherDocwrightStarts) {
   EXPECT_EQ(starts.back().arguments,
             (std::vector<std::wstring>{L"TextBJ", request.outputPath, L"1000", L"25", L"YQ==", L"85", L"43", L"256",
                                        L"68"}));
+
+  // A folder that takes no file: the text is still shown, nothing is started, and the outcome says why.
+  WriteFileBytes(folder_ / "plain", "x");
+  request.outputPath = Utf8ToWide(folder_ / "plain/a.docx");
+  outcome = {};
+  EXPECT_FALSE(writer_.CreatWord_SendText(request, host, &outcome));
+  EXPECT_EQ(outcome.outputFailure, OutputFailure::FolderNotWritable);
+  EXPECT_EQ(host.shownModes.size(), 3u);
+  EXPECT_EQ(starts.size(), 2u);
 
   // An output path that would change the line is refused.
   request.outputPath = L"/out/a\" -x.docx";
@@ -165,14 +180,18 @@ TEST_F(WordWriterTest, MissingDocwrightIsAFailure) {
             kDocwrightNotStarted);
 }
 
-TEST_F(WordWriterTest, TextJoinConcatenatesPagesSkippingMissingOnes) {
+TEST_F(WordWriterTest, TextJoinConcatenatesPagesSkippingMissingAndBlankOnes) {
   WriteFileBytes(folder_ / "p_001.txt", "one\r\n");
-  WriteFileBytes(folder_ / "p_003.txt", "three\r\n");
+  WriteFileBytes(folder_ / "p_002.txt", "");  // a blank page: no text, no failure
   WriteFileBytes(folder_ / "p_004.txt", "four\r\n");
+  WriteFileBytes(folder_ / "p_005.txt", "five\r\n");
   const std::wstring prefix = Utf8ToWide(folder_ / "p_");
   auto& starts = RecordStarts();
-  ASSERT_TRUE(writer_.Select_PagePdf2Word(Utf8ToWide(folder_ / "joined.txt"), prefix, 0, 3, OUT_TXT, true));
-  EXPECT_EQ(ReadFileBytes(folder_ / "joined.txt"), "one\r\nthree\r\n");
+  ASSERT_TRUE(writer_.Select_PagePdf2Word(Utf8ToWide(folder_ / "joined.txt"), prefix, 0, 4, OUT_TXT, true));
+  EXPECT_EQ(ReadFileBytes(folder_ / "joined.txt"), "one\r\nfour\r\n");
+  // Only blank pages: an empty output, which is right.
+  ASSERT_TRUE(JoinTextPages(Utf8ToWide(folder_ / "blank.txt"), prefix, 1, 2));
+  EXPECT_EQ(ReadFileBytes(folder_ / "blank.txt"), "");
   EXPECT_TRUE(starts.empty());
   EXPECT_FALSE(JoinTextPages(Utf8ToWide(folder_ / "no/such/folder.txt"), prefix, 0, 3));
 }

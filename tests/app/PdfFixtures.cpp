@@ -89,17 +89,26 @@ void CreatePdf(const std::string& path, const std::vector<std::string>& pageCont
   for (size_t i = 0; i < pageContents.size(); ++i) std::filesystem::remove(path + ".page" + std::to_string(i + 1) + ".txt");
 }
 
-std::vector<std::string> TextPages(int pages) {
+std::vector<std::string> PagesOfLines(const std::vector<std::string>& lines) {
   std::vector<std::string> contents;
-  for (int i = 1; i <= pages; ++i)
-    contents.push_back("%%MediaBox 0 0 595 842\n%%Font Helv Helvetica\nBT /Helv 24 Tf 72 700 Td (page " +
-                       std::to_string(i) + ") Tj ET\n");
+  for (const std::string& line : lines)
+    contents.push_back(line.empty() ? "%%MediaBox 0 0 595 842\n"
+                                    : "%%MediaBox 0 0 595 842\n%%Font Helv Helvetica\nBT /Helv 24 Tf 72 700 Td (" +
+                                          line + ") Tj ET\n");
   return contents;
 }
 
 }  // namespace
 
-void WriteTextPdf(const std::string& path, int pages) { CreatePdf(path, TextPages(pages)); }
+void WriteTextPdf(const std::string& path, int pages) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= pages; ++i) lines.push_back("page " + std::to_string(i));
+  WritePdfOfLines(path, lines);
+}
+
+void WritePdfOfLines(const std::string& path, const std::vector<std::string>& lines) {
+  CreatePdf(path, PagesOfLines(lines));
+}
 
 void WriteEncryptedPdf(const std::string& path, int pages, const std::string& userPassword) {
   std::string plain = path + ".plain.pdf";

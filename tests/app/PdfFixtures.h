@@ -34,6 +34,8 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments,
 
 // A PDF of A4 pages, page i holding the line "page i", made with mutool create.
 void WriteTextPdf(const std::string& path, int pages);
+// A PDF of A4 pages, each holding its line; an empty line makes a blank page.
+void WritePdfOfLines(const std::string& path, const std::vector<std::string>& lines);
 // The same PDF with a user password (AES-256), made with mutool clean.
 void WriteEncryptedPdf(const std::string& path, int pages, const std::string& userPassword);
 // A PDF whose only page has a media box of width 0.

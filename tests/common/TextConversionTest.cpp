@@ -24,7 +24,12 @@ TEST(TextConversion, WideToAnsiForms) {
       {"empty", L"", ""},
       {"ASCII", L"OCR 1.0", "OCR 1.0"},
       {"Chinese as two-byte GBK", kChinese, kChineseGbk},
-      {"no GBK form", L"a\u00E4\U0001F600b", "a??b"},
+      {"yen sign GBK lacks, in its GB18030 form", L"\u00A5", "\x81\x30\x84\x36"},
+      {"superscript two, in its GB18030 form", L"x\u00B2", "x\x81\x30\x85\x35"},
+      {"beyond the BMP, in its GB18030 form", L"a\u00E4\U0001F600b", "a\x81\x30\x8A\x31\x94\x39\xFC\x36" "b"},
+      // Every character takes four bytes: the buffer must hold them all.
+      {"four bytes a character", L"\U0001F600\U0001F600\U0001F600",
+       "\x94\x39\xFC\x36\x94\x39\xFC\x36\x94\x39\xFC\x36"},
       {"GBK second byte 0x5C", L"\u4E57", "\x81\x5C"},
       {"ends at an embedded zero", std::wstring(L"ab\0cd", 5), "ab"},
   };
@@ -46,8 +51,8 @@ TEST(TextConversion, Utf8ToWideAndAnsi) {
       {"empty", "", L"", ""},
       {"ASCII", "abc", L"abc", "abc"},
       {"Chinese", kChineseUtf8, kChinese, kChineseGbk},
-      {"beyond the 16-bit range", "\xF0\x9F\x98\x80", L"\U0001F600", "?"},
-      {"malformed UTF-8", "a\xFF", L"a\uFFFD", "a?"},
+      {"beyond the 16-bit range", "\xF0\x9F\x98\x80", L"\U0001F600", "\x94\x39\xFC\x36"},
+      {"malformed UTF-8 keeps its replacement character", "a\xFF", L"a\uFFFD", "a\x84\x31\xA4\x37"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UTF82Unicode(c.utf8), c.wide) << c.name;

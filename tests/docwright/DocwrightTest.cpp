@@ -1,7 +1,11 @@
 // Docwright run as a real process on the command lines ZROCR builds.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <minizip/unzip.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <ctime>
 
 #include <filesystem>
 #include <thread>
@@ -81,6 +85,27 @@ TEST(Docwright, EditableDocxFlowsBlocksWithoutFrames) {
   EXPECT_TRUE(docx.frames.empty());
 }
 
+TEST(Docwright, DocxEntriesCarryTheTimeTheyWereWritten) {
+  TempFolder folder;
+  ASSERT_EQ(RunDocwright(TextLine("TextBJ", folder / "dated.docx", 794, 25, kBlocks)).exitCode, 0);
+  unzFile archive = unzOpen64((folder / "BJ_dated.docx").c_str());
+  ASSERT_NE(archive, nullptr);
+  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    unz_file_info64 info{};
+    ASSERT_EQ(unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    std::tm written{};
+    written.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
+    written.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
+    written.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
+    written.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
+    written.tm_min = static_cast<int>(info.tmu_date.tm_min);
+    written.tm_isdst = -1;
+    EXPECT_GE(info.tmu_date.tm_mday, 1u) << "day 0 is no date";
+    EXPECT_LT(std::abs(std::difftime(std::time(nullptr), std::mktime(&written))), 3600.0);
+  }
+  unzClose(archive);
+}
+
 TEST(Docwright, DocIsRtfWithEscapedTextInOrder) {
   TempFolder folder;
   for (auto [command, prefix] : {std::pair{"TextBJ", "BJ_"}, std::pair{"TextPB", "PB_"}}) {
@@ -146,6 +171,18 @@ TEST(Docwright, MalformedLinesWriteNothing) {
     auto result = RunDocwright(expanded, LineForm::ArgumentVector);
     EXPECT_NE(result.exitCode, 0) << line;
     EXPECT_TRUE(fs::is_empty(folder.Path())) << line;
+  }
+}
+
+// A size past any page is refused with its reason instead of overflowing the layout.
+TEST(Docwright, NumbersOutsideTheirRangesAreRefusedWithTheReason) {
+  for (const char* command : {"TextPB", "TextBJ"}) {
+    TempFolder folder;
+    auto result = RunDocwright(std::string(command) + " " + folder.Path() + "/x.docx 794 400000000 YQ== 0 0 10 20",
+                               LineForm::ArgumentVector);
+    EXPECT_NE(result.exitCode, 0) << command;
+    EXPECT_NE(result.output.find("row height 400000000 is outside"), std::string::npos) << result.output;
+    EXPECT_TRUE(fs::is_empty(folder.Path())) << command;
   }
 }
 

@@ -42,4 +42,28 @@ TEST(TextCommand, ItemsAreFoundWhereEmptyTextsLeftNoToken) {
   }
 }
 
+// Sizes far past any page overflowed the layout's int arithmetic; the line is refused
+// with the number that is out of range. The bounds themselves are accepted.
+TEST(TextCommand, NumbersOutsideTheirRangesAreRefused) {
+  struct {
+    std::vector<std::string> tokens;
+    const char* named;  // "" when the line is accepted
+  } const cases[] = {
+      {{"/o.docx", "794", "400000000", "YQ==", "0", "0", "10", "20"}, "row height 400000000"},
+      {{"/o.docx", "794", "-1000001"}, "row height -1000001"},
+      {{"/o.docx", "-1", "10"}, "picture width -1"},
+      {{"/o.docx", "2147483647", "10"}, "picture width 2147483647"},
+      {{"/o.docx", "794", "10", "YQ==", "0", "0", "10", "400000000"}, "item 1 coordinate 400000000"},
+      {{"/o.docx", "794", "10", "YQ==", "0", "0", "1", "1", "-2147483648", "0", "1", "1"},
+       "item 2 coordinate -2147483648"},
+      {{"/o.docx", "1000000", "-1000000", "YQ==", "-1000000", "0", "1000000", "1000000"}, ""},
+  };
+  for (const auto& c : cases) {
+    docwright::TextCommand command;
+    std::string error;
+    EXPECT_EQ(docwright::ParseTextCommand(c.tokens, command, error), std::string(c.named).empty()) << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
 }  // namespace

@@ -60,7 +60,7 @@ bool Shown(RunningProgram& program, const std::string& id, ScreenWindow* found) 
 
 TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTheWindowManager) {
   // 750 layout pixels at 150% would be 1125 on a 1080-pixel screen: the window takes 144%.
-  RunningProgram program([] { return testx::StartWindowManager() && testx::SetScreenDpi(144); },
+  RunningProgram program([] { return testx::StartWindowManager() && testx::SetScreenDpi(144); }, "",
                          ProgramScreen{1920, 1080, 144});
   ASSERT_EQ(program.failure(), "");
   const ScreenWindow main = program.main();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "PdfFixtures.h"
 #include "TestWindow.h"
@@ -34,7 +35,7 @@ class PdfMode : public ::testing::Test {
     window->Click(L"btn_pdfocr");
   }
   void TearDown() override {
-    if (IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
+    if (window && IsWindow(window->GetHWND())) DestroyWindow(window->GetHWND());
     window.reset();  // waits for the PDF threads
     SetProcessStartRecorderForTesting(nullptr);
     std::error_code ignored;
@@ -79,6 +80,37 @@ TEST_F(PdfMode, DroppedPdfsGetRowsAndThePageCountReaderFillsThem) {
   EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"filepage") == L"2"; }));
   // Without its re-saved copy a file keeps the text it was added with.
   EXPECT_EQ(window->RowText(kList, 1, L"filepage"), L"全部");
+}
+
+TEST_F(PdfMode, TheFileDialogStartsOnePageCountReaderPerChosenFile) {
+  // Each reader walks the whole list as it stood when it started and asks
+  // Docwright for every copy still missing: three readers over one, two and
+  // three rows ask six times, one reader would ask three times.
+  std::mutex lock;
+  int resaves = 0;
+  SetProcessStartRecorderForTesting([&](const ProcessStartRequest& request) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::wstring& argument : request.arguments)
+      if (argument.find(L"pdfOutSave") != std::wstring::npos) ++resaves;
+    return false;
+  });
+  std::vector<std::wstring> chosen;
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+    WriteTextPdf(sources / name, 1);
+    chosen.push_back(WideFromUtf8(sources / name));
+  }
+  SetDialogResponder([&](const DialogRequest&) {
+    DialogAnswer answer;
+    answer.paths = chosen;
+    return answer;
+  });
+  window->Click(L"btn_pdf_showselect");
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(window->RowText(kList, 2, L"filename"), L"c.pdf");
+  DestroyWindow(window->GetHWND());
+  window.reset();  // waits for the readers
+  SetProcessStartRecorderForTesting(nullptr);
+  EXPECT_EQ(resaves, 6);
 }
 
 TEST_F(PdfMode, ProgressAndPageRangeMessagesReachTheirRows) {

@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "ScribonHarness.h"
@@ -139,6 +141,51 @@ TEST(ProgramDisplay, WithoutDisplayEndsAtOnceWithOneLineAndWritesNothing) {
     EXPECT_EQ(ended.output, c.line);
     EXPECT_EQ(FilesUnder(folder.path()), before);
     RecordProperty(std::string("milliseconds ") + c.what, static_cast<int>(took.count()));
+  }
+}
+
+// The program's embedded skin archive, made unreadable in the program file: its
+// directory's end record (nothing opens), or its main layout's item (the directory
+// reads, the layout does not).
+void DamageSkinArchive(const std::string& program, const std::string& damage) {
+  std::ifstream archiveFile(ZROCR_MAIN_SKIN_ARCHIVE, std::ios::binary);
+  const std::string archive((std::istreambuf_iterator<char>(archiveFile)), std::istreambuf_iterator<char>());
+  std::fstream file(program, std::ios::binary | std::ios::in | std::ios::out);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t start = bytes.find(archive);
+  ASSERT_NE(start, std::string::npos) << "the skin archive is not in the program";
+  size_t at = std::string::npos;
+  if (damage == "directory") at = start + archive.rfind("PK\x05\x06");
+  // The local header of the main layout: its signature, then 26 bytes, then its name.
+  for (size_t local = archive.find("PK\x03\x04"); damage == "layout" && local != std::string::npos;
+       local = archive.find("PK\x03\x04", local + 4))
+    if (archive.compare(local + 30, 9, "zrocr.xml") == 0) at = start + local;
+  ASSERT_NE(at, std::string::npos) << damage;
+  file.seekp(static_cast<std::streamoff>(at));
+  file.write("XXXX", 4);
+}
+
+// A program whose skin archive cannot be read says so in one line on standard error and
+// in its log, ends with a failure, and leaves no properties file behind.
+TEST(ProgramDisplay, UnreadableSkinArchiveIsReportedAndLeavesNothing) {
+  for (const char* damage : {"directory", "layout"}) {
+    SCOPED_TRACE(damage);
+    ServicesProcess server;
+    ScratchFolder folder;
+    MakeProgramFolder(folder, server);
+    DamageSkinArchive(folder / "ZROCR", damage);
+    auto command = ProgramEnvironment(folder);
+    command.insert(command.begin() + 1, "ZROCR_HEADLESS=1");
+    command.push_back(folder / "ZROCR");
+    const Ended ended = RunCapturing(command, 30);
+    const std::string line =
+        "ZROCR: the skin archive inside the program is damaged and cannot be read; reinstall ZROCR\n";
+    EXPECT_EQ(ended.code, 3);
+    EXPECT_EQ(ended.output, line);
+    EXPECT_FALSE(fs::exists(folder / "ZROCR.properties"));
+    std::ifstream log(folder / "ZROCR.log");
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(line.substr(0, line.size() - 1)), std::string::npos) << logged;
   }
 }
 

@@ -42,8 +42,12 @@ ScreenWindow Geometry(const std::string& id) {
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
 Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
-RunningProgram::RunningProgram(const std::function<bool()>& onServer, const ProgramScreen& screen)
-    : screen_(screen), session_(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24") {
+RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std::string& folderName,
+                               const ProgramScreen& screen)
+    : screen_(screen),
+      session_(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24"),
+      folder_(folderName.empty() ? program_.path() : program_.path() + "/" + folderName) {
+  fs::create_directories(folder_);
   if (!session_.ok()) {
     failure_ = "no X server";
     return;
@@ -124,6 +128,8 @@ void RunningProgram::Key(const std::string& key) {
   xvfb::Run({"xdotool", "key", key});
 }
 
+void RunningProgram::Type(const std::string& text) { xvfb::Run({"xdotool", "type", "--delay", "5", text}); }
+
 bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
   static int drops = 0;
   const std::string title = "zr drag source " + std::to_string(++drops);
@@ -190,8 +196,14 @@ bool RunningProgram::AnswerFileDialog(const std::string& title, const std::strin
 }
 
 std::vector<ScreenWindow> RunningProgram::VisibleWindows() {
+  // xdotool walks the whole window tree and ends with an X error, listing nothing,
+  // when a window goes during the walk (the toast, a drag source); it then fails as it
+  // does when nothing matches. A listing cut short is asked again.
   std::string ids;
-  xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", "ZROCR"}, &ids);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", "ZROCR"}, &ids) == 0) break;
+    usleep(50 * 1000);
+  }
   std::vector<ScreenWindow> windows;
   std::istringstream lines(ids);
   std::string id;

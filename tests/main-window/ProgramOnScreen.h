@@ -53,15 +53,17 @@ struct ProgramScreen {
 class RunningProgram {
  public:
   // onServer runs on the fresh X server before the program starts (a window
-  // manager starts there, the scale is set there); its false is a failure.
-  explicit RunningProgram(const std::function<bool()>& onServer = nullptr, const ProgramScreen& screen = {});
+  // manager starts there, the scale is set there); its false is a failure. With a
+  // folder name, the program folder is a folder of that name inside the scratch folder.
+  explicit RunningProgram(const std::function<bool()>& onServer = nullptr, const std::string& folderName = "",
+                          const ProgramScreen& screen = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   // Empty when everything came up; else what did not.
   const std::string& failure() const { return failure_; }
-  const std::string& folder() const { return program_.path(); }
+  const std::string& folder() const { return folder_; }
   scribon_test::ServicesProcess& services() { return services_; }
   bool Running();
   // The main window as the X server placed it when it came up.
@@ -74,6 +76,8 @@ class RunningProgram {
   void ClickScreen(int x, int y);
   // Focuses the main window and presses the key (xdotool key names).
   void Key(const std::string& key);
+  // Types the text into whatever has the keyboard focus, as a person would.
+  void Type(const std::string& text);
   // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
   bool DropFiles(const std::vector<std::string>& files, Spot spot);
   // Waits for the file dialog titled so, types the path into it and confirms.
@@ -98,6 +102,7 @@ class RunningProgram {
   xvfb::Session session_;
   scribon_test::ServicesProcess services_;
   scribon_test::ScratchFolder program_;
+  std::string folder_;
   pid_t pid_ = -1;
   ScreenWindow main_;
   std::string failure_;

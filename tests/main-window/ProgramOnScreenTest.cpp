@@ -126,3 +126,31 @@ TEST_F(ProgramOnScreen, BatchListsEachPictureOnceAndMergesIntoTheFirstOnesName) 
 }
 
 }  // namespace
+
+namespace {
+
+// The program folder named with Chinese characters and a space: every path that the
+// programs hand to an interface in the ANSI code page (the library loader, the ini
+// files, webreq, Docwright's command line, the updater's) must keep its name.
+TEST(ProgramInAChineseFolder, StartsRecognisesIntoWordAndStartsTheUpdater) {
+  RunningProgram program(nullptr, "\xE7\xA8\x8B\xE5\xBA\x8F \xE6\xB5\x8B\xE8\xAF\x95");  // "程序 测试"
+  ASSERT_EQ(program.failure(), "");
+  ScratchFolder sources;
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  program.Click(kStartPageButton);
+  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "page.png"));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+  program.Click(kStart);  // Word output, the default
+  const bool written = RunningProgram::WaitUntil([&] { return fs::exists(sources / "BJ_page.docx"); }, 60);
+  if (!written) program.Screenshot("chinese-folder-word-missing");
+  EXPECT_TRUE(written);
+
+  const std::string starts = program.folder() + "/zrupdate-starts.txt";
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] { return fs::exists(starts); }));
+  // The service client loaded webreq too: without it, it would have closed the program.
+  EXPECT_TRUE(program.Running());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PdfFixtures.h"
+#include "ScrCaptureWnd.h"
 #include "TestWindow.h"
 #include "TextPicture.h"
 #include "platform/dialogs.h"
@@ -52,6 +53,21 @@ class ResultTools : public ::testing::Test {
     }
     return false;
   }
+  bool ResultShown() { return IsWindowVisible(window->resultWindow()->GetHWND()) != FALSE; }
+  // The picture's place in the result window's picture area (its width less the 580-wide panel).
+  bool PictureCentred() {
+    RECT area{};
+    GetWindowRect(window->resultWindow()->GetHWND(), &area);
+    const RECT picture = window->resultWindow()->GetPaintManager()->FindControl(L"showpic")->GetPos();
+    const int areaWidth = area.right - area.left - 580, areaHeight = area.bottom - area.top;
+    return picture.right > picture.left && picture.left == (areaWidth - (picture.right - picture.left)) / 2 &&
+           picture.top == (areaHeight - (picture.bottom - picture.top)) / 2;
+  }
+  void CancelCapture() {
+    HWND capture = GetScrCaptureWnd()->GetHWND();
+    ASSERT_TRUE(IsWindow(capture));
+    ::SendMessageW(capture, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
   std::wstring ResultPicture() {
     DuiLib::CControlUI* picture = window->resultWindow()->GetPaintManager()->FindControl(L"showpic");
     return picture ? picture->GetBkImage().GetData() : L"<missing>";
@@ -62,6 +78,7 @@ class ResultTools : public ::testing::Test {
 };
 
 TEST_F(ResultTools, ZoomButtonsStepTheShownPictureOnlyWhileItIsShown) {
+  ::ShowWindow(window->GetHWND(), SW_SHOW);  // the result window shows only over a shown main window
   window->Click(L"btn_solaocr");
   AddPicture(Picture("page.png"));
   ASSERT_TRUE(IsWindowVisible(window->resultWindow()->GetHWND()));
@@ -150,8 +167,81 @@ TEST_F(ResultTools, WordOutputOfAPathWithAQuoteSaysWhy) {
   AddPicture(Picture("say \"cheese\".png"));
   window->Click(L"btn_startocr");
   ASSERT_TRUE(window->PumpUntil([&] { return !window->boxes.empty() && window->IsModeIdle(0); }));
-  EXPECT_EQ(window->boxes[0].text, kWordWriterPathRefused);
+  EXPECT_EQ(window->boxes[0].text, FailureMessage(FailureCause::UnsafeOutputPath, L""));
   EXPECT_EQ(window->UsageCount("FSola"), 0);
+}
+
+// The result window lies over the page exactly while the page shows a picture
+// in the shown main window: cleaning takes it away, a capture hides it and
+// Escape brings it back with its picture, and a mode without a picture has none.
+TEST_F(ResultTools, ResultWindowShowsExactlyWhileThePageHasAPicture) {
+  ::ShowWindow(window->GetHWND(), SW_SHOW);
+  window->Click(L"btn_solaocr");
+  EXPECT_FALSE(ResultShown());
+  AddPicture(Picture("page.png"));
+  EXPECT_TRUE(ResultShown());
+  window->Click(L"btn_cleanlist");
+  EXPECT_FALSE(ResultShown());
+  EXPECT_EQ(window->pages()->GetCurSel(), 0);
+
+  AddPicture(Picture("again.png"));
+  const std::wstring shown = ResultPicture();
+  window->Click(L"opt_batchocr");
+  EXPECT_FALSE(ResultShown());
+  window->Click(L"opt_captureocr");  // no capture yet
+  EXPECT_FALSE(ResultShown());
+  window->Click(L"opt_solaocr");
+  EXPECT_TRUE(ResultShown());
+
+  window->Click(L"opt_captureocr");
+  window->Click(L"btn_captureocr_showselect");
+  EXPECT_FALSE(IsWindowVisible(window->GetHWND()));
+  CancelCapture();
+  EXPECT_TRUE(IsWindowVisible(window->GetHWND()));
+  EXPECT_FALSE(ResultShown());  // the capture page has no picture yet
+  const std::string capture = Picture("capture.png");
+  const std::wstring capturePath = WideFromUtf8(capture);
+  window->Click(L"btn_captureocr_showselect");
+  Send(WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(capturePath.c_str()));
+  EXPECT_TRUE(ResultShown());
+  const std::wstring captured = ResultPicture();
+  window->Click(L"btn_captureocr_showselect");
+  EXPECT_FALSE(ResultShown());
+  CancelCapture();
+  EXPECT_TRUE(ResultShown());
+  EXPECT_EQ(ResultPicture(), captured);
+
+  window->Click(L"backmainwnd");
+  EXPECT_FALSE(ResultShown());
+  window->Click(L"btn_solaocr");
+  EXPECT_TRUE(ResultShown());
+  EXPECT_EQ(ResultPicture(), shown);
+}
+
+// Maximised, the picture is centred in the larger area; a capture brings the
+// window back as it was, maximised, with the picture still centred.
+TEST_F(ResultTools, PictureStaysCentredThroughMaximiseAndCapture) {
+  ::ShowWindow(window->GetHWND(), SW_SHOW);
+  window->Click(L"btn_captureocr");
+  const std::string capture = Picture("capture.png");
+  const std::wstring capturePath = WideFromUtf8(capture);
+  window->Click(L"btn_captureocr_showselect");
+  Send(WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(capturePath.c_str()));
+  ASSERT_TRUE(ResultShown());
+  EXPECT_TRUE(PictureCentred());
+  Send(WM_SYSCOMMAND, SC_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(window->GetHWND()));
+  EXPECT_TRUE(PictureCentred());
+
+  window->Click(L"btn_captureocr_showselect");
+  CancelCapture();
+  EXPECT_TRUE(IsZoomed(window->GetHWND()));
+  EXPECT_TRUE(PictureCentred());
+  window->Click(L"btn_captureocr_showselect");
+  Send(WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(capturePath.c_str()));
+  EXPECT_TRUE(IsZoomed(window->GetHWND()));
+  EXPECT_TRUE(ResultShown());
+  EXPECT_TRUE(PictureCentred());
 }
 
 // A right click on the batch result text offers 全选 and 复制, each with a picture of its own.

@@ -3,13 +3,18 @@
 // (handed over in an .ini file), a screen capture, then the exit a person makes
 // (× and 确定).
 // Nothing of the session may stay behind: no session folder, no temporary
-// picture, no hand-over file.
+// picture, no hand-over file; only the capture the history record points at. The
+// capture goes to the Desktop the XDG user folders name, made where missing, under
+// its time stamp, and the exit's usage counts reach the service.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "ProgramOnScreen.h"
 #include "TextPicture.h"
+#include "platform/codepage.h"
 
 namespace fs = std::filesystem;
 using namespace on_screen;
@@ -32,6 +37,24 @@ std::string LongPageReply(int lines) {
   }
   return R"({"code":200,"msg":"success","data":{"words_result":[)" + words +
          R"(],"words_result_num":)" + std::to_string(lines) + "}}";
+}
+
+// The input and output paths of a history record of main.ini (date,input,output),
+// as file-system paths.
+std::pair<std::string, std::string> HistoryRecord(const std::string& mainIni, const std::string& section) {
+  std::istringstream lines(ReadFile(mainIni));
+  std::string line;
+  bool inSection = false;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') inSection = line == "[" + section + "]";
+    if (!inSection || line.rfind("1=", 0) != 0) continue;
+    const std::string record = AnsiToUtf8(line.substr(2));
+    const size_t last = record.rfind(','), before = record.rfind(',', last - 1);
+    if (last == std::string::npos || before == std::string::npos) return {};
+    return {record.substr(before + 1, last - before - 1), record.substr(last + 1)};
+  }
+  return {};
 }
 
 // Every file and folder below the folder, relative to it.
@@ -107,8 +130,9 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   // A screen capture, recognised into text on the desktop. The capture window
   // covers the whole screen while a drag selects a part of it.
   ASSERT_TRUE(program.ClickAndWaitForChange(ModeOption(kCapture)));
-  const std::string desktop = program.folder() + "/home/Desktop";
-  fs::create_directory(desktop);
+  // A Chinese desktop, not made yet.
+  WriteFile(program.folder() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\xE6\xA1\x8C\xE9\x9D\xA2\"\n");
+  const std::string desktop = program.folder() + "/home/\xE6\xA1\x8C\xE9\x9D\xA2";
   program.Click(kStartPageButton);
   const bool opened = program.WaitForWindowOfSize(1280, 800);
   if (!opened) program.Screenshot("session-capture-missing");
@@ -117,8 +141,10 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
   program.Click(kTxtOption);
   program.Click(kStart);
-  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !Entries(desktop).empty(); }, 60)) << "the capture was not recognised";
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::is_directory(desktop) && !Entries(desktop).empty(); }, 60))
+      << "the capture was not recognised";
   ASSERT_TRUE(WaitForStartButton(program));
+  EXPECT_TRUE(std::regex_match(Entries(desktop).front(), std::regex("[0-9]{14}\\.txt"))) << Entries(desktop).front();
 
   // Alt+F after a capture the button started opens the capture window again.
   program.Key("alt+f");
@@ -143,18 +169,36 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the second capture was not shown";
 
+  // The service takes its time to answer the usage counts: the exit waits for them.
+  program.services().SetMode("helm.count.delay_ms", "500");
   program.Click(kClose);
   ScreenWindow question;
   ASSERT_TRUE(program.WaitForWindowOfSize(kExitQuestionSize.x, kExitQuestionSize.y, &question));
   program.ClickScreen(question.x + kExitConfirm.x, question.y + kExitConfirm.y);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !program.Running(); }, 30)) << "the program did not exit";
 
+  // The capture's record points at files that are still there.
+  const auto [input, output] = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr");
+  EXPECT_TRUE(fs::is_regular_file(input)) << input;
+  EXPECT_EQ(output, desktop + "/" + Entries(desktop).front());
+  EXPECT_TRUE(fs::is_regular_file(output)) << output;
+
   std::vector<std::string> left;
   for (const std::string& entry : Entries(temp)) {
-    if (entry.find("zrocr-session") != std::string::npos || fs::is_regular_file(fs::path(temp) / entry))
+    const bool recorded = fs::path(temp) / entry == fs::path(input);
+    if (!recorded && (entry.find("zrocr-session") != std::string::npos || fs::is_regular_file(fs::path(temp) / entry)))
       left.push_back(entry);
   }
   EXPECT_EQ(left, std::vector<std::string>{});
+
+  // The usage counts of the session went out, and were answered, before the program ended.
+  const std::string transfers = ReadFile(program.folder() + "/log/webreq.log");
+  EXPECT_NE(transfers.find("/api/count/push -> 200"), std::string::npos) << transfers;
+  std::string events;
+  for (const Json::Value& record : program.services().Records())
+    if (record["path"].asString() == "/api/count/push") events = record["params"]["events"].asString();
+  EXPECT_NE(events.find("FCapture|1"), std::string::npos) << events;
+  EXPECT_NE(events.find("FSola|4"), std::string::npos) << events;
 }
 
 }  // namespace

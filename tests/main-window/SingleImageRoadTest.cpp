@@ -69,7 +69,7 @@ TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
   EXPECT_EQ(result.facts.at("usage"), "0");
   EXPECT_EQ(result.facts.at("shown"), "0");
   ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0], "请重新选择图片!");
+  EXPECT_EQ(result.boxes[0], "无法连接识别服务，请检查网络后重试!");
   EXPECT_FALSE(fs::exists(scratch / "page.txt"));
 }
 
@@ -83,7 +83,14 @@ TEST(SingleImageRoad, UnwritableOutputIsAFailureNotASuccess) {
 
   EXPECT_EQ(result.facts.at("usage"), "0");
   ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0], "请重新选择图片!");
+  EXPECT_EQ(result.boxes[0], "文件夹“" + scratch.path() + "”不存在或无法写入，请换一个保存位置!");
+  // The text was recognised: it stays on show, to be copied.
+  EXPECT_EQ(result.facts.at("shown"), "1");
+  EXPECT_EQ(result.facts.at("blocksagain"), "1");
+  EXPECT_NE(result.facts.at("text").find("Invoice 2048"), std::string::npos);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "nothing but the picture: no part of the output is left behind";
 }
 
 TEST(PdfRoad, WholeDocumentIsRecognisedIntoOneTextBesideThePdf) {

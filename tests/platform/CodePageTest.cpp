@@ -21,7 +21,13 @@ const ConversionCase kRoundTrips[] = {
     {"ascii", CP_ACP, "abc 123", L"abc 123"},
     {"chinese in GBK", CP_ACP, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
     {"GBK with 0x5C second byte", 936, "\x81\x5C" "a\\", L"\u4E57a\\"},
-    {"euro in code page 936", 936, "\x80", L"\u20AC"},
+    {"euro in code page 936 keeps its GBK byte", 936, "\x80", L"\u20AC"},
+    // Characters GBK lacks take their GB18030 forms instead of '?'.
+    {"yen sign", CP_ACP, "\x81\x30\x84\x36", L"\u00A5"},
+    {"superscript two", CP_ACP, "m\x81\x30\x85\x35", L"m\u00B2"},
+    {"beyond the BMP", CP_ACP, "\x94\x39\xFC\x36", L"\U0001F600"},
+    {"Thai and Hangul", CP_ACP, "\x81\x32\xCE\x39\x83\x36\x84\x33", L"\u0E01\uD55C"},
+    {"GB18030 code page itself", CP_GB18030, "\xA2\xE3\x81\x30\x84\x36", L"\u20AC\u00A5"},
     {"chinese in UTF-8", CP_UTF8, "\xE4\xB8\xAD\xE6\x96\x87", L"\u4E2D\u6587"},
     {"beyond the BMP in UTF-8", CP_UTF8, "\xF0\x9F\x98\x80", L"\U0001F600"},
     {"embedded null", CP_UTF8, std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
@@ -43,20 +49,35 @@ TEST(CodePage, ConvertsBothWays) {
   }
 }
 
-TEST(CodePage, TextWithNoGbkFormBecomesQuestionMarks) {
-  const std::wstring text = L"a\u0E01\U0001F600\uD55C\u4E2D";  // Thai, emoji, Hangul, then a GBK character
-  EXPECT_EQ(WideToAnsi(text), "a???\xD6\xD0");
+TEST(CodePage, OnlyWhatIsNoCharacterBecomesTheDefault) {
+  // A lone surrogate has no form in any code page; everything else has a GB18030 one.
+  const wchar_t text[] = {L'a', static_cast<wchar_t>(0xD800), L'\u00A5', L'\u4E2D', 0};
+  EXPECT_EQ(WideToAnsi(text), "a?\x81\x30\x84\x36\xD6\xD0");
 
   BOOL usedDefault = FALSE;
   char buffer[16] = {};
-  int written = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), "*", &usedDefault);
-  EXPECT_EQ(written, 7);
-  EXPECT_STREQ(buffer, "a***\xD6\xD0");
+  int written = WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, sizeof(buffer), "*", &usedDefault);
+  EXPECT_EQ(written, 9);
+  EXPECT_STREQ(buffer, "a*\x81\x30\x84\x36\xD6\xD0");
   EXPECT_TRUE(usedDefault);
 
   usedDefault = TRUE;
-  WideCharToMultiByte(CP_ACP, 0, L"plain", -1, buffer, sizeof(buffer), nullptr, &usedDefault);
+  WideCharToMultiByte(CP_ACP, 0, L"\U0001F600", -1, buffer, sizeof(buffer), nullptr, &usedDefault);
   EXPECT_FALSE(usedDefault);
+}
+
+TEST(CodePage, FourByteFormsFitAnExactBufferAndNoMore) {
+  // Two characters beyond the BMP: eight bytes, and the bytes past them stay untouched.
+  const std::wstring wide = L"\U0001F600\u00A5";
+  char narrow[12];
+  std::memset(narrow, '#', sizeof(narrow));
+  ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, wide.data(), 2, nullptr, 0, nullptr, nullptr), 8);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, wide.data(), 2, narrow, 8, nullptr, nullptr), 8);
+  EXPECT_EQ(std::string(narrow, 8), "\x94\x39\xFC\x36\x81\x30\x84\x36");
+  EXPECT_EQ(std::string(narrow + 8, 4), "####");
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, wide.data(), 2, narrow, 7, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
 TEST(CodePage, BadInputIsReplacedOrRefused) {
@@ -74,6 +95,7 @@ TEST(CodePage, BadInputIsReplacedOrRefused) {
       {"beyond U+10FFFF", CP_UTF8, "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"GBK lead byte at the end", CP_ACP, "ab\xD6", L"ab?"},
       {"GBK lead byte before a digit", CP_ACP, "\xD6" "1", L"?1"},
+      {"four-byte form cut short", CP_ACP, "\x81\x30\x84", L"?0?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -111,8 +111,31 @@ TEST_F(FileSystem, FoldersComeFromTheEnvironment) {
   environment.Set("HOME", NarrowPath(L"home"));
   EXPECT_EQ(GetDesktopFolder(), Path(L"home/Desktop"));
   std::filesystem::create_directories(NarrowPath(L"config"));
-  WriteFileBytes(NarrowPath(L"config/user-dirs.dirs"), "# comment\nXDG_DESKTOP_DIR=\"$HOME/\xE6\xA1\x8C\xE9\x9D\xA2\"\n");
-  EXPECT_EQ(GetDesktopFolder(), Path(L"home/\u684C\u9762"));
+  // Read as `xdg-user-dir DESKTOP` reads the file: a shell sources it.
+  const struct {
+    const char* what;
+    std::string file;
+    std::wstring desktop;
+  } files[] = {
+      {"Chinese desktop", "# comment\nXDG_DESKTOP_DIR=\"$HOME/\xE6\xA1\x8C\xE9\x9D\xA2\"\n", Path(L"home/\u684C\u9762")},
+      {"braced HOME, indented, the last line wins",
+       "XDG_DESKTOP_DIR=\"$HOME/first\"\n  XDG_DESKTOP_DIR=\"${HOME}/my desk\"\n", Path(L"home/my desk")},
+      {"absolute path with an escaped quote", "XDG_DESKTOP_DIR=\"/srv/d\\\"q\"\n", L"/srv/d\"q"},
+      {"relative path is not taken", "XDG_DESKTOP_DIR=\"Desk\"\n", Path(L"home/Desktop")},
+      {"other folders only", "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n", Path(L"home/Desktop")},
+  };
+  for (const auto& c : files) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(NarrowPath(L"config/user-dirs.dirs"), c.file);
+    EXPECT_EQ(GetDesktopFolder(), c.desktop);
+  }
+
+  // Asked for with its create flag, a missing Desktop is made, as Windows does.
+  WriteFileBytes(NarrowPath(L"config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/\xE6\xA1\x8C\xE9\x9D\xA2\"\n");
+  wchar_t desktop[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, TRUE));
+  EXPECT_EQ(std::wstring(desktop), Path(L"home/\u684C\u9762"));
+  EXPECT_TRUE(std::filesystem::is_directory(NarrowPath(L"home/\u684C\u9762")));
 }
 
 TEST_F(FileSystem, PrivateTempFolderIsClosedToOthersAndNeverSquatted) {

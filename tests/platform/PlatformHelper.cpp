@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/time.h"
 
@@ -28,7 +30,19 @@ int main(int argc, char** argv) {
     return 7;
   }
   if (mode == "exit" && argc >= 3) return std::atoi(argv[2]);
+  if (mode == "end-self" && argc >= 3) {
+    // As a library in the process would: by the process id, not the pseudo handle.
+    HANDLE self = OpenProcess(PROCESS_TERMINATE, FALSE, GetCurrentProcessId());
+    TerminateProcess(self, static_cast<UINT>(std::atoi(argv[2])));
+    return 99;
+  }
   if (mode == "sleep") {
+    Sleep(30000);
+    return 0;
+  }
+  if (mode == "own-folder" && argc >= 3) {
+    HANDLE mark = nullptr;
+    WriteText(argv[2], WideToUtf8(CreateOwnedTempFolder(L"owned-test", &mark)));
     Sleep(30000);
     return 0;
   }

@@ -71,6 +71,13 @@ TEST_F(Process, ExitCodesTerminationAndLookUpByName) {
   EXPECT_EQ(StartProcess({Path(L"missing-program"), {}}), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
+  // A process that terminates itself through a handle of its own id ends with the
+  // code it gives, not by a signal.
+  for (const auto& [given, expected] : {std::pair{L"0", 0u}, std::pair{L"5", 5u}}) {
+    ASSERT_TRUE(RunProcess({kHelper, {L"end-self", given}}, &code));
+    EXPECT_EQ(code, expected);
+  }
+
   DWORD pid = 0;
   HANDLE sleeper = StartProcess({kHelper, {L"sleep"}}, &pid);
   ASSERT_NE(sleeper, nullptr);

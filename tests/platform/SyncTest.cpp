@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
@@ -109,6 +110,15 @@ class NamedMutex : public TempFolderTest {
     EXPECT_EQ(code, 0u);
     return ReadFileBytes(WideToUtf8(out));
   }
+  // A helper process that has created the mutex and holds it; null when it did not.
+  HANDLE StartHolder() {
+    std::wstring ready = Path(L"ready.txt");
+    DWORD pid = 0;
+    HANDLE holder = StartProcess({Utf8ToWide(ZROCR_PLATFORM_HELPER), {L"hold", folder_, name_, ready}}, &pid);
+    for (int i = 0; holder && i < 500 && ReadFileBytes(WideToUtf8(ready)).empty(); ++i) Sleep(10);
+    EXPECT_EQ(ReadFileBytes(WideToUtf8(ready)), "created");
+    return holder;
+  }
   std::wstring name_;
 };
 
@@ -131,13 +141,60 @@ TEST_F(NamedMutex, HeldInOneProcessIsRefusedToAnother) {
   EXPECT_EQ(Probe(), "created acquired");
 }
 
-TEST_F(NamedMutex, DiesWithItsHolder) {
+// The lock files of a named mutex go with its last holder, whether that closes it, ends
+// with it open, or is killed (then the next process that uses the folder removes them).
+TEST_F(NamedMutex, LockFilesGoWithTheLastHolder) {
+  auto lockFiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WideToUtf8(folder_)))
+      if (entry.path().extension() == ".exists" || entry.path().extension() == ".owner")
+        names.push_back(entry.path().filename().string());
+    return names;
+  };
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name_.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(lockFiles().size(), 2u);
+  EXPECT_EQ(Probe(), "exists acquired");
+  EXPECT_EQ(lockFiles().size(), 2u) << "still held here";
+  CloseHandle(mutex);
+  EXPECT_TRUE(lockFiles().empty()) << "the probe ended with the mutex open";
+
+  HANDLE holder = StartHolder();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(TerminateProcess(holder, 1));
+  EXPECT_EQ(WaitForSingleObject(holder, 5000), WAIT_OBJECT_0);
+  CloseHandle(holder);
+  EXPECT_EQ(lockFiles().size(), 2u);
+  name_ += L"-other";
+  EXPECT_EQ(Probe(), "created acquired");
+  EXPECT_TRUE(lockFiles().empty());
+}
+
+class OwnedTempFolder : public TempFolderTest {};
+
+// A folder owned by a process stays while the process lives, and the next clean-up
+// after the process was killed removes it with what it held.
+TEST_F(OwnedTempFolder, OutlivesItsOwnerOnlyUntilTheNextCleanUp) {
   std::wstring ready = Path(L"ready.txt");
   DWORD pid = 0;
-  HANDLE holder = StartProcess({Utf8ToWide(ZROCR_PLATFORM_HELPER), {L"hold", folder_, name_, ready}}, &pid);
-  ASSERT_NE(holder, nullptr);
+  HANDLE owner = StartProcess({Utf8ToWide(ZROCR_PLATFORM_HELPER), {L"own-folder", ready}}, &pid);
+  ASSERT_NE(owner, nullptr);
   for (int i = 0; i < 500 && ReadFileBytes(WideToUtf8(ready)).empty(); ++i) Sleep(10);
-  ASSERT_EQ(ReadFileBytes(WideToUtf8(ready)), "created");
+  const std::string folder = ReadFileBytes(WideToUtf8(ready));
+  ASSERT_FALSE(folder.empty());
+  WriteFileBytes(folder + "/scribon-1.jpg", "picture");
+  RemoveOrphanedTempFolders(L"owned-test");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/scribon-1.jpg")) << "its owner lives";
+  ASSERT_TRUE(TerminateProcess(owner, 9));
+  EXPECT_EQ(WaitForSingleObject(owner, 5000), WAIT_OBJECT_0);
+  CloseHandle(owner);
+  RemoveOrphanedTempFolders(L"owned-test");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(NamedMutex, DiesWithItsHolder) {
+  HANDLE holder = StartHolder();
+  ASSERT_NE(holder, nullptr);
 
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name_.c_str());
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));

@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "PdfFixtures.h"
 #include "RecordingHosts.h"
 #include "ScribonHarness.h"
+#include "ZipArchive.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "recognition/CardKinds.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/TempPlaces.h"
@@ -43,7 +46,15 @@ Json::Value BankCardFields() {
 
 // --- The parent: one program folder and one service per RealRoad case. ---
 
-class ProgramFolderRun : public testing::TestWithParam<const char*> {};
+// A case and the service modes it needs.
+struct RealRoadCase {
+  const char* name;
+  std::map<std::string, std::string> modes;
+};
+
+void PrintTo(const RealRoadCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramFolderRun : public testing::TestWithParam<RealRoadCase> {};
 
 TEST_P(ProgramFolderRun, RealRoadCasePasses) {
   scribon_test::ScratchFolder data, program;
@@ -53,6 +64,7 @@ TEST_P(ProgramFolderRun, RealRoadCasePasses) {
   scribon_test::WriteFile(data / ("ocr/" + scribon_test::Md5Hex(ReadFileBytes(CardPicture())) + ".json"),
                           Json::writeString(writer, BankCardFields()));
   scribon_test::ServicesProcess server(data.path());
+  for (const auto& [name, value] : GetParam().modes) server.SetMode(name, value);
 
   fs::copy_file(fs::read_symlink("/proc/self/exe"), program / "recognition_tests");
   for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR)) {
@@ -63,16 +75,21 @@ TEST_P(ProgramFolderRun, RealRoadCasePasses) {
   fs::create_directory(program / "tmp");
 
   const auto result = testing_support::RunProgram(
-      {program / "recognition_tests", std::string("--gtest_filter=RealRoad.") + GetParam()},
+      {program / "recognition_tests", std::string("--gtest_filter=RealRoad.") + GetParam().name},
       {{kChildVariable, "1"}, {"TMPDIR", program / "tmp"}});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramFolderRun,
-                         testing::Values("BankCardThroughTheService", "WholeDocumentIsJoinedThenCached",
-                                         "PageRangeRecognisesOnlyItsPages", "EncryptedPdfAsksForItsPassword",
-                                         "UnreadablePdfFails"));
+                         testing::Values(RealRoadCase{"BankCardThroughTheService", {}},
+                                         RealRoadCase{"WholeDocumentIsJoinedThenCached", {}},
+                                         RealRoadCase{"PageRangeRecognisesOnlyItsPages", {}},
+                                         RealRoadCase{"EncryptedPdfAsksForItsPassword", {}},
+                                         RealRoadCase{"UnreadablePdfFails", {}},
+                                         RealRoadCase{"BlankPageIsAPageWithoutText", {}},
+                                         RealRoadCase{"RefusedPageLeavesTheOtherPagesWritten", {{"ocr.refuse", "page 2"}}}),
+                         [](const testing::TestParamInfo<RealRoadCase>& info) { return info.param.name; });
 
 // --- The cases, run inside the program folder. ---
 
@@ -82,6 +99,7 @@ class RealRoad : public testing::Test {
     if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside ProgramFolderRun";
     programFolder_ = GetProgramFolder();
     host_.outputFolder = WideFromUtf8(out_.Path());
+    host_.writer = &writer_;
   }
   std::wstring Pdf(const std::string& name, int pages, const std::string& password = "") {
     if (password.empty())
@@ -200,15 +218,76 @@ TEST_F(RealRoad, UnreadablePdfFails) {
   pdf_.ThreadProc_AddPdfList({garbage});
   EXPECT_EQ(host_.pageCounts[0], kAllPages) << "no count, no encrypted sign";
 
-  // A refused range fails its row; the next row is still served.
+  // A refused range fails its row, and so does one beyond the last page, with
+  // its reason; the next row is still served.
   const std::wstring good = Pdf("one.pdf", 1);
   host_.ranges[1] = L"4-2";
-  EXPECT_EQ(pdf_.ThreadProc_PdfOcr({garbage, good, good}), 1);
+  host_.ranges[2] = L"5-9";
+  EXPECT_EQ(pdf_.ThreadProc_PdfOcr({garbage, good, good, good}), 1);
   EXPECT_EQ(host_.progress[0], std::vector<int>{kRowFailed});
   EXPECT_EQ(host_.progress[1], std::vector<int>{kRowFailed});
-  EXPECT_EQ(host_.progress[2], (std::vector<int>{99, 100}));
+  EXPECT_EQ(host_.progress[2], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.notes[2], kRangeOutsideNote);
+  EXPECT_EQ(host_.progress[3], (std::vector<int>{99, 100}));
+  EXPECT_EQ(host_.notes[3], L"");
   EXPECT_FALSE(fs::exists(Output("garbage.txt")));
   EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+}
+
+TEST_F(RealRoad, BlankPageIsAPageWithoutText) {
+  testing_support::WritePdfOfLines(sources_ / "blank.pdf", {"page 1", ""});
+  const std::wstring pdf = WideFromUtf8(sources_ / "blank.pdf");
+  struct BlankCase {
+    const char* name;
+    int outputType;
+    const wchar_t* range;
+    const char* output;
+  };
+  for (const BlankCase& run : {BlankCase{"whole, txt", 1001, kAllPages, "blank.txt"},
+                               BlankCase{"range over the blank page, txt", 1001, L"1-2", "blank.txt"},
+                               BlankCase{"range over the blank page, docx", 1003, L"1-2", "blank.docx"}}) {
+    SCOPED_TRACE(run.name);
+    fs::remove(Output(run.output));
+    host_.outputType = run.outputType;
+    host_.ranges[0] = run.range;
+    ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+    EXPECT_EQ(host_.progress[0].back(), 100);
+    EXPECT_EQ(host_.notes[0], L"");
+    const std::string written = run.outputType == 1001
+                                    ? ReadFileBytes(Output(run.output))
+                                    : docwright::ReadZipEntry(Output(run.output), "word/document.xml").value_or("");
+    EXPECT_NE(written.find("page 1"), std::string::npos) << written;
+  }
+}
+
+TEST_F(RealRoad, RefusedPageLeavesTheOtherPagesWritten) {
+  // The service refuses the page on which it reads "page 2".
+  const std::wstring pdf = Pdf("three.pdf", 3);
+  const std::string md5 = WideToUtf8(GetFileMd5(pdf));
+  for (const int outputType : {1001, 1003}) {
+    for (const wchar_t* range : {kAllPages, L"1-3"}) {
+      SCOPED_TRACE(std::to_string(outputType) + " " + WideToUtf8(range));
+      host_.outputType = outputType;
+      host_.ranges[0] = range;
+      host_.progress.clear();
+      const std::string output = Output(outputType == 1001 ? "three.txt" : "three.docx");
+      fs::remove(output);
+      ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+      EXPECT_EQ(host_.progress[0].back(), 100);
+      EXPECT_EQ(host_.notes[0], L"第2页失败");
+      EXPECT_EQ(host_.outputs[0], WideFromUtf8(output));
+      const std::string written =
+          outputType == 1001 ? ReadFileBytes(output) : docwright::ReadZipEntry(output, "word/document.xml").value_or("");
+      EXPECT_NE(written.find("page 1"), std::string::npos) << written;
+      EXPECT_LT(written.find("page 1"), written.find("page 3")) << written;
+      EXPECT_EQ(written.find("page 2"), std::string::npos) << written;
+      EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+    }
+  }
+  // Recorded for the user, and not kept as the document's whole text.
+  EXPECT_NE(ReadFileBytes(out_ / "main.ini").find("three.docx"), std::string::npos);
+  for (const char* suffix : {"_1.docx", "_2.docx", "_3.txt"}) EXPECT_FALSE(fs::exists(Cache() + md5 + suffix)) << suffix;
+  EXPECT_EQ(usage_.Count(kUsagePdfocr), 8);
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ std::wstring RecordingPdfHost::AskPassword(int, const std::wstring& path) {
   return password;
 }
 
-bool RecordingPdfHost::SaveRangePage(const std::wstring& pagePicture, int) {
+bool RecordingPdfHost::SaveRangePage(const std::wstring& pagePicture, int type) {
+  const std::wstring stem = pagePicture.substr(0, pagePicture.size() - 4);
+  if (type != 1001 && writer)
+    return writer->CreatWord_SendText({pagePicture, stem + (type == 1002 ? L".doc" : L".docx"), true, 4, keepLayout},
+                                      *this);
   std::vector<tagScShape> blocks;
   std::wstring picture = pagePicture;
   if (recognizer_.GetText_BD(picture, blocks) != 0) return false;

@@ -10,6 +10,7 @@
 #include "recognition/CardRecognition.h"
 #include "recognition/PageRange.h"
 #include "recognition/PdfRecognition.h"
+#include "workflow/WordWriter.h"
 
 // The output path the main window makes for type 1001: beside the source, .txt.
 std::wstring TextOutputBeside(const std::wstring& path, int outputType);
@@ -33,7 +34,7 @@ class RecordingCardHost : public ICardRecognitionHost {
   std::vector<bool> busyChanges;
 };
 
-class RecordingPdfHost : public IPdfRecognitionHost {
+class RecordingPdfHost : public IPdfRecognitionHost, private IWordPageHost {
  public:
   explicit RecordingPdfHost(IPictureRecognizer& recognizer) : recognizer_(recognizer) {}
 
@@ -41,27 +42,42 @@ class RecordingPdfHost : public IPdfRecognitionHost {
   int GetFileSave_To_Type() override { return outputType; }
   bool KeepLayout() override { return keepLayout; }
   void PostProgress(int row, int value) override;
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override {
+    notes[row] = note;
+    details[row] = detail;
+  }
   HWND ProgressWindow() override { return nullptr; }
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
   std::wstring AskPassword(int row, const std::wstring& path) override;
-  // Writes the page's text beside it, as the main window's page mode does.
+  // Writes the page's output beside it, as the main window's page mode does:
+  // the text itself, the documents through the writer when one is given.
   bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override { outputs[row] = outputPath; }
   void SetRunBusy(bool busy) override { busyChanges.push_back(busy); }
 
   int outputType = 1001;
   bool keepLayout = false;
+  CWordWriter* writer = nullptr;
   std::wstring outputFolder;              // outputs go here, named after the source
   std::map<int, std::wstring> ranges;     // rows without an entry show "全部"
   std::map<int, std::wstring> pageCounts;
   std::wstring password;                  // what the password window leaves
   std::vector<std::wstring> passwordAsked;
   std::map<int, std::vector<int>> progress;
+  std::map<int, std::wstring> notes, details;
   std::map<int, std::wstring> outputs;
   std::vector<bool> busyChanges;
 
  private:
+  int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override {
+    return recognizer_.GetText_BD(picture, blocks);
+  }
+  bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override {
+    return recognizer_.GetPic_Width_Height(picture, width, height);
+  }
+  void OnBlocksRecognised(int, bool, const std::vector<tagScShape>&) override {}
+
   IPictureRecognizer& recognizer_;
   std::mutex lock_;
 };

@@ -66,7 +66,7 @@ TEST_F(ServiceClientTest, GetSettingFillsTheRecordFromTheReply) {
   EXPECT_EQ(results["hasUpdate"], "1");
   EXPECT_EQ(results["ver"], "20261217");
   EXPECT_EQ(results["iszip"], "1");
-  EXPECT_EQ(results["copyright"], "版权所有 © 示例公司");
+  EXPECT_NE(results["copyright"].find("保留一切权利"), std::string::npos) << results["copyright"];
   EXPECT_EQ(results["message"], "成功");
 
   // The last update check is the one made above, with every value in place.
@@ -208,6 +208,24 @@ TEST_F(ServiceClientTest, CipherKeyAndSigningTextComeFromTheSettings) {
     EXPECT_EQ(host.Output().find("other-sign-text17"), std::string::npos);
     httplib::Client("127.0.0.1", services.Port()).Get("/__control/clear");
   }
+}
+
+TEST_F(ServiceClientTest, StatisticsAndFeedbackGoToTheirOwnServiceAddresses) {
+  // The service's own address leads nowhere; statistics and feedback have hosts of their own.
+  std::ofstream(folder.path() + "/settings.ini")
+      << "[service]\r\nurl=" << services.BaseAddress() << "/elsewhere\r\n[statistics]\r\nurl="
+      << services.BaseAddress() << "/\r\n[feedback]\r\nurl=" << services.BaseAddress() << "\r\n";
+  HostProcess host(folder.path(), {"tongji", "FSola|1,", "1.0.0.5", "--hold"});
+  host.Results();
+  const auto counts = services.WaitForRecords("/api/count/push", 5000);
+  EXPECT_EQ(host.ExitCode(), 0) << host.Output();
+  ASSERT_EQ(counts.size(), 1u) << host.Output();
+  EXPECT_EQ(ParseJson(counts.front())["params"]["signature"].asString(), "valid");
+
+  const std::string picture = folder.path() + "/shot.png";
+  std::ofstream(picture) << "not really a picture";
+  Run({"feedbackwindow", "识别 有误", "138 0000 0000", picture});
+  EXPECT_EQ(services.WaitForRecords("/api/soft/feedback", 2000).size(), 1u);
 }
 
 TEST_F(ServiceClientTest, KeepVisibleLeavesTheHostShown) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "DuiLib/UIlib.h"
@@ -195,4 +196,80 @@ TEST_F(Headless, AWindowClosedFromItsOwnClickOutlivesTheClick) {
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(deleted);
   }
+}
+
+TEST_F(Headless, TheFocusedEditTellsTheInputMethodWhereItsCaretStands) {
+  class EditsDialog : public Dialog {
+    CControlUI* CreateControl(const wchar_t* className) override { return swatches.CreateControl(className); }
+    gallery::SwatchCallback swatches;
+  } dialog;
+  dialog.skin = L"gallery.xml";
+  ASSERT_NE(dialog.Create(nullptr, L"gallery", WS_POPUP | WS_VISIBLE, 0), nullptr);
+  HWND hwnd = dialog.GetHWND();
+  UpdateWindow(hwnd);
+  CPaintManagerUI& manager = dialog.Manager();
+  const struct {
+    const wchar_t* name;
+    bool takesText;
+  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"edt_pwd", true}, {L"red_notes", true}, {L"edt_ro", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
+    CControlUI* edit = manager.FindControl(c.name);
+    ASSERT_NE(edit, nullptr);
+    manager.SetFocus(edit);
+    HIMC context = ImmGetContext(hwnd);
+    EXPECT_EQ(context != nullptr, c.takesText);
+    if (!context) continue;
+    COMPOSITIONFORM form;
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const RECT box = edit->GetPos();
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_TRUE(PtInRect(&box, form.ptCurrentPos)) << form.ptCurrentPos.x << "," << form.ptCurrentPos.y;
+    // Typing moves the caret, and the spot follows once the edit is drawn.
+    edit->SetText(L"");
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const LONG before = form.ptCurrentPos.x;
+    SendMessageW(hwnd, WM_CHAR, L'7', 0);
+    SendMessageW(hwnd, WM_CHAR, L'8', 0);
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    EXPECT_GT(form.ptCurrentPos.x, before);
+  }
+  // Focus on something that takes no text ends the association.
+  manager.SetFocus(nullptr);
+  EXPECT_EQ(ImmGetContext(hwnd), nullptr);
+  DestroyWindow(hwnd);
+}
+
+// A tip names the row under the pointer: once the list scrolls under a resting
+// pointer, by the wheel or by code, the tip of the row that moved away goes.
+TEST_F(Headless, AToolTipGoesWhenItsControlScrollsAway) {
+  Dialog dialog;
+  dialog.skin = L"<Window size=\"200,100\"><VerticalLayout name=\"rows\" vscrollbar=\"true\" scrollstep=\"30\">"
+                L"<Button height=\"30\" tooltip=\"/pictures/1.png\"/><Button height=\"30\" tooltip=\"/pictures/2.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/3.png\"/><Button height=\"30\" tooltip=\"/pictures/4.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/5.png\"/></VerticalLayout></Window>";
+  HWND hwnd = dialog.Create(nullptr, L"rows", WS_POPUP | WS_VISIBLE, 0);
+  ASSERT_NE(hwnd, nullptr);
+  CPaintManagerUI& manager = dialog.Manager();
+  const auto restOnFirstRow = [&] {
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+    SendMessageW(hwnd, WM_TIMER, 0xFFF0, 0);  // the pointer has rested
+  };
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  POINT at{40, 10};
+  ClientToScreen(hwnd, &at);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+
+  auto* rows = static_cast<CContainerUI*>(manager.FindControl(L"rows"));
+  rows->SetScrollPos(SIZE{0, 0});
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  rows->SetScrollPos(SIZE{0, 30});
+  UpdateWindow(hwnd);
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+  DestroyWindow(hwnd);
 }

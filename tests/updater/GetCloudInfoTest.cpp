@@ -161,7 +161,7 @@ TEST_P(DownloadFault, EndsTheWorker) {
   EXPECT_FALSE(fs::exists(target_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DownloadFault, testing::Values("nolength", "cut", "slow", "redirect"),
+INSTANTIATE_TEST_SUITE_P(Modes, DownloadFault, testing::Values("nolength", "cut", "slow", "redirect", "overlong", "hugesize"),
                          [](const auto& info) { return std::string(info.param); });
 
 // An owner that gives up on a stalled download is not kept waiting by the transfer.
@@ -178,6 +178,23 @@ TEST_F(WorkerTest, DestroyingAStalledDownloadReturnsPromptly) {
   auto stopping = std::chrono::steady_clock::now();
   worker.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+}
+
+// The server's sizes are not trusted: a download stops the moment it passes the size it
+// was announced with, an announced size beyond the largest download is refused, and a
+// description beyond its bound gives no entries.
+TEST_F(WorkerTest, RepliesAreReadOnlyUpToTheirBounds) {
+  server_.SetMode("overlong");
+  bool failed = false;
+  Download(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_LT(server_.Tally("package-bytes"), 16 << 20);
+
+  server_.SetMode("hugesize");
+  EXPECT_EQ(GetRemoteFileSize(server_.base() + "/packages/u.zip", settings_), -1.0);
+
+  server_.SetMode("hugedoc");
+  EXPECT_TRUE(Fetch().empty());
 }
 
 TEST_F(WorkerTest, MissingPackageIsAFailure) {

@@ -2,6 +2,8 @@
 // folders, and old files kept whole when a new one cannot be produced.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LogHelper.h"
 #include "PackageInstaller.h"
 #include "TestSupport.h"
@@ -66,12 +68,16 @@ TEST_F(InstallTest, CopiesEveryItemAndReplacesOldFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(download_), fs::directory_iterator()), 1);
 }
 
-// An item whose folder is neither in the install folder nor made by an earlier folder
-// item fails alone; the items after it are still installed.
-TEST_F(InstallTest, ItemWithoutItsFolderFailsAlone) {
-  WriteZip(package_, {{"deep/a.txt", "no folder"}, {"b.txt", "fine"}});
-  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
+// A package is installed whole or not at all: an item whose folder is neither in the
+// install folder nor made by an earlier folder item cannot be copied, and what was
+// copied before it is put back.
+TEST_F(InstallTest, CopyFailurePutsBackWhatWasCopied) {
+  WriteText(install_ / "b.txt", "old b");
+  WriteZip(package_, {{"b.txt", "new b"}, {"new/", ""}, {"new/c.txt", "c"}, {"deep/a.txt", "no folder"}});
+  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kCopyFailed);
   EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(ReadText(install_ / "b.txt"), "old b");
+  EXPECT_EQ(std::distance(fs::directory_iterator(download_), fs::directory_iterator()), 1);
 }
 
 // A package that is not the published one, or whose digest is not published, or that
@@ -120,20 +126,39 @@ TEST_F(InstallTest, UnpackedSizeIsBoundedByTheDeclaredSizes) {
   EXPECT_EQ(fs::file_size(install_ / "zeros.bin"), 3u << 20);
 }
 
-// An item that fails to unpack (its data do not match its checksum) leaves the old
-// file whole; the other items are still installed.
-TEST_F(InstallTest, DamagedItemKeepsTheOldFile) {
-  WriteText(install_ / "a.txt", "old a");
-  WriteText(install_ / "b.txt", "old b");
-  std::string contentA(4000, 'A'), contentB(4000, 'B');
-  WriteZip(package_, {{"a.txt", contentA}, {"b.txt", contentB}});
-  // Flip one byte inside the first item's compressed data.
-  std::string bytes = ReadText(package_);
-  bytes[30 + 5 + 10] ^= 0x01;
-  WriteText(package_, bytes);
-  EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
-  EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
-  EXPECT_EQ(ReadText(install_ / "b.txt"), contentB);
+// An item that cannot be unpacked (its data do not match its checksum, or it inflates
+// past the size it declares) refuses the whole package: every old file stays, nothing
+// new appears, and the reader's word for the failure is logged.
+TEST_F(InstallTest, ItemThatCannotBeUnpackedRefusesThePackage) {
+  TempFolder logFolder;
+  LogHelper::Init("install", logFolder.path().string() + "/", kLogInfo, 10);
+  const std::string contentA(4000, 'A'), contentB(4000, 'B');
+  struct {
+    const char* fault;
+    std::function<void()> spoil;
+  } const cases[] = {
+      {"one byte of its data changed",
+       [&] {
+         std::string bytes = ReadText(package_);
+         bytes[30 + 5 + 10] ^= 0x01;
+         WriteText(package_, bytes);
+       }},
+      {"8 MiB of zeros declared as 100 bytes", [&] { DeclareSize(package_, "b.txt", 100); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(install_);
+    fs::create_directories(install_);
+    WriteText(install_ / "a.txt", "old a");
+    WriteText(install_ / "b.txt", "old b");
+    WriteZip(package_, {{"a.txt", contentA}, {"b.txt", std::string(8 << 20, '\0')}, {"c.txt", contentB}});
+    c.spoil();
+    EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kItemFailed) << c.fault;
+    EXPECT_EQ(InstallFolderEntries(), (std::vector<std::string>{"a.txt", "b.txt"})) << c.fault;
+    EXPECT_EQ(ReadText(install_ / "a.txt"), "old a") << c.fault;
+    EXPECT_EQ(ReadText(install_ / "b.txt"), "old b") << c.fault;
+  }
+  LogHelper::Shutdown();
+  EXPECT_NE(ReadText(logFolder.path() / "install.log").find("crc error"), std::string::npos);
 }
 
 }  // namespace

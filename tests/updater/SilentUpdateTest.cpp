@@ -100,10 +100,9 @@ TEST_F(SilentUpdate, InstallsThePackageOverTheProgramFolder) {
                                   std::string("APP Exit!")})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("fail"), std::string::npos) << log;
-  // The package stays in the download folder; nothing unpacked is left beside it.
-  EXPECT_EQ(ReadText(DownloadFolder() / "u.zip"), ReadText(server_.dataDir() / "packages" / "u.zip"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(DownloadFolder()), fs::directory_iterator()), 1);
+  // Nothing downloaded or unpacked outlives the run.
   EXPECT_EQ(fs::status(DownloadFolder()).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(DownloadFolder()));
 }
 
 TEST_F(SilentUpdate, DescriptionWith201IsAccepted) {
@@ -141,12 +140,13 @@ TEST_F(SilentUpdate, InstallerIsVerifiedAndNeverRun) {
   auto before = ProgramFiles();
   EXPECT_EQ(Run(), 1) << output_;
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_EQ(ReadText(DownloadFolder() / "setup.run"), ReadText(server_.dataDir() / "packages" / "setup.run"));
+  EXPECT_NE(Log().find("installer downloaded, not run on the silent road"), std::string::npos) << Log();
+  EXPECT_FALSE(fs::exists(DownloadFolder() / "setup.run")) << "no one would start it";
   EXPECT_EQ(ProgramFiles(), before);
   EXPECT_EQ(Log().find("silent update failed"), std::string::npos);
 
   server_.SetMode("baddigest");
-  EXPECT_EQ(Run(), 1) << output_;
+  EXPECT_EQ(Run(), 3) << output_;
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_FALSE(fs::exists(DownloadFolder() / "setup.run")) << "an installer that fails its check is removed";
   EXPECT_NE(Log().find("silent update failed"), std::string::npos);
@@ -157,8 +157,34 @@ TEST_F(SilentUpdate, PackageWithoutDigestInstallsNothing) {
   WriteText(server_.dataDir() / "zrocr_up.json",
             R"({"update":[{"upver":"9.0.0.1","zipurl":"${BASE}/packages/u.zip","type":2,"notify":0,"on":1}]})");
   auto before = ProgramFiles();
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), 3);
   EXPECT_EQ(ProgramFiles(), before);
+}
+
+// A package whose item inflates past the size it declares fails to unpack: the run says
+// so in its log and its exit value, the program folder stays as it was, and the package
+// does not stay behind.
+TEST_F(SilentUpdate, PackageThatCannotBeUnpackedFailsTheRun) {
+  WriteLyingPackage(server_.dataDir() / "packages" / "u.zip", "new a");
+  auto before = ProgramFiles();
+  EXPECT_EQ(Run(), 3) << output_;
+  EXPECT_EQ(ProgramFiles(), before);
+  std::string log = Log();
+  for (const char* line : {"bomb.bin crc error", "silent update failed"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("copy ok"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(DownloadFolder()));
+}
+
+// What a run killed in the middle of its work leaves in the download folder (a partial
+// download, a whole package, an unpack folder) is gone after the next run.
+TEST_F(SilentUpdate, NextRunRemovesWhatAKilledRunLeft) {
+  WriteText(server_.dataDir() / "zrocr_up.json", R"({"update":[]})");
+  EXPECT_EQ(Run(), 0);
+  fs::create_directories(DownloadFolder() / "unpack-17" / "items");
+  for (const char* name : {"u.zip", "u.zip.part", "unpack-17/items/ZROCR"}) WriteText(DownloadFolder() / name, "left");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(fs::is_empty(DownloadFolder()));
 }
 
 struct FaultCase {
@@ -183,6 +209,9 @@ TEST_P(ServerFault, EndsTheRunWithNothingInstalled) {
   EXPECT_FALSE(fs::exists(folder_.path() / "escape.txt"));
   EXPECT_FALSE(fs::exists(program_.parent_path() / "escape.txt"));
   EXPECT_NE(Log().find(GetParam().logLine), std::string::npos) << Log();
+  // A hostile server gets to send little more than the package it announced.
+  EXPECT_LT(server_.Tally("package-bytes"), 16 << 20);
+  if (fs::exists(DownloadFolder())) EXPECT_TRUE(fs::is_empty(DownloadFolder()));
 
   int requests = server_.RequestCount("/paypage/");
   server_.SetMode("");
@@ -194,11 +223,14 @@ TEST_P(ServerFault, EndsTheRunWithNothingInstalled) {
 INSTANTIATE_TEST_SUITE_P(Modes, ServerFault,
                          testing::Values(FaultCase{"404", 0, "upinfo 0"}, FaultCase{"notjson", 0, "upinfo 0"},
                                          FaultCase{"redirect", 0, "upinfo 0"},
-                                         FaultCase{"nolength", 1, "silent update failed"},
-                                         FaultCase{"cut", 1, "silent update failed"},
-                                         FaultCase{"slow", 1, "silent update failed"},
-                                         FaultCase{"baddigest", 1, "silent update failed"},
-                                         FaultCase{"dotdot", 1, "silent update failed"}),
+                                         FaultCase{"hugedoc", 0, "update description larger than"},
+                                         FaultCase{"nolength", 3, "silent update failed"},
+                                         FaultCase{"cut", 3, "silent update failed"},
+                                         FaultCase{"slow", 3, "silent update failed"},
+                                         FaultCase{"baddigest", 3, "silent update failed"},
+                                         FaultCase{"dotdot", 3, "silent update failed"},
+                                         FaultCase{"overlong", 3, "download passed its announced size"},
+                                         FaultCase{"hugesize", 3, "more than the limit of"}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace

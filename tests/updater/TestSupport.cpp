@@ -73,6 +73,30 @@ void WriteZip(const fs::path& path, const std::vector<ZipItem>& items) {
   zipClose(zip, nullptr);
 }
 
+void DeclareSize(const fs::path& package, const std::string& name, std::uint32_t size) {
+  std::string bytes = ReadText(package);
+  struct {
+    std::uint32_t signature;
+    std::size_t sizeAt, nameLengthAt, nameAt;
+  } const headers[] = {{0x04034b50, 22, 26, 30}, {0x02014b50, 24, 28, 46}};
+  auto read16 = [&](std::size_t at) {
+    return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8;
+  };
+  for (const auto& header : headers) {
+    const std::string signature(reinterpret_cast<const char*>(&header.signature), 4);
+    for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + header.nameAt, read16(at + header.nameLengthAt), name) != 0) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + header.sizeAt + i] = static_cast<char>(size >> (8 * i));
+    }
+  }
+  WriteText(package, bytes);
+}
+
+void WriteLyingPackage(const fs::path& path, const std::string& contentOfA) {
+  WriteZip(path, {{"a.txt", contentOfA}, {"bomb.bin", std::string(8 << 20, '\0')}});
+  DeclareSize(path, "bomb.bin", 100);
+}
+
 namespace {
 
 void Run(const std::string& command) {
@@ -143,6 +167,8 @@ int UpdateServer::RequestCount(const std::string& prefix) {
     if (line.find("\"path\":\"" + prefix) != std::string::npos) ++count;
   return count;
 }
+
+long long UpdateServer::Tally(const std::string& name) { return std::stoll(Control("/__control/tally?name=" + name)); }
 
 void CopyUpdaterInto(const fs::path& folder) {
   fs::create_directories(folder);

@@ -2,6 +2,7 @@
 // stand-in update server over TLS with a certificate authority made for the run.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,12 @@ struct ZipItem {
   std::string content;
 };
 void WriteZip(const fs::path& path, const std::vector<ZipItem>& items);
+// Makes the item of that name declare size bytes, in its local header and in the
+// central directory: a package whose sizes lie.
+void DeclareSize(const fs::path& package, const std::string& name, std::uint32_t size);
+// A package whose "bomb.bin" inflates to 8 MiB of zeros and declares 100 bytes, after
+// "a.txt" with the given content.
+void WriteLyingPackage(const fs::path& path, const std::string& contentOfA);
 
 // zrocr-services on a free port with a certificate authority and a server certificate
 // for 127.0.0.1 made in a private folder; the data folder holds documents and packages.
@@ -46,6 +53,8 @@ class UpdateServer {
   void SetMode(const std::string& value);
   // Number of recorded requests whose path starts with prefix.
   int RequestCount(const std::string& prefix);
+  // A tally the server keeps, such as "package-bytes" (package bytes it got to send).
+  long long Tally(const std::string& name);
 
  private:
   std::string Control(const std::string& pathAndQuery);

@@ -132,6 +132,15 @@ class TipWndTest : public testing::Test {
     return setup;
   }
 
+  // The window's setup for the server's package u.zip, with its published digest.
+  TipWndSetup ServedSetup(const UpdateServer& server) {
+    TipWndSetup setup = Setup("u.zip");
+    setup.downloadUrl = server.base() + "/packages/u.zip";
+    setup.expectedSha256 = Sha256Hex(server.dataDir() / "packages" / "u.zip");
+    setup.transfer.caFile = server.caFile().string();
+    return setup;
+  }
+
   std::mutex mutex_;
   std::vector<ProcessStartRequest> starts_;
   std::vector<ShellLaunch> launches_;
@@ -222,10 +231,7 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
 TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   UpdateServer server;
   WriteZip(server.dataDir() / "packages" / "u.zip", {{"dir/", ""}, {"dir/a.txt", "new a"}, {"readme.txt", "new"}});
-  TipWndSetup setup = Setup("u.zip");
-  setup.downloadUrl = server.base() + "/packages/u.zip";
-  setup.expectedSha256 = Sha256Hex(server.dataDir() / "packages" / "u.zip");
-  setup.transfer.caFile = server.caFile().string();
+  TipWndSetup setup = ServedSetup(server);
   WriteText(install_ / "readme.txt", "old");
   RunningWindow window(setup);
 
@@ -248,14 +254,30 @@ TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   EXPECT_TRUE(launches_.empty());
 }
 
+// A package that came whole but cannot be unpacked says so, changes nothing in the
+// program folder, offers the update again and does not stay in the download folder.
+TEST_F(TipWndTest, PackageThatCannotBeInstalledSaysSo) {
+  UpdateServer server;
+  WriteLyingPackage(server.dataDir() / "packages" / "u.zip", "new a");
+  TipWndSetup setup = ServedSetup(server);
+  WriteText(install_ / "a.txt", "old a");
+  RunningWindow window(setup);
+  window.Click(L"update");
+  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }, 30000));
+  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
+  EXPECT_TRUE(window.Visible(L"update"));
+  EXPECT_FALSE(window.Visible(L"reboot"));
+  EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
+  EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
+  EXPECT_FALSE(fs::exists(install_ / "bomb.bin"));
+  EXPECT_TRUE(fs::is_empty(downloads_));
+}
+
 TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
   UpdateServer server;
   WriteZip(server.dataDir() / "packages" / "u.zip", {{"a.txt", "a"}});
   server.SetMode("cut");
-  TipWndSetup setup = Setup("u.zip");
-  setup.downloadUrl = server.base() + "/packages/u.zip";
-  setup.expectedSha256 = Sha256Hex(server.dataDir() / "packages" / "u.zip");
-  setup.transfer.caFile = server.caFile().string();
+  TipWndSetup setup = ServedSetup(server);
   setup.transfer.stallSeconds = 2;
   RunningWindow window(setup);
   EXPECT_FALSE(window.Visible(L"failure"));

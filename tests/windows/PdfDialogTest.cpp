@@ -130,8 +130,15 @@ TEST_F(PdfDialogs, PasswordIsSentWithThePathAndAnEmptyOneKeepsTheDialogOpen) {
          d.Close(kStillOpen);
        },
        false, kStillOpen},
-      {"esc cancels and sends nothing", L"pw",
-       [](CPasswordWnd& d) { PostMessageW(d.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }, false, IDCANCEL},
+      // Only the close button gives up; Esc is swallowed and the dialog stays.
+      {"esc is swallowed",
+       L"pw",
+       [](CPasswordWnd& d) {
+         // Sent, so that a close it caused would come before the test's own.
+         SendMessageW(d.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+         d.Close(kStillOpen);
+       },
+       false, kStillOpen},
       {"close button sends nothing", L"pw", [](CPasswordWnd& d) { ClickControl(d, L"closebtn"); }, false, IDCANCEL},
   };
   for (const auto& c : cases) {

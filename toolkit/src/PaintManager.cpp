@@ -144,6 +144,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  if (m_hInputContext) ImmDestroyContext(m_hInputContext);
   for (auto& timer : m_timers)
     if (m_hWndPaint) ::KillTimer(m_hWndPaint, timer.windowId);
   m_timers.clear();
@@ -489,6 +490,10 @@ void CPaintManagerUI::UnnameControl(CControlUI* control) {
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == m_pEventKey) m_pEventKey = nullptr;
   if (control == m_pEventHover) m_pEventHover = nullptr;
+  if (control == m_pToolTipControl) {
+    HideToolTip();
+    m_pToolTipControl = nullptr;
+  }
   if (control == m_pEventClick) m_pEventClick = nullptr;
   if (control == m_pFocus) m_pFocus = nullptr;
   KillTimer(control);
@@ -618,9 +623,13 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
     LayoutRoot(client);
   }
   if (m_dwWindowBkColor) CRenderEngine::DrawColor(hDC, rcPaint, m_dwWindowBkColor);
-  m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  {
+    CClipScope clip(hDC, rcPaint);
+    m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  }
   std::vector<CControlUI*> post = m_postPaint;
   for (auto* control : post) control->DoPostPaint(hDC, rcPaint);
+  HideToolTipOfMovedControl();
   PaintToolTip(hDC);
 }
 
@@ -648,6 +657,20 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     control->Event(event);
     SendNotify(control, DUI_MSGTYPE_SETFOCUS);
   }
+}
+
+void CPaintManagerUI::SetInputMethodCaret(const RECT* caret) {
+  if (!m_hWndPaint) return;
+  if (!caret) {
+    if (m_hInputContext && ImmGetContext(m_hWndPaint) == m_hInputContext) ImmAssociateContext(m_hWndPaint, nullptr);
+    return;
+  }
+  if (!m_hInputContext) m_hInputContext = ImmCreateContext();
+  COMPOSITIONFORM form;
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = POINT{caret->left, caret->bottom};
+  ImmSetCompositionWindow(m_hInputContext, &form);
+  if (ImmGetContext(m_hWndPaint) != m_hInputContext) ImmAssociateContext(m_hWndPaint, m_hInputContext);
 }
 
 void CPaintManagerUI::SetCapture() {

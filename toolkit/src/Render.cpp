@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -13,11 +14,14 @@
 
 #include "DuiLib/PaintManager.h"
 #include "TextCodec.h"
+#include "common/PictureBounds.h"
 #include "platform/cairo_dc.h"
 
 namespace DuiLib {
 
 constexpr double kPi = 3.14159265358979323846;
+// No screen shows more of a picture's longer side than this.
+constexpr int kLargestShownSide = 4096;
 
 TImageInfo::~TImageInfo() {
   if (surface) cairo_surface_destroy(surface);
@@ -200,8 +204,11 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const unsigned char* data, size_t
   FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
   if (!memory) return nullptr;
   TImageInfo* image = nullptr;
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, static_cast<int>(size));
-  FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(format, memory, 0);
+  // The size is read first: a picture over the budget is not drawn, and a large JPEG is
+  // decoded no larger than any screen shows it.
+  auto header = picture_bounds::ReadPictureHeader(data, size);
+  auto reduction = header ? picture_bounds::BoundedLoadFlags(*header, kLargestShownSide) : std::nullopt;
+  FIBITMAP* bitmap = reduction ? FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(header->format), memory, *reduction) : nullptr;
   if (bitmap) {
     bool alpha = FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32;
     FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
@@ -239,10 +246,17 @@ std::vector<std::unique_ptr<TImageInfo>> CRenderEngine::LoadGifFrames(const unsi
   if (!memory) return frames;
   if (FreeImage_GetFileTypeFromMemory(memory, static_cast<int>(size)) == FIF_GIF) {
     // GIF_PLAYBACK composes every frame over the ones before it, as a player shows them.
-    FIMULTIBITMAP* gif = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK);
+    auto header = picture_bounds::ReadPictureHeader(data, size);
+    FIMULTIBITMAP* gif = header && picture_bounds::FitsDecodeBudget(header->width, header->height)
+                             ? FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK)
+                             : nullptr;
     if (gif) {
       int count = FreeImage_GetPageCount(gif);
+      // Every frame is a whole screen: all of them together keep to the budget too.
+      std::uint64_t pixels = 0;
       for (int i = 0; i < count; ++i) {
+        pixels += std::uint64_t(header->width) * std::uint64_t(header->height);
+        if (pixels > picture_bounds::kLargestDecodedPixels) break;
         FIBITMAP* page = FreeImage_LockPage(gif, i);
         if (!page) break;
         int frameTime = 100;
@@ -323,10 +337,43 @@ void DrawCell(cairo_t* cr, cairo_surface_t* surface, double dx, double dy, doubl
 
 cairo_t* ContextOf(HDC hDC) { return hDC ? GetDcCairoContext(hDC) : nullptr; }
 
+// Cairo keeps coordinates in 24.8 fixed point and X in 16 bits: an edge far outside
+// the window (a recognised box at 2^24) wraps around and is drawn across it. Each edge
+// is pulled in to `margin` pixels outside what can be drawn, which leaves the same
+// pixels drawn.
+RECT WithinReach(cairo_t* cr, const RECT& rc, int margin) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const auto bound = [](double value) {
+    return static_cast<LONG>(std::clamp(value, -1e9, 1e9));
+  };
+  const LONG left = bound(std::floor(x1)) - margin, top = bound(std::floor(y1)) - margin;
+  const LONG right = bound(std::ceil(x2)) + margin, bottom = bound(std::ceil(y2)) + margin;
+  return RECT{std::clamp(rc.left, left, right), std::clamp(rc.top, top, bottom), std::clamp(rc.right, left, right),
+              std::clamp(rc.bottom, top, bottom)};
+}
+
 }  // namespace
 
-void CRenderEngine::DrawColor(cairo_t* cr, const RECT& rc, DWORD color) {
+CClipScope::CClipScope(HDC hDC, const RECT& rc) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  ClipTo(m_cr, rc);
+}
+
+CClipScope::~CClipScope() {
+  if (m_cr) cairo_restore(m_cr);
+}
+
+CClipScope::CClipScope(HDC hDC) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  cairo_reset_clip(m_cr);
+}
+
+void CRenderEngine::DrawColor(cairo_t* cr, const RECT& area, DWORD color) {
   if (!cr || (color >> 24) == 0) return;
+  const RECT rc = WithinReach(cr, area, 1);
   cairo_save(cr);
   SetColor(cr, color);
   cairo_rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
@@ -334,8 +381,9 @@ void CRenderEngine::DrawColor(cairo_t* cr, const RECT& rc, DWORD color) {
   cairo_restore(cr);
 }
 
-void CRenderEngine::DrawRect(cairo_t* cr, const RECT& rc, int size, DWORD penColor) {
+void CRenderEngine::DrawRect(cairo_t* cr, const RECT& frame, int size, DWORD penColor) {
   if (!cr || size <= 0 || (penColor >> 24) == 0) return;
+  const RECT rc = WithinReach(cr, frame, size + 1);
   cairo_save(cr);
   SetColor(cr, penColor);
   cairo_set_line_width(cr, size);
@@ -476,6 +524,24 @@ PangoLayout* MakeLayout(cairo_t* cr, CPaintManagerUI* manager, const wchar_t* te
   return layout;
 }
 
+// Centred text that wraps gets the narrowest width that keeps its number of lines,
+// found by measuring, so its lines come out even and no word stands alone on the
+// last one. Returns the width the layout now has (the given one when unchanged).
+int BalanceCentredLines(PangoLayout* layout, UINT style, int width) {
+  if (!(style & DT_WORDBREAK) || !(style & DT_CENTER) || width <= 0) return width;
+  const int lines = pango_layout_get_line_count(layout);
+  if (lines < 2) return width;
+  int low = 1, high = width;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    pango_layout_set_width(layout, middle * PANGO_SCALE);
+    if (pango_layout_get_line_count(layout) <= lines) high = middle;
+    else low = middle + 1;
+  }
+  pango_layout_set_width(layout, high * PANGO_SCALE);
+  return high;
+}
+
 }  // namespace
 
 void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, const wchar_t* text, DWORD textColor,
@@ -483,6 +549,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   if (!cr || !text) return;
   int width = rc.right - rc.left;
   PangoLayout* layout = MakeLayout(cr, manager, text, font, style, style & DT_CALCRECT ? (style & DT_WORDBREAK ? width : 0) : width);
+  const int balancedWidth = (style & DT_CALCRECT) ? width : BalanceCentredLines(layout, style, width);
   int textWidth = 0, textHeight = 0;
   pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
   if (style & DT_CALCRECT) {
@@ -494,7 +561,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   double y = rc.top;
   if (style & DT_VCENTER) y = rc.top + ((rc.bottom - rc.top) - textHeight) / 2.0;
   else if (style & DT_BOTTOM) y = rc.bottom - textHeight;
-  double x = rc.left;
+  double x = rc.left + (width - balancedWidth) / 2;
   // Without a layout width Pango cannot align; a single line is placed by hand.
   if (pango_layout_get_width(layout) < 0) {
     if (style & DT_CENTER) x = rc.left + (width - textWidth) / 2.0;

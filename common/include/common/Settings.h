@@ -12,6 +12,7 @@ inline constexpr char kDefaultOcrSignKey[] = "ZrocrOcrSignKey0123456789abcdefg";
 inline constexpr char kDefaultServiceUrl[] = "http://127.0.0.1:18480";            // [service] url
 inline constexpr char kDefaultServiceCipherKey[] = "Hx3RkP8wZq2LbN6t";            // [service] cipher_key
 inline constexpr char kDefaultServiceSignText[] = "zrocr-stats#2026!";            // [service] sign_text
+// [statistics] url and [feedback] url default to the [service] url.
 inline constexpr char kDefaultUpdateUrl[] = "https://127.0.0.1:18443";            // [update] url
 inline constexpr char kDefaultCaFile[] = "";  // [update] ca_file; empty: the system's authorities
 inline constexpr char kDefaultToolsUrl[] = "http://127.0.0.1:18480";              // [tools] url

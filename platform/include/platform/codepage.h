@@ -4,6 +4,7 @@
 // changes the process locale, so conversions run safely on any number of threads.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
+// Nothing when a byte sequence has no meaning in the ANSI code page, for callers that
+// must refuse a garbled path rather than guess at it.
+std::optional<std::string> AnsiToUtf8Exact(std::string_view ansi);
 
 // Number of UTF-16 code units the text takes on Windows (characters beyond the
 // BMP count twice); used where a Windows interface counts wide bytes.

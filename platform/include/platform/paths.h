@@ -107,6 +107,13 @@ std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view ex
                                   std::wstring_view folder = {});
 // Creates a new folder (mode 0700) in the private temp folder; "" on failure.
 std::wstring CreateUniqueTempFolder(std::wstring_view prefix);
+// A new folder "<prefix>-XXXXXX" in the private temp folder that this process owns:
+// `mark` (a named mutex) stays open while the owner lives, so RemoveOrphanedTempFolders
+// of a later process leaves it alone until then. "" on failure.
+std::wstring CreateOwnedTempFolder(std::wstring_view prefix, HANDLE* mark);
+// Removes the "<prefix>-*" folders of the private temp folder whose owner has ended
+// (closed its mark, exited, or was killed).
+void RemoveOrphanedTempFolders(std::wstring_view prefix);
 
 // ---- Path text (accept "/" and "\" when parsing, write "/") ----
 

@@ -76,7 +76,6 @@ class CTalk2Svr {
   std::string ProductCode() const { return productCode_; }
   std::string DisplayName() const { return displayName_; }
   std::string FullProductName() const { return fullProductName_; }
-  std::string ServiceBaseAddress() const { return serviceBaseAddress_; }
   HWND HostWindow() const { return host_; }
   std::wstring VersionText() const;
   std::string Logo80() const { return logo80_; }

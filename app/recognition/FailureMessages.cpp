@@ -1,0 +1,68 @@
+#include "recognition/FailureMessages.h"
+
+namespace {
+
+constexpr int kServiceCode = 6;
+// A tool tip lists this many page numbers at most.
+constexpr size_t kDetailPages = 30;
+
+struct CauseTexts {
+  FailureCause cause;
+  const wchar_t* message;  // %s: the folder, for the output folder only
+  const wchar_t* rowNote;
+};
+
+const CauseTexts kCauseTexts[] = {
+    {FailureCause::Picture, L"图片无法读取，请重新选择图片!", L"图片无法读取"},
+    {FailureCause::Service, L"无法连接识别服务，请检查网络后重试!", L"服务无法连接"},
+    {FailureCause::OutputFolder, L"文件夹“%s”不存在或无法写入，请换一个保存位置!", L"无法写入"},
+    {FailureCause::DiskFull, L"磁盘空间不足，请清理磁盘后重试!", L"磁盘已满"},
+    {FailureCause::NoText, L"图片上没有识别到文字，请重新选择图片!", L"没有文字"},
+    {FailureCause::UnsupportedName, kUnsupportedPicture, L"格式不支持"},
+    {FailureCause::UnsafeOutputPath, L"图片的路径中含有引号或控制字符，无法生成Word文档。请重命名图片或改存为TXT。",
+     L"路径含引号"},
+};
+
+const CauseTexts& TextsOf(FailureCause cause) {
+  for (const CauseTexts& texts : kCauseTexts)
+    if (texts.cause == cause) return texts;
+  return kCauseTexts[0];
+}
+
+std::wstring NumberList(const std::vector<int>& pages, size_t most) {
+  std::wstring list;
+  for (size_t i = 0; i < pages.size() && i < most; ++i) list += (i ? L"、" : L"") + std::to_wstring(pages[i]);
+  if (pages.size() > most) list += L"…";
+  return list;
+}
+
+}  // namespace
+
+FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull) {
+  if (code == kServiceCode && pictureReadable) return FailureCause::Service;
+  return tempFolderFull && pictureReadable ? FailureCause::DiskFull : FailureCause::Picture;
+}
+
+FailureCause CauseOfOutputFailure(OutputFailure failure) {
+  return failure == OutputFailure::DiskFull ? FailureCause::DiskFull : FailureCause::OutputFolder;
+}
+
+std::wstring FailureMessage(FailureCause cause, const std::wstring& folder) {
+  std::wstring message = TextsOf(cause).message;
+  const size_t slot = message.find(L"%s");
+  if (slot != std::wstring::npos) message.replace(slot, 2, folder);
+  return message;
+}
+
+std::wstring FailureRowNote(FailureCause cause) { return TextsOf(cause).rowNote; }
+
+std::wstring FailedPagesNote(const std::vector<int>& pages) {
+  if (pages.empty()) return {};
+  if (pages.size() <= 2) return L"第" + NumberList(pages, 2) + L"页失败";
+  return L"第" + std::to_wstring(pages.front()) + L"页等" + std::to_wstring(pages.size()) + L"页失败";
+}
+
+std::wstring FailedPagesDetail(const std::vector<int>& pages) {
+  if (pages.empty()) return {};
+  return L"第" + NumberList(pages, kDetailPages) + L"页识别失败，其余页已写入文件";
+}

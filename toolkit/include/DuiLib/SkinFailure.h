@@ -1,0 +1,18 @@
+// What a program does when its skin archive cannot be read: it cannot show a single
+// window of its own, so it says so where a person can see it.
+#pragma once
+
+#include <string>
+
+namespace DuiLib {
+
+// Whether the archive handed to the toolkit holds a readable main layout: an archive
+// whose directory reads but whose items are damaged fails here, not later in a window.
+bool SkinLayoutReadable(const wchar_t* mainLayout);
+
+// Writes one line to standard error naming the program and the damaged skin archive,
+// and, where a display is there, shows a message box (a system one: the skin cannot
+// draw it). Returns the line, without its end, for the program's own log.
+std::string ReportUnreadableSkin(const char* program);
+
+}  // namespace DuiLib
