@@ -382,6 +382,11 @@ LRESULT COcrTextWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
       {WM_OCR_PAN, &COcrTextWnd::OnPan},                  {WM_OCR_ZOOM_STEP, &COcrTextWnd::OnZoomStep},
       {WM_OCR_SET_ZOOM, &COcrTextWnd::OnSetZoom},
   };
+  if (uMsg == WM_DPICHANGED) {
+    // The main window hands its new scale over (FollowScale) and places this window again.
+    bHandled = FALSE;
+    return 0;
+  }
   auto handler = kMessages.find(uMsg);
   if (handler == kMessages.end()) return CZrocrWindow::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
   bHandled = TRUE;

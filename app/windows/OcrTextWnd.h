@@ -37,6 +37,9 @@ class COcrTextWnd : public CZrocrWindow {
   void LoadPicture();
   void ShowResult();
   void CenterPicture();
+  // The window lies over the main window and takes its scale, which may be smaller
+  // than the display's where the main window would not fit the screen at it.
+  void FollowScale(int percent) { m_pm.SetScale(percent); }
   int GetZoomStep() const { return m_zoomStep; }
   // All rows' texts, then the texts of the blocks too many to list, each followed by
   // CR LF: what the copy button puts on the clipboard.
