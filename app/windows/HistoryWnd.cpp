@@ -31,6 +31,11 @@ void CHistoryWnd::InitWindow() {
     if (auto record = SplitHistoryEntry(history.ReadHistoryEntry(index)))
       AddHistoryRow(record->date, record->inputPath, record->outputPath);
   }
+  ShowEmptyNote();
+}
+
+void CHistoryWnd::ShowEmptyNote() {
+  if (DuiLib::CControlUI* note = m_pm.FindControl(L"history_empty")) note->SetVisible(!m_list || m_list->GetCount() == 0);
 }
 
 void CHistoryWnd::AddHistoryRow(const std::wstring& date, const std::wstring& inputPath,
@@ -81,6 +86,7 @@ bool CHistoryWnd::CleanIniHistoryFile() {
   swprintf(zero, 16, L"%d", 0);
   bool written = ::WritePrivateProfileStringW(OcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
   if (m_list) m_list->RemoveAll();
+  ShowEmptyNote();
   LogLine(">>OUT CleanIniHistoryFile...");
   return written;
 }

@@ -1,8 +1,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DuiLib/UIlib.h"
@@ -239,4 +241,34 @@ TEST(Render, BoxesFarOutsideTheCanvasDrawOnlyTheirVisiblePart) {
     EXPECT_EQ(wrongFrame, 0);
     EXPECT_EQ(wrongFill, 0);
   }
+}
+
+// A centred question that just overflows its box wraps into two even lines, not a
+// full line and "吗？" alone under it.
+TEST(Render, CentredWrappedTextBreaksIntoEvenLines) {
+  CPaintManagerUI manager;
+  manager.AddFont(0, L"微软雅黑", 14, false, false, false, true);
+  Canvas canvas(280, 80);
+  RECT box{0, 0, 280, 80};
+  CRenderEngine::DrawText(canvas.cr, &manager, box, L"软件关闭后将结束当前工作进程，确定要退出吗？", 0xFF000000, 0,
+                          DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  // The ink of each line: rows with ink, split where a blank row falls between them.
+  std::vector<std::pair<int, int>> lines;  // left and right ink column of each line
+  bool inLine = false;
+  for (int y = 0; y < 80; ++y) {
+    int left = 280, right = -1;
+    for (int x = 0; x < 280; ++x)
+      if (canvas.At(x, y) >> 24) left = std::min(left, x), right = std::max(right, x);
+    if (right < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.emplace_back(left, right);
+    lines.back().first = std::min(lines.back().first, left);
+    lines.back().second = std::max(lines.back().second, right);
+    inLine = true;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const int first = lines[0].second - lines[0].first, second = lines[1].second - lines[1].first;
+  EXPECT_GT(second * 10, first * 7) << "the second line is " << second << " wide under one of " << first;
 }

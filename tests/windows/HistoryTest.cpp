@@ -45,6 +45,7 @@ class HistoryUnderTest : public CHistoryWnd {
  public:
   using CHistoryWnd::CHistoryWnd;
   CListUI* List() { return static_cast<CListUI*>(m_pm.FindControl(L"list_history")); }
+  CControlUI* EmptyNote() { return m_pm.FindControl(L"history_empty"); }
   CControlUI* Cell(int row, const wchar_t* name) { return m_pm.FindSubControlByName(List()->GetItemAt(row), name); }
   void ClickCell(int row, const wchar_t* name) {
     CControlUI* cell = Cell(row, name);
@@ -120,6 +121,7 @@ TEST_F(History, ListsTheModesCompleteRecordsInKeyOrderAndClears) {
   ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
   ASSERT_TRUE(window.GetSkinError().IsEmpty()) << testing::PrintToString(window.GetSkinError().str());
   ASSERT_EQ(window.List()->GetCount(), 2);
+  EXPECT_FALSE(window.EmptyNote()->IsVisible());
   EXPECT_EQ(window.Cell(0, L"date")->GetText(), L"2026-12-01 10:00:00");
   EXPECT_EQ(window.Cell(0, L"infile")->GetText(), L"输入图片.png");
   EXPECT_EQ(window.Cell(0, L"infile")->GetUserData().str(), input);
@@ -135,6 +137,7 @@ TEST_F(History, ListsTheModesCompleteRecordsInKeyOrderAndClears) {
 
   windows_test::ClickControl(window, L"Clean");
   EXPECT_EQ(window.List()->GetCount(), 0);
+  EXPECT_TRUE(window.EmptyNote()->IsVisible()) << "an empty list says so";
   EXPECT_EQ(Read(L"BatchOcr", L"Count"), L"0");
   EXPECT_EQ(Read(L"BatchOcr", L"3"), L"2026-12-02 11:30:00,/in/b.png,/out/b.txt");  // the keys stay
   EXPECT_EQ(Read(L"SolaOcr", L"Count"), L"1");

@@ -524,6 +524,24 @@ PangoLayout* MakeLayout(cairo_t* cr, CPaintManagerUI* manager, const wchar_t* te
   return layout;
 }
 
+// Centred text that wraps gets the narrowest width that keeps its number of lines,
+// found by measuring, so its lines come out even and no word stands alone on the
+// last one. Returns the width the layout now has (the given one when unchanged).
+int BalanceCentredLines(PangoLayout* layout, UINT style, int width) {
+  if (!(style & DT_WORDBREAK) || !(style & DT_CENTER) || width <= 0) return width;
+  const int lines = pango_layout_get_line_count(layout);
+  if (lines < 2) return width;
+  int low = 1, high = width;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    pango_layout_set_width(layout, middle * PANGO_SCALE);
+    if (pango_layout_get_line_count(layout) <= lines) high = middle;
+    else low = middle + 1;
+  }
+  pango_layout_set_width(layout, high * PANGO_SCALE);
+  return high;
+}
+
 }  // namespace
 
 void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, const wchar_t* text, DWORD textColor,
@@ -531,6 +549,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   if (!cr || !text) return;
   int width = rc.right - rc.left;
   PangoLayout* layout = MakeLayout(cr, manager, text, font, style, style & DT_CALCRECT ? (style & DT_WORDBREAK ? width : 0) : width);
+  const int balancedWidth = (style & DT_CALCRECT) ? width : BalanceCentredLines(layout, style, width);
   int textWidth = 0, textHeight = 0;
   pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
   if (style & DT_CALCRECT) {
@@ -542,7 +561,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   double y = rc.top;
   if (style & DT_VCENTER) y = rc.top + ((rc.bottom - rc.top) - textHeight) / 2.0;
   else if (style & DT_BOTTOM) y = rc.bottom - textHeight;
-  double x = rc.left;
+  double x = rc.left + (width - balancedWidth) / 2;
   // Without a layout width Pango cannot align; a single line is placed by hand.
   if (pango_layout_get_width(layout) < 0) {
     if (style & DT_CENTER) x = rc.left + (width - textWidth) / 2.0;
