@@ -45,10 +45,11 @@ void Xdotool(const std::vector<std::string>& arguments) {
   xvfb::Run(argv);
 }
 
-// A click in the window makes it the one keys go to.
+// A click in the window makes it the one keys go to: once its own thread has taken
+// the focus on being activated.
 bool ClickInto(HWND hwnd, const char* x, const char* y) {
   Xdotool({"mousemove", x, y, "click", "1"});
-  return WaitFor([&] { return GetActiveWindow() == hwnd; });
+  return WaitFor([&] { return GetFocus() == hwnd; });
 }
 
 void TypePinyin(bool switchOn) {
