@@ -23,6 +23,7 @@
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
 #include "recognition/BatchRecognition.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/FileLists.h"
@@ -93,6 +94,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // The chosen card kind: its button marked among the kinds, its name beside the
+  // output options on the card pages; nothing outside the card mode.
+  void ShowActiveCardKind();
   int cardKind() const { return m_cardKind; }
   // The file lists of the batch, card and PDF modes: the one list each mode's
   // rows show and its worker reads.
@@ -100,10 +104,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool FolderScanRunning() const {
     return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
-  // Recognises the picture and writes its output. On failure whyNot, when
-  // given, gets a text for the user when the cause is one they can act on.
+  // Recognises the picture and writes its output. On failure `failure`, when
+  // given, gets its cause.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr, std::wstring* whyNot = nullptr);
+                     std::wstring* outputPath = nullptr, RecognitionFailure* failure = nullptr);
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----
@@ -216,6 +220,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // A picture whose header announces more than can be decoded is told to the user and
+  // goes no further: true then.
+  bool RefusedForItsSize(const std::wstring& picture);
 
   // The file lists and their rows (UI thread).
   // Adds the path to the current mode's list and builds its row; true when
@@ -251,15 +258,18 @@ class CDiviruWords : public DuiLib::WindowImplBase,
 
   // The batch run.
   void StartBatchRun();
-  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile);
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                              RecognitionFailure* failure = nullptr);
   // Recognises the picture and writes its output to `output` (inside the recognition lock).
   bool RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                         const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot);
-  // Its two outputs; on failure `why` tells the user the cause.
+                         const std::wstring& output, std::wstring* outputPath, RecognitionFailure* failure);
+  // Its two outputs; on failure `why` gets the cause.
   bool RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
-                         std::wstring& why);
+                         RecognitionFailure& why);
   bool RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
-                             std::wstring& why);
+                             RecognitionFailure& why);
+  // Why a recognition call failed: the picture, the service, or a full temp folder.
+  FailureCause CauseOfRecognition(int code, const std::wstring& picture);
 
   // PDF mode: the list rows, the page-count reader and the run.
   void AddItem_PdfOcr(const std::wstring& path);

@@ -37,6 +37,23 @@ void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
   }
   SetVisible_ToolBar();
   if (auto* txt = static_cast<COptionUI*>(Find(L"opt_txt"))) txt->Selected(true, false);
+  ShowActiveCardKind();
+}
+
+void CDiviruWords::ShowActiveCardKind() {
+  const CardKind* active = m_ocrMode == kInvoiceOcr ? FindCardKind(m_cardKind) : nullptr;
+  CControlUI* activeButton = nullptr;
+  for (const CardKind& kind : CardKinds()) {
+    CControlUI* button = Find(Utf8ToWide(kind.button).c_str());
+    if (!button) continue;
+    const bool isActive = &kind == active;
+    if (isActive) activeButton = button;
+    button->SetAttribute(L"bordercolor", isActive ? L"#FF2F7CF6" : L"#FFE1E7EF");
+    button->SetAttribute(L"bordersize", isActive ? L"2" : L"1");
+  }
+  if (CControlUI* name = Find(L"text_cardkind")) name->SetText(activeButton ? activeButton->GetText() : L"");
+  const int page = m_leftLayout ? m_leftLayout->GetCurSel() : -1;
+  if (CControlUI* row = Find(L"HorCardKind")) row->SetVisible(activeButton && (page == 6 || page == 8));
 }
 
 void CDiviruWords::StartCardRun() {

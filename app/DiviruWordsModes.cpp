@@ -12,6 +12,7 @@
 #include "workflow/SessionTemp.h"
 #include "OutputNames.h"
 #include "ScrCaptureWnd.h"
+#include "common/PictureBounds.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -116,6 +117,7 @@ void CDiviruWords::Notify(TNotifyUI& msg) {
     m_editScale->SetText((std::to_wstring((step + 2) * 10) + L"%").c_str());
   } else if (msg.sType == L"tabselect" && msg.pSender == m_leftLayout) {
     UpdateResultWindow();
+    ShowActiveCardKind();
   } else if (msg.sType == L"itemselect" && (msg.pSender == m_listBatch || msg.pSender == m_listInvoice)) {
     OnListItemSelect(msg);
   } else if (msg.sType == L"unselected" && msg.pSender && msg.pSender->GetParent()) {
@@ -141,7 +143,16 @@ void CDiviruWords::OnHomeTile(TNotifyUI& msg) {
   ShowModeBody(IndexOf(kHomeTiles, msg.pSender->GetName()));
 }
 
-void CDiviruWords::OnModeOption(TNotifyUI& msg) { ShowModeBody(IndexOf(kModeOptions, msg.pSender->GetName())); }
+void CDiviruWords::OnModeOption(TNotifyUI& msg) {
+  const int mode = IndexOf(kModeOptions, msg.pSender->GetName());
+  // The card tab clicked again in the card mode goes back to the kinds, as 返回 does.
+  if (mode == kInvoiceOcr && m_ocrMode == kInvoiceOcr) {
+    m_leftLayout->SelectItem(3);
+    SelectOption(kInvoiceOcr);
+    return;
+  }
+  ShowModeBody(mode);
+}
 
 void CDiviruWords::OnBackToHome(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
@@ -224,6 +235,7 @@ void CDiviruWords::SelectOption(int mode) {
   m_ocrMode = mode;
   m_editOutpath->SetText(m_outputFolders[mode].c_str());
   UpdateResultWindow();
+  ShowActiveCardKind();
   LOG4CPLUS_INFO(Log(), ">>OUT SelectOption...");
 }
 
@@ -429,7 +441,16 @@ void CDiviruWords::SetShowPicPos(const std::wstring& path) {
   LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
 }
 
+bool CDiviruWords::RefusedForItsSize(const std::wstring& picture) {
+  // Said at once, before the picture is shown or listed, and nothing of it decoded.
+  const std::wstring tooLarge = picture_bounds::TooLargeReason(WideToUtf8(picture));
+  if (tooLarge.empty()) return false;
+  ShowMessageBoxWnd(L"温馨提示!", tooLarge + L"，请重新选择图片！", L"", L"知道了", L"");
+  return true;
+}
+
 void CDiviruWords::AddChosenFile(const std::wstring& path) {
+  if (m_ocrMode != kPdfOcr && RefusedForItsSize(path)) return;
   switch (m_ocrMode) {
     case kSolaOcr:
     case kCaptureOcr:

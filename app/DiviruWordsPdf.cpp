@@ -72,8 +72,10 @@ LRESULT CDiviruWords::OnPdfProgress(WPARAM wParam, LPARAM lParam, bool&) {
   const auto note = m_pdfRowNotes.find(row);
   const bool ended = value < 0 || value >= 100;
   const bool noted = ended && note != m_pdfRowNotes.end() && !note->second.first.empty();
-  if (noted) text->SetText(note->second.first.c_str());
-  text->SetToolTip(noted ? note->second.second.c_str() : L"");
+  if (noted) {
+    text->SetText(note->second.first.c_str());
+    text->SetToolTip(note->second.second.c_str());
+  }
   return 0;
 }
 

@@ -63,7 +63,7 @@ std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, i
 }
 
 bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                 std::wstring* outputPath, std::wstring* whyNot) {
+                                 std::wstring* outputPath, RecognitionFailure* failure) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
   std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = mode;
@@ -78,80 +78,85 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
-  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, whyNot);
+  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, failure);
 }
 
-bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) {
+bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                                          RecognitionFailure* failure) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
   std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = kBatchOcr;
-  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, nullptr);
+  return RecogniseAndWrite(kBatchOcr, picture, outputType, false, pageFile, nullptr, failure);
 }
 
 bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                     const std::wstring& output, std::wstring* outputPath, std::wstring* whyNot) {
-  std::wstring why;
-  const bool written = outputType == OUT_TXT
-                           ? RecogniseIntoText(mode, picture, pageMode, output, why)
-                           : RecogniseIntoDocument(mode, picture, pageMode, output, why);
+                                     const std::wstring& output, std::wstring* outputPath, RecognitionFailure* failure) {
+  RecognitionFailure why;
+  const bool written = outputType == OUT_TXT ? RecogniseIntoText(mode, picture, pageMode, output, why)
+                                             : RecogniseIntoDocument(mode, picture, pageMode, output, why);
   if (outputPath) *outputPath = outputType == OUT_TXT ? output : WordOutputName(output, m_keepLayout);
-  if (whyNot) *whyNot = why;
+  if (failure) *failure = why;
   LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo...");
   return written;
 }
 
+FailureCause CDiviruWords::CauseOfRecognition(int code, const std::wstring& picture) {
+  std::wstring path = picture;
+  int width = 0, height = 0;
+  return CauseOfRecognitionCode(code, GetPic_Width_Height(path, width, height),
+                                ProbeOutputFolder(GetPrivateTempFolder()) == OutputFailure::DiskFull);
+}
+
 namespace {
 
-// The cause of a recognition call's failure, told apart from a full temp
-// folder, where the picture's prepared copy could not be written.
-FailureCause CauseOfRecognition(int code) {
-  return CauseOfRecognitionCode(code, ProbeOutputFolder(GetPrivateTempFolder()) == OutputFailure::DiskFull);
+RecognitionFailure OutputFolderFailure(OutputFailure failure, const std::wstring& output) {
+  return {CauseOfOutputFailure(failure), GetPathOrName(output, true)};
 }
 
 }  // namespace
 
 bool CDiviruWords::RecogniseIntoDocument(int mode, const std::wstring& picture, bool pageMode,
-                                         const std::wstring& output, std::wstring& why) {
+                                         const std::wstring& output, RecognitionFailure& why) {
   if (output.empty()) {
-    why = kUnsupportedPicture;
+    why.cause = FailureCause::UnsupportedName;
     return false;
   }
   if (!IsCommandLineSafePath(output)) {
     LOG4CPLUS_INFO(Log(), "output path cannot be handed to the Word writer: " << WideToUtf8(output));
-    why = kWordWriterPathRefused;
+    why.cause = FailureCause::UnsafeOutputPath;
     return false;
   }
   WordPageOutcome outcome;
   if (m_wordWriter.CreatWord_SendText({picture, output, pageMode, mode, m_keepLayout}, *this, &outcome)) return true;
   if (outcome.recognitionCode != 0)
-    why = FailureMessage(CauseOfRecognition(outcome.recognitionCode), L"");
+    why.cause = CauseOfRecognition(outcome.recognitionCode, picture);
   else if (outcome.outputFailure != OutputFailure::None)
-    why = FailureMessage(CauseOfOutputFailure(outcome.outputFailure), GetPathOrName(output, true));
+    why = OutputFolderFailure(outcome.outputFailure, output);
   else if (!outcome.textFound)
-    why = FailureMessage(FailureCause::NoText, L"");
+    why.cause = FailureCause::NoText;
   return false;
 }
 
 bool CDiviruWords::RecogniseIntoText(int mode, const std::wstring& picture, bool pageMode, const std::wstring& output,
-                                     std::wstring& why) {
+                                     RecognitionFailure& why) {
   std::vector<tagScShape> blocks;
   std::wstring path = picture;
   const int code = GetText_BD(path, blocks);
   if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取文字识别失败，文件名为：" << WideToUtf8(picture) << " (code " << code << ")");
-    why = FailureMessage(CauseOfRecognition(code), L"");
+    why.cause = CauseOfRecognition(code, picture);
     return false;
   }
   int width = 0, height = 0;
   if (!GetPic_Width_Height(path, width, height)) {
     LOG4CPLUS_INFO(Log(), "网络获取图片长宽，文件名为：" << WideToUtf8(picture));
-    why = FailureMessage(FailureCause::Picture, L"");
+    why.cause = FailureCause::Picture;
     return false;
   }
   // Shown before it is written: a text that cannot be saved can still be copied.
   OnBlocksRecognised(mode, pageMode, blocks);
   if (output.empty()) {
-    why = kUnsupportedPicture;
+    why.cause = FailureCause::UnsupportedName;
     return false;
   }
   std::string text;
@@ -161,7 +166,7 @@ bool CDiviruWords::RecogniseIntoText(int mode, const std::wstring& picture, bool
   const OutputFailure failure = WriteOutputFile(output, text);
   if (failure == OutputFailure::None) return true;
   LOG4CPLUS_INFO(Log(), "output could not be written: " << WideToUtf8(output));
-  why = FailureMessage(CauseOfOutputFailure(failure), GetPathOrName(output, true));
+  why = OutputFolderFailure(failure, output);
   return false;
 }
 
@@ -175,11 +180,13 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     // the output.
     picture = m_showpic->GetUserData().GetData();
   });
-  std::wstring output, whyNot;
-  if (!PicFileSaveTo(mode, picture, type, false, &output, &whyNot)) {
-    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, whyNot.empty() ? 0 : reinterpret_cast<LPARAM>(whyNot.c_str()));
+  std::wstring output;
+  RecognitionFailure failure;
+  if (!PicFileSaveTo(mode, picture, type, false, &output, &failure)) {
+    const std::wstring why = FailureMessage(failure);
+    ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, reinterpret_cast<LPARAM>(why.c_str()));
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));
-    if (!whyNot.empty()) LOG4CPLUS_INFO(Log(), "失败原因：" << WideToUtf8(whyNot));
+    LOG4CPLUS_INFO(Log(), "失败原因：" << WideToUtf8(why));
   } else {
     // A capture lives in this run's temporary folder: the record points at a copy
     // that stays after the run, as the output does.

@@ -2,6 +2,7 @@
 // image, pictures for the batch and card lists, PDFs for the PDF list, and the
 // question whether to go to the PDF mode when a PDF lands elsewhere.
 #include "DiviruWords.h"
+#include "recognition/FailureMessages.h"
 #include "platform/win32.h"
 #include "workflow/FileKinds.h"
 
@@ -77,6 +78,7 @@ void CDiviruWords::DropIntoPictureList(const std::vector<std::wstring>& files) {
         full = true;
         break;
       }
+      if (RefusedForItsSize(files[i])) return;
       AddFileNameToVec(files[i]);
     } else if (extension == L".pdf") {
       if (SwitchToPdfWith(files[i])) {

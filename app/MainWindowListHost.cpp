@@ -15,6 +15,7 @@ std::wstring CMainWindowListHost::GetSave_To_FilePathName(const std::wstring& pa
 }
 
 void CMainWindowListHost::SetRowProgress(int row, int value) {
+  if (value == 100) recognisedRow_ = row;
   window_.RunOnUiThread([&] { window_.ShowRowProgress(window_.ListOfMode(mode_), row, value); });
 }
 
@@ -23,9 +24,13 @@ void CMainWindowListHost::SetRowOutput(int row, const std::wstring& outputPath) 
 }
 
 void CMainWindowListHost::SetRowText(int row, const std::wstring& text) {
+  const bool shown = row == recognisedRow_ && !text.empty();
   window_.RunOnUiThread([&] {
-    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text"))
-      label->SetUserData(text.c_str());
+    CListUI* list = window_.ListOfMode(mode_);
+    if (CControlUI* label = window_.ListRowControl(list, row, L"progress_text")) label->SetUserData(text.c_str());
+    // The text view shows this row's text now: the selection goes with it, so
+    // that the row marked and the text shown never belong to two pictures.
+    if (shown && list) list->SelectItem(row);
   });
 }
 
@@ -41,13 +46,23 @@ void CMainWindowListHost::SetShowEditText(const std::wstring&, const std::wstrin
   LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>OUT SetShowEditText...");
 }
 
-bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) {
-  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath);
+bool CMainWindowListHost::PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                                        RecognitionFailure& failure) {
+  return window_.PicFileSaveTo(kBatchOcr, picture, outputType, false, &outputPath, &failure);
 }
 
 bool CMainWindowListHost::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType,
-                                                 const std::wstring& pageFile) {
-  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile);
+                                                 const std::wstring& pageFile, RecognitionFailure& failure) {
+  return window_.PicFileSaveTo_BatchOcr(picture, outputType, pageFile, &failure);
+}
+
+void CMainWindowListHost::SetRowNote(int row, const std::wstring& note, const std::wstring& detail) {
+  window_.RunOnUiThread([&] {
+    if (CControlUI* label = window_.ListRowControl(window_.ListOfMode(mode_), row, L"progress_text")) {
+      label->SetText(note.c_str());
+      label->SetToolTip(detail.c_str());
+    }
+  });
 }
 
 std::wstring CMainWindowListHost::BatchText() {

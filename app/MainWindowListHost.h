@@ -24,11 +24,16 @@ class CMainWindowListHost : public ICardRecognitionHost, public IBatchRecognitio
   // Cards.
   void SetShowEditText(const std::wstring& path, const std::wstring& text) override;
   // Batch.
-  bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) override;
-  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) override;
+  bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                     RecognitionFailure& failure) override;
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                              RecognitionFailure& failure) override;
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override;
   std::wstring BatchText() override;
 
  private:
   CDiviruWords& window_;
   int mode_;
+  // The row recognised last: its text, once kept, is the one on show, and the row is selected with it.
+  int recognisedRow_ = -1;
 };

@@ -89,6 +89,7 @@ void CDiviruWords::ShowRowProgress(CListUI* list, int row, int value) {
   // A failed row has no output to open; a new run over it may give it one.
   for (const wchar_t* name : {L"btn_openfile", L"btn_openpath"})
     if (CControlUI* button = ListRowControl(list, row, name)) button->SetVisible(value >= 0);
+  if (text) text->SetToolTip(L"");
   if (value < 0) {
     if (text) text->SetText(L"失败");
     if (bar) {

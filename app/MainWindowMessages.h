@@ -33,9 +33,3 @@ constexpr UINT TIMER_HIDE_TOAST = 1126;
 constexpr UINT ID_MENU_SELECTALL = 200;
 constexpr UINT ID_MENU_COPY = 201;
 
-// A picture whose name ends in none of the accepted endings has no output name.
-inline constexpr wchar_t kUnsupportedPicture[] = L"格式不支持，请重新选择图片！";
-// Why a picture's Word output was refused: Docwright takes the output path on
-// its command line, where a quote or a control character cannot travel.
-inline constexpr wchar_t kWordWriterPathRefused[] =
-    L"图片的路径中含有引号或控制字符，无法生成Word文档。请重命名图片或改存为TXT。";

@@ -2,7 +2,11 @@
 // on this system, so paths go to it as UTF-8 through the narrow calls.
 #include "PicturePreparation.h"
 
+#include "common/PictureBounds.h"
 #include "platform/codepage.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <filesystem>
 #include <system_error>
@@ -51,35 +55,46 @@ bool AlphaIsAllZero(FIBITMAP* bitmap) {
 
 }  // namespace
 
-FIBITMAP* LoadAnyImage(const wchar_t* path) {
-  if (!path || !*path) return nullptr;
+LoadedPicture LoadPicture(const wchar_t* path, TargetRule target) {
+  if (!path || !*path) return {};
   std::string utf8 = WideToUtf8(path);
   std::error_code error;
   auto size = std::filesystem::file_size(std::filesystem::path(utf8), error);
-  if (error || size == 0) return nullptr;
+  if (error || size == 0) return {};
 
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(utf8.c_str(), 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(utf8.c_str());
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  // The size comes from the header, before anything is decoded: a picture over the
+  // budget is refused, a large JPEG decoded only as far as the caller needs.
+  std::optional<picture_bounds::PictureHeader> header = picture_bounds::ReadPictureHeader(utf8);
+  if (!header) return {};
+  PixelSize wanted = target ? target(header->width, header->height) : PixelSize{header->width, header->height};
+  std::optional<int> reduction = picture_bounds::BoundedLoadFlags(*header, std::max(wanted.width, wanted.height));
+  if (!reduction) return {};
 
+  Bitmap bitmap;
+  const auto format = static_cast<FREE_IMAGE_FORMAT>(header->format);
   switch (format) {
     case FIF_ICO:
-      return LoadLastPage(format, utf8, ICO_MAKEALPHA);
-    case FIF_MNG:
-      return LoadLastPage(format, utf8, 0);
+      bitmap.reset(LoadLastPage(format, utf8, ICO_MAKEALPHA));
+      break;
     case FIF_RAW:
-      return LoadRawPreview(utf8);
-    case FIF_BMP: {
-      FIBITMAP* bitmap = FreeImage_Load(format, utf8.c_str(), 0);
-      if (!bitmap || !AlphaIsAllZero(bitmap)) return bitmap;
-      FIBITMAP* colour = FreeImage_ConvertTo24Bits(bitmap);
-      FreeImage_Unload(bitmap);
-      return colour;
-    }
+      bitmap.reset(LoadRawPreview(utf8));
+      break;
+    case FIF_BMP:
+      bitmap.reset(FreeImage_Load(FIF_BMP, utf8.c_str(), 0));
+      if (bitmap && AlphaIsAllZero(bitmap.get())) bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
+      break;
     default:
       // A JPEG that does not load is given up on: there is no second way to read it.
-      return FreeImage_Load(format, utf8.c_str(), 0);
+      bitmap.reset(FreeImage_Load(format, utf8.c_str(), *reduction));
+      break;
   }
+  if (!bitmap) return {};
+  // A reduced decode stands for the whole picture; a camera file's preview for itself.
+  PixelSize whole = *reduction ? PixelSize{header->width, header->height}
+                               : PixelSize{int(FreeImage_GetWidth(bitmap.get())), int(FreeImage_GetHeight(bitmap.get()))};
+  return {std::move(bitmap), whole};
 }
+
+FIBITMAP* LoadAnyImage(const wchar_t* path) { return LoadPicture(path, nullptr).bitmap.release(); }
 
 }  // namespace scribon

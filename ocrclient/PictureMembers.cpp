@@ -26,19 +26,19 @@ std::wstring CPubData::Bmp2Jpg(std::wstring& path) {
 }
 
 std::wstring CPubData::LargePicToMin(std::wstring& path) {
-  Bitmap bitmap(scribon::LoadAnyImage(path.c_str()));
-  if (!bitmap) return L"";
-  int width = FreeImage_GetWidth(bitmap.get()), height = FreeImage_GetHeight(bitmap.get());
+  scribon::LoadedPicture picture = scribon::LoadPicture(path.c_str(), &scribon::PreviewTargetSize);
+  if (!picture.bitmap) return L"";
+  const auto [width, height] = picture.size;
   if (width <= scribon::kPreviewSideLimit && height <= scribon::kPreviewSideLimit) return path;
-  return WriteJpegCopy(bitmap.get(), scribon::PreviewTargetSize(width, height));
+  return WriteJpegCopy(picture.bitmap.get(), scribon::PreviewTargetSize(width, height));
 }
 
 bool CPubData::GetPic_Width_Height(std::wstring& path, int& width, int& height) {
   if (path.empty()) return false;
-  Bitmap bitmap(scribon::LoadAnyImage(path.c_str()));
-  if (!bitmap) return false;
-  width = FreeImage_GetWidth(bitmap.get());
-  height = FreeImage_GetHeight(bitmap.get());
+  scribon::LoadedPicture picture = scribon::LoadPicture(path.c_str(), &scribon::SizeOnlyTarget);
+  if (!picture.bitmap) return false;
+  width = picture.size.width;
+  height = picture.size.height;
   return true;
 }
 

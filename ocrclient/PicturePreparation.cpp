@@ -2,6 +2,7 @@
 
 #include "PictureScaling.h"
 
+#include "common/PictureBounds.h"
 #include "platform/codepage.h"
 #include "platform/handle.h"
 #include "platform/paths.h"
@@ -58,6 +59,8 @@ PixelSize UploadTargetSize(int width, int height) {
   float scale = float(LongerSide(width, height)) * (1.0f / float(kUploadSideLimit));
   return ScaleLongerSideTo(width, height, scale);
 }
+
+PixelSize SizeOnlyTarget(int, int) { return {1, 1}; }
 
 PixelSize PreviewTargetSize(int width, int height) {
   if (width <= kPreviewSideLimit && height <= kPreviewSideLimit) return {width, height};
@@ -141,12 +144,12 @@ void UploadFile::Remove() {
 }
 
 std::wstring ShrinkForUpload(const wchar_t* path) {
-  Bitmap bitmap(LoadAnyImage(path));
-  if (!bitmap) return L"";
+  LoadedPicture picture = LoadPicture(path, &UploadTargetSize);
+  if (!picture.bitmap) return L"";
   std::wstring name = MakeTempJpegPath();
   if (name.empty()) return L"";
-  PixelSize target = UploadTargetSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
-  if (ResampleToJpeg(bitmap.get(), target.width, target.height, name)) return name;
+  PixelSize target = UploadTargetSize(picture.size.width, picture.size.height);
+  if (ResampleToJpeg(picture.bitmap.get(), target.width, target.height, name)) return name;
   DeleteFileQuietly(name);
   return L"";
 }
@@ -155,6 +158,8 @@ UploadFile PrepareUploadImage(const wchar_t* path) {
   std::wstring picture = path ? path : L"";
   std::error_code error;
   auto size = std::filesystem::file_size(std::filesystem::path(WideToUtf8(picture)), error);
+  // A small file may still announce a picture no one could decode: it is not sent.
+  if (!error && !picture_bounds::TooLargeReason(WideToUtf8(picture)).empty()) return UploadFile();
   if (error || (long long)size <= kUploadLimit) return UploadFile(picture, false);
   std::wstring shrunk = ShrinkForUpload(path);
   return shrunk.empty() ? UploadFile() : UploadFile(shrunk, true);

@@ -35,8 +35,22 @@ PixelSize UploadTargetSize(int width, int height);
 PixelSize PreviewTargetSize(int width, int height);
 
 // A bitmap of any format FreeImage reads (the last image of an icon, a camera file's
-// preview), or null. The caller releases it with FreeImage_Unload.
+// preview), or null, also for a picture too large to decode. The caller releases it
+// with FreeImage_Unload.
 FIBITMAP* LoadAnyImage(const wchar_t* path);
+
+// A decoded picture and the size of the picture itself: a large JPEG is decoded reduced,
+// so its bitmap may be smaller. Empty when it cannot be read or is too large.
+struct LoadedPicture {
+  Bitmap bitmap;
+  PixelSize size;
+};
+// The size a caller makes of a picture of width x height.
+using TargetRule = PixelSize (*)(int width, int height);
+// Loads the picture decoding no more of it than the caller's target needs (null: all).
+LoadedPicture LoadPicture(const wchar_t* path, TargetRule target);
+// Needs almost nothing decoded: for callers that want the size and a readable picture.
+PixelSize SizeOnlyTarget(int width, int height);
 
 // Scales the bitmap to width x height, 24 bits per pixel (transparency laid on white),
 // and writes it as a JPEG of the encoder's default quality. The bitmap stays the caller's.

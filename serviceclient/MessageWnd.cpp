@@ -109,7 +109,8 @@ SIZE CMessageWnd::MeasureLabelText(CControlUI* label, const std::wstring& text) 
 }
 
 int CMessageWnd::MeasuredNotesHeight(int wrapWidth) const {
-  return CountWrappedLines(updateNotes_, NotesRule(wrapWidth), [this](const std::wstring& piece) {
+  // The notes as the label shows them: the update information's "msg" text.
+  return CountWrappedLines(updateText_->GetText().GetData(), NotesRule(wrapWidth), [this](const std::wstring& piece) {
            return MeasureLabelText(updateText_, piece);
          }).Height();
 }
@@ -136,7 +137,6 @@ void CMessageWnd::InitWindow() {
   picture_ = find(L"PicTure");
 
   const tag_Check_Update_Info info = owner_ ? owner_->UpdateInfo() : tag_Check_Update_Info{};
-  updateNotes_ = info.updateMessage;
 
   if (picture_ && owner_) picture_->SetBkImage(AnsiToWideString(owner_->Logo80()).c_str());
   measureDc_ = ::GetDC(m_hWnd);
@@ -157,7 +157,7 @@ void CMessageWnd::InitWindow() {
   }
 
   if (progressBar_ && updateText_ && newVersion_) {
-    updateText_->SetText(updateNotes_.c_str());
+    updateText_->SetText(info.updateMessage.c_str());
     if (MeasuredNotesHeight(285) < 60 && moreButton_) moreButton_->SetText(L"");
     if (fileSize_) fileSize_->SetText(FormatWString(L"文件大小: %ls", info.size.c_str()).c_str());
   }

@@ -68,7 +68,6 @@ class CMessageWnd : public DuiLib::WindowImplBase {
   DuiLib::CDuiString kind_;
   bool restart_ = false;
   bool plainMessage_ = false;
-  std::wstring updateNotes_;
   HDC measureDc_ = nullptr;
 
   DuiLib::CControlUI* closeButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "pdf/MuPDFConvert.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <log4cplus/logger.h>
@@ -10,6 +11,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 }
 
+#include "common/PictureBounds.h"
 #include "pdf/PngWriter.h"
 #include "platform/win32.h"
 
@@ -226,6 +228,10 @@ void MuPDFConvert::DrawPage(fz_context* context, fz_document* document, int page
       pixelBox = fz_round_rect(transformed);
     }
 
+    // A page's size is the file's to say: one too large to hold is refused, not drawn.
+    if (!picture_bounds::FitsDecodeBudget(std::int64_t(pixelBox.x1) - pixelBox.x0, std::int64_t(pixelBox.y1) - pixelBox.y0))
+      fz_throw(context, FZ_ERROR_GENERIC, "page %d in file '%s' is too large to draw (%d x %d)", pageNumber,
+               fileName_.c_str(), pixelBox.x1 - pixelBox.x0, pixelBox.y1 - pixelBox.y0);
     pixmap = fz_new_pixmap_with_bbox(context, pixmapColorSpace_, pixelBox, nullptr, keepAlpha_);
     if (keepAlpha_)
       fz_clear_pixmap(context, pixmap);

@@ -44,11 +44,13 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
     host_.SetRowProgress(row, 20);
     bool ok = false;
     std::wstring output;
+    RecognitionFailure failure;
     if (settings.merge) {
       const std::wstring page = PageFileName(prefix, row + 1, std::wstring(L".") + ExtensionOf(settings.outputType));
-      ok = !prefix.empty() && !merged.empty() && host_.PicFileSaveTo_BatchOcr(files[i], settings.outputType, page);
+      ok = !prefix.empty() && !merged.empty() &&
+           host_.PicFileSaveTo_BatchOcr(files[i], settings.outputType, page, failure);
     } else {
-      ok = host_.PicFileSaveTo(files[i], settings.outputType, output);
+      ok = host_.PicFileSaveTo(files[i], settings.outputType, output, failure);
       if (ok) host_.SetRowOutput(row, output);
     }
     std::wstring text;
@@ -59,6 +61,7 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
       text = host_.BatchText();
     } else {
       host_.SetRowProgress(row, kRowFailed);
+      host_.SetRowNote(row, FailureRowNote(failure.cause), FailureMessage(failure));
       LOG4CPLUS_INFO(Log(), ">>识别失败，路径：" << WideToUtf8(files[i]));
     }
     host_.SetRowText(row, text);

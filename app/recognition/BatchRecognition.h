@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/CardRecognition.h"
+#include "recognition/FailureMessages.h"
 #include "workflow/MainIni.h"
 #include "workflow/OutputTypes.h"
 #include "workflow/UsageCounts.h"
@@ -29,10 +30,14 @@ class IBatchRecognitionHost {
   virtual std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) = 0;
   // One picture on its own (PicFileSaveTo in batch mode): recognised, shown and
   // written beside it or in the custom folder; outputPath receives the file
-  // written (the Word output name for doc and docx).
-  virtual bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) = 0;
+  // written (the Word output name for doc and docx); failure its cause.
+  virtual bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                             RecognitionFailure& failure) = 0;
   // One picture of a merged batch: recognised, shown, its page written to pageFile.
-  virtual bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) = 0;
+  virtual bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                                      RecognitionFailure& failure) = 0;
+  // A failed row's short cause in place of "失败", and the whole sentence as its tool tip.
+  virtual void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) = 0;
   // The text of the last recognised picture, as the batch result view shows it.
   virtual std::wstring BatchText() = 0;
 };

@@ -18,6 +18,9 @@ const CauseTexts kCauseTexts[] = {
     {FailureCause::OutputFolder, L"文件夹“%s”不存在或无法写入，请换一个保存位置!", L"无法写入"},
     {FailureCause::DiskFull, L"磁盘空间不足，请清理磁盘后重试!", L"磁盘已满"},
     {FailureCause::NoText, L"图片上没有识别到文字，请重新选择图片!", L"没有文字"},
+    {FailureCause::UnsupportedName, kUnsupportedPicture, L"格式不支持"},
+    {FailureCause::UnsafeOutputPath, L"图片的路径中含有引号或控制字符，无法生成Word文档。请重命名图片或改存为TXT。",
+     L"路径含引号"},
 };
 
 const CauseTexts& TextsOf(FailureCause cause) {
@@ -35,9 +38,9 @@ std::wstring NumberList(const std::vector<int>& pages, size_t most) {
 
 }  // namespace
 
-FailureCause CauseOfRecognitionCode(int code, bool tempFolderFull) {
-  if (code == kServiceCode) return FailureCause::Service;
-  return tempFolderFull ? FailureCause::DiskFull : FailureCause::Picture;
+FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull) {
+  if (code == kServiceCode && pictureReadable) return FailureCause::Service;
+  return tempFolderFull && pictureReadable ? FailureCause::DiskFull : FailureCause::Picture;
 }
 
 FailureCause CauseOfOutputFailure(OutputFailure failure) {

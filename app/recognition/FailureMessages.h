@@ -13,17 +13,32 @@ enum class FailureCause {
   Service,       // no answer, or an answer that is no result
   OutputFolder,  // missing or not writable
   DiskFull,
-  NoText,        // the service found no text where a document needs some
+  NoText,            // the service found no text where a document needs some
+  UnsupportedName,   // the picture's name ends in none of the accepted endings: no output name
+  UnsafeOutputPath,  // Docwright takes the output path on its command line, where a quote
+                     // or a control character cannot travel
 };
 
-// The cause behind a recognition call's code (CPubData): 6 the service, any
-// other the picture. A picture that could not be prepared because the temp
-// folder is full is the disk's failure: tempFolderFull says so.
-FailureCause CauseOfRecognitionCode(int code, bool tempFolderFull);
+// A failure as the worker found it: its cause and, for the output folder, which one.
+struct RecognitionFailure {
+  FailureCause cause = FailureCause::Picture;
+  std::wstring folder;
+};
+
+inline constexpr wchar_t kUnsupportedPicture[] = L"格式不支持，请重新选择图片！";
+
+// The cause behind a recognition call's code (CPubData). Code 6 stands both
+// for no answer and for a service that refused the picture, so it is the
+// service's only when the picture itself can be read. A picture that could
+// not be prepared because the temp folder is full is the disk's failure.
+FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull);
 FailureCause CauseOfOutputFailure(OutputFailure failure);
 
 // The message box text; folder names the output folder for OutputFolder.
 std::wstring FailureMessage(FailureCause cause, const std::wstring& folder);
+inline std::wstring FailureMessage(const RecognitionFailure& failure) {
+  return FailureMessage(failure.cause, failure.folder);
+}
 // The few characters a list row shows in place of "失败".
 std::wstring FailureRowNote(FailureCause cause);
 

@@ -2,14 +2,30 @@
 // per OCR mode, "Count" records under the keys "1" to Count, each "date,input,output".
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 
-UINT ReadHistoryCount(const std::wstring& section, const std::wstring& iniPath);
-// Record `index` counted from 0 (key index + 1); "" when it is missing.
-std::wstring ReadHistoryEntry(const std::wstring& section, int index, const std::wstring& iniPath);
+// One mode's history section, read from the file once. The file is outside input: its
+// Count may promise billions of records, so only the records that exist are visited.
+class HistorySection {
+ public:
+  HistorySection(const std::wstring& section, const std::wstring& iniPath);
+
+  // "Count" as GetPrivateProfileInt reads it; 0 when missing.
+  UINT ReadHistoryCount() const { return count_; }
+  // Record `index` counted from 0 (key index + 1), cut to 511 characters; "" when missing.
+  std::wstring ReadHistoryEntry(UINT index) const;
+  // The indexes of the records that exist below Count, in key order.
+  std::vector<UINT> RecordIndexes() const;
+
+ private:
+  UINT count_ = 0;
+  std::map<UINT, std::wstring> records_;  // by key number, the first of duplicate keys
+};
 
 struct HistoryRecord {
   std::wstring date;

@@ -26,12 +26,16 @@ void CHistoryWnd::InitWindow() {
     ::PostQuitMessage(0);
     return;
   }
-  std::wstring section = OcrModeName(m_mode);
-  UINT count = ReadHistoryCount(section, m_iniPath);
-  for (UINT i = 0; i < count; ++i) {
-    if (auto record = SplitHistoryEntry(ReadHistoryEntry(section, static_cast<int>(i), m_iniPath)))
+  const HistorySection history(OcrModeName(m_mode), m_iniPath);
+  for (UINT index : history.RecordIndexes()) {
+    if (auto record = SplitHistoryEntry(history.ReadHistoryEntry(index)))
       AddHistoryRow(record->date, record->inputPath, record->outputPath);
   }
+  ShowEmptyNote();
+}
+
+void CHistoryWnd::ShowEmptyNote() {
+  if (DuiLib::CControlUI* note = m_pm.FindControl(L"history_empty")) note->SetVisible(!m_list || m_list->GetCount() == 0);
 }
 
 void CHistoryWnd::AddHistoryRow(const std::wstring& date, const std::wstring& inputPath,
@@ -82,6 +86,7 @@ bool CHistoryWnd::CleanIniHistoryFile() {
   swprintf(zero, 16, L"%d", 0);
   bool written = ::WritePrivateProfileStringW(OcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
   if (m_list) m_list->RemoveAll();
+  ShowEmptyNote();
   LogLine(">>OUT CleanIniHistoryFile...");
   return written;
 }

@@ -24,6 +24,8 @@ class CHistoryWnd : public CZrocrWindow {
 
  private:
   void AddHistoryRow(const std::wstring& date, const std::wstring& inputPath, const std::wstring& outputPath);
+  // The note "暂无转换记录" shows exactly while the list has no rows.
+  void ShowEmptyNote();
   void ShowInFileManager(const std::wstring& path);
   void OnInputFile(DuiLib::TNotifyUI& msg);
   void OnOutputFile(DuiLib::TNotifyUI& msg);

@@ -1,5 +1,7 @@
 #include "OcrPictureGeometry.h"
 
+#include <algorithm>
+
 double ZoomFactor(int step) {
   if (step < 0) step = 0;
   if (step >= kZoomStepCount) step = kZoomStepCount - 1;
@@ -30,4 +32,9 @@ bool PanAllowed(const RECT& proposed, int areaWidth, int areaHeight, int margin)
   return true;
 }
 
-int ResultRowHeight(int length) { return 30 + 25 * (length / 39); }
+int FittedRowHeight(int textHeight) {
+  // The space a one-line row leaves around its text (30 less a 14-pixel font's 18-pixel line).
+  constexpr int kRowMargin = 12;
+  constexpr int kOneLineRow = 30;
+  return std::max(kOneLineRow, textHeight + kRowMargin);
+}

@@ -18,5 +18,6 @@ RECT CenteredPictureRect(int shownWidth, int shownHeight, int areaWidth, int are
 // A pan keeps at least `margin` pixels of a picture larger than the area inside it;
 // a picture that fits does not pan at all.
 bool PanAllowed(const RECT& proposed, int areaWidth, int areaHeight, int margin);
-// Row height for a block text of `length` characters: 30, plus 25 per 39 characters.
-int ResultRowHeight(int length);
+// Height of a result row (96-DPI units) that holds text of the given height: one
+// line's row is 30 high, and each further line adds its own height, not more.
+int FittedRowHeight(int textHeight);

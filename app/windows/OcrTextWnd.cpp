@@ -17,6 +17,10 @@ constexpr DWORD kBlack = 0xFF000000;
 constexpr int kPanelWidth = 580;
 constexpr int kCopyBarHeight = 50;
 constexpr int kPanMargin = 50;
+// Rows listed at most: each is a control with its own layout, and a reply of 270,000
+// blocks would take the window for a minute. Blocks past it are still boxed on the
+// picture, and copied.
+constexpr size_t kLargestRowCount = 2000;
 
 int NumberOf(DuiLib::CControlUI* control) {
   return control ? static_cast<int>(std::wcstol(control->GetUserData().GetData(), nullptr, 10)) : 0;
@@ -173,6 +177,13 @@ void COcrTextWnd::ShowResult() {
   m_picture->Invalidate();
 }
 
+std::wstring COcrTextWnd::OneLine(const tagScShape& block) {
+  std::wstring text = AnsiToWide(block.text);
+  text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\n' || ch == L'\r'; }),
+             text.end());
+  return text;
+}
+
 void COcrTextWnd::FillList() {
   if (!m_list) return;
   m_list->RemoveAll();
@@ -180,10 +191,9 @@ void COcrTextWnd::FillList() {
   m_selectedEdit = nullptr;
   int number = 0;
   for (const tagScShape& block : m_picture->blocks) {
+    if (static_cast<size_t>(number) == kLargestRowCount) break;
     ++number;
-    std::wstring text = AnsiToWide(block.text);
-    text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\n' || ch == L'\r'; }),
-               text.end());
+    std::wstring text = OneLine(block);
     DuiLib::CDialogBuilder builder;
     DuiLib::CControlUI* row = builder.Create(L"Userlistitem.xml", nullptr, this, &m_pm);
     if (!row) continue;
@@ -194,10 +204,29 @@ void COcrTextWnd::FillList() {
       edit->SetUserData(std::to_wstring(number).c_str());
       edit->SetText(text.c_str());
     }
-    m_rowHeight = ResultRowHeight(static_cast<int>(text.size()));
-    std::wstring height = std::to_wstring(m_rowHeight);
-    row->SetAttribute(L"userdata", height.c_str());
-    row->SetAttribute(L"height", height.c_str());
+  }
+  FitRowHeights();
+}
+
+void COcrTextWnd::FitRowHeights() {
+  if (!m_list) return;
+  // A second pass when the heights changed: the list's scroll bar may have come
+  // or gone with them, and with it the rows' width.
+  for (int pass = 0; pass < 2; ++pass) {
+    m_pm.EnsureLayout();
+    bool changed = false;
+    for (int i = 0; i < m_list->GetCount(); ++i) {
+      auto* edit = RowEdit(i) ? static_cast<DuiLib::CRichEditUI*>(RowEdit(i)->GetInterface(L"RichEdit")) : nullptr;
+      if (!edit) continue;
+      DuiLib::CControlUI* row = m_list->GetItemAt(i);
+      m_rowHeight = FittedRowHeight(m_pm.GetDPIObj()->ScaleBack(edit->GetContentHeight()));
+      const std::wstring height = std::to_wstring(m_rowHeight);
+      row->SetUserData(height.c_str());
+      if (row->GetFixedHeight() == m_pm.GetDPIObj()->Scale(m_rowHeight)) continue;
+      row->SetAttribute(L"height", height.c_str());
+      changed = true;
+    }
+    if (!changed) break;
   }
 }
 
@@ -219,11 +248,23 @@ std::wstring COcrTextWnd::JoinedRowTexts() {
   for (int i = 0; m_list && i < m_list->GetCount(); ++i) {
     if (DuiLib::CControlUI* edit = RowEdit(i)) joined += edit->GetText().str() + L"\r\n";
   }
+  // The blocks past the listed rows, as they would have been listed.
+  if (m_picture)
+    for (size_t i = kLargestRowCount; i < m_picture->blocks.size(); ++i) joined += OneLine(m_picture->blocks[i]) + L"\r\n";
   return joined;
 }
 
 void COcrTextWnd::OnCopy(DuiLib::TNotifyUI&) {
   if (CopyTextToClipboard(JoinedRowTexts()) && m_host) ::PostMessageW(m_host->GetHostWindow(), WM_SHOW_COPIED_TOAST, 0, 0);
+}
+
+void COcrTextWnd::Notify(DuiLib::TNotifyUI& msg) {
+  const bool rowEdit = msg.pSender && msg.pSender->GetName() == L"EditData";
+  // Enter ends the editing of a row, whose text is one line of the block; a
+  // longer text wraps, and its row grows to hold it.
+  if (rowEdit && msg.sType == DUI_MSGTYPE_RETURN) m_pm.SetFocus(nullptr);
+  if (rowEdit && msg.sType == DUI_MSGTYPE_TEXTCHANGED) FitRowHeights();
+  CZrocrWindow::Notify(msg);
 }
 
 void COcrTextWnd::OnClick(DuiLib::TNotifyUI& msg) {
@@ -266,12 +307,21 @@ void COcrTextWnd::OnMouseMove() {
       m_picture->Invalidate();
     }
   }
-  if (m_copyButton) {
-    bool over = control == m_copyButton;
-    m_copyButton->SetAttribute(L"normalimage", over ? L"copytxt1.png" : L"copytxt.png");
-    m_copyButton->SetAttribute(L"textcolor", over ? L"#FF347AEB" : L"#FF000000");
-  }
+  ShowCopyButtonHot(control && control == m_copyButton);
   if (m_picture->selected) Colour(RowEdit(m_picture->selectedNumber - 1), kRed);
+}
+
+void COcrTextWnd::ShowCopyButtonHot(bool hot) {
+  if (!m_copyButton) return;
+  m_copyButton->SetAttribute(L"normalimage", hot ? L"copytxt1.png" : L"copytxt.png");
+  m_copyButton->SetAttribute(L"textcolor", hot ? L"#FF347AEB" : L"#FF000000");
+}
+
+void COcrTextWnd::ForgetHover() {
+  if (m_hoveredEdit) Colour(m_hoveredEdit, kBlack);
+  m_hoveredEdit = nullptr;
+  ShowCopyButtonHot(false);
+  if (m_picture && m_picture->selected) Colour(RowEdit(m_picture->selectedNumber - 1), kRed);
 }
 
 void COcrTextWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
@@ -332,6 +382,11 @@ LRESULT COcrTextWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
       {WM_OCR_PAN, &COcrTextWnd::OnPan},                  {WM_OCR_ZOOM_STEP, &COcrTextWnd::OnZoomStep},
       {WM_OCR_SET_ZOOM, &COcrTextWnd::OnSetZoom},
   };
+  if (uMsg == WM_DPICHANGED) {
+    // The main window hands its new scale over (FollowScale) and places this window again.
+    bHandled = FALSE;
+    return 0;
+  }
   auto handler = kMessages.find(uMsg);
   if (handler == kMessages.end()) return CZrocrWindow::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
   bHandled = TRUE;
@@ -347,6 +402,17 @@ LRESULT COcrTextWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
+    case WM_MOUSELEAVE: ForgetHover(); break;
+    case WM_KILLFOCUS:
+      // A click in another window ends the editing of a row.
+      m_pm.SetFocus(nullptr);
+      ForgetHover();
+      break;
+    case WM_SIZE: {
+      LRESULT result = CZrocrWindow::HandleMessage(uMsg, wParam, lParam);
+      FitRowHeights();
+      return result;
+    }
     case WM_SYSKEYUP:
       if (wParam == VK_MENU) m_altHeld = false;
       break;

@@ -1,6 +1,7 @@
 #include "workflow/MainIni.h"
 
 #include <array>
+#include <limits>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -62,9 +63,10 @@ bool CHistoryRecords::WriteIniHistoryFile(const std::wstring& section, const std
   }
   {
     std::lock_guard<std::mutex> lock(historyLock_);
-    // A count that is negative or not a number restarts the numbering.
+    // A count that is negative, not a number or at the end of the numbers restarts
+    // the numbering.
     int count = static_cast<int>(GetPrivateProfileIntW(section.c_str(), L"Count", 0, iniPath_.c_str()));
-    if (count < 0) count = 0;
+    if (count < 0 || count == std::numeric_limits<int>::max()) count = 0;
     const std::wstring next = std::to_wstring(count + 1);
     // The record goes in before the count that makes it visible, so a failed
     // write never leaves a count pointing at a missing record.

@@ -389,39 +389,11 @@ std::optional<std::wstring> Optional(Text text) {
     return std::wstring(text);
 }
 
-UINT ParseProfileInt(const std::wstring& value, INT defaultValue) {
-  if (value.empty()) return static_cast<UINT>(defaultValue);
-  size_t i = 0;
-  while (i < value.size() && IsBlank(value[i])) ++i;
-  bool negative = false;
-  if (i < value.size() && (value[i] == L'-' || value[i] == L'+')) negative = value[i++] == L'-';
-  int base = 10;
-  if (i + 1 < value.size() && value[i] == L'0' && (value[i + 1] == L'x' || value[i + 1] == L'X')) {
-    base = 16;
-    i += 2;
-  }
-  unsigned long long number = 0;
-  for (; i < value.size(); ++i) {
-    int digit;
-    wchar_t character = value[i];
-    if (character >= L'0' && character <= L'9')
-      digit = character - L'0';
-    else if (base == 16 && FoldCase(character) >= L'a' && FoldCase(character) <= L'f')
-      digit = FoldCase(character) - L'a' + 10;
-    else
-      break;
-    number = number * base + digit;
-    if (number > 0xFFFFFFFFull) number = 0xFFFFFFFFull;  // saturate rather than wrap
-  }
-  UINT result = static_cast<UINT>(number);
-  return negative ? static_cast<UINT>(0u - result) : result;
-}
-
 template <typename Text>
 UINT QueryInt(Text section, Text key, INT defaultValue, Text fileName) {
   if (!section || !key || !fileName) return static_cast<UINT>(defaultValue);
   auto value = LookUpValue(*Optional(fileName), *Optional(section), *Optional(key));
-  return ParseProfileInt(value.value_or(std::wstring()), defaultValue);
+  return ProfileIntFromText(value.value_or(std::wstring()), defaultValue);
 }
 
 template <typename Text, typename Char>
@@ -472,6 +444,34 @@ BOOL WriteSectionForm(Text section, Text text, Text fileName) {
 }
 
 }  // namespace
+
+UINT ProfileIntFromText(const std::wstring& value, INT defaultValue) {
+  if (value.empty()) return static_cast<UINT>(defaultValue);
+  size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == L'-' || value[i] == L'+')) negative = value[i++] == L'-';
+  int base = 10;
+  if (i + 1 < value.size() && value[i] == L'0' && (value[i + 1] == L'x' || value[i + 1] == L'X')) {
+    base = 16;
+    i += 2;
+  }
+  unsigned long long number = 0;
+  for (; i < value.size(); ++i) {
+    int digit;
+    wchar_t character = value[i];
+    if (character >= L'0' && character <= L'9')
+      digit = character - L'0';
+    else if (base == 16 && FoldCase(character) >= L'a' && FoldCase(character) <= L'f')
+      digit = FoldCase(character) - L'a' + 10;
+    else
+      break;
+    number = number * base + digit;
+    if (number > 0xFFFFFFFFull) number = 0xFFFFFFFFull;  // saturate rather than wrap
+  }
+  UINT result = static_cast<UINT>(number);
+  return negative ? static_cast<UINT>(0u - result) : result;
+}
 
 DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR defaultText, LPWSTR returned, DWORD size,
                                LPCWSTR fileName) {

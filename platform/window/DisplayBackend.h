@@ -32,12 +32,19 @@ class DisplayBackend {
                                      const std::wstring& title) = 0;
   virtual void DestroyNative(unsigned long native) = 0;
   virtual void ShowNative(unsigned long native, bool show, bool activate) = 0;
+  // Minimising: a window manager keeps an iconified window in its list and brings it
+  // back; without one nobody could, and the window is better left where it is.
+  virtual bool CanIconify() = 0;
+  virtual void IconifyNative(unsigned long native) = 0;
   virtual void MoveNative(unsigned long native, const RECT& rect) = 0;
   virtual void RaiseNative(unsigned long native, bool topmost) = 0;
   virtual void SetTitle(unsigned long native, const std::wstring& title) = 0;
   // The window manager keeps an owned window above its owner (0: no owner).
   virtual void SetOwner(unsigned long native, unsigned long ownerNative) = 0;
   virtual void SetInputFocus(unsigned long native) = 0;
+  // The native window the input method composes for, and the spot in it where the
+  // composition stands (0: none; keys then reach the windows as keys).
+  virtual void SetInputMethodTarget(unsigned long native, POINT spot) = 0;
   // Copies part of a picture to the native window.
   virtual void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) = 0;
   // The pixels the screen shows of a window, or null when it cannot tell.
@@ -45,6 +52,9 @@ class DisplayBackend {
 
   // The screen.
   virtual RECT ScreenRect() = 0;
+  // The part of the screen that windows may take: without the panels a window
+  // manager reserves, the whole screen without one.
+  virtual RECT WorkArea() = 0;
   virtual UINT Dpi() = 0;
   // The screen's pixels in a rectangle (screen coordinates), or null.
   virtual cairo_surface_t* GrabScreen(const RECT& area) = 0;

@@ -1,5 +1,6 @@
 // Device contexts, bitmaps, DIBs and blits over Cairo image surfaces.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -631,4 +632,23 @@ BOOL CopyRect(LPRECT out, const RECT* in) {
   if (!out || !in) return FALSE;
   *out = *in;
   return TRUE;
+}
+
+BOOL SaveBitmapImage(HBITMAP handle, const char* pngPath) {
+  auto* bitmap = FindBitmap(handle);
+  if (!bitmap || !pngPath) return FALSE;
+  cairo_surface_flush(bitmap->surface);
+  const int width = cairo_image_surface_get_width(bitmap->surface);
+  const int height = cairo_image_surface_get_height(bitmap->surface);
+  cairo_surface_t* upright = NewImage(width, height);
+  cairo_t* cr = cairo_create(upright);
+  ApplyBitmapOrientation(cr, bitmap);
+  cairo_set_source_surface(cr, bitmap->surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const bool written = cairo_surface_write_to_png(upright, pngPath) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(upright);
+  if (!written) std::remove(pngPath);
+  return written ? TRUE : FALSE;
 }

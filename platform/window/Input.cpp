@@ -229,7 +229,9 @@ void ForgetWindowInInputState(HWND hwnd) {
     if (trackedLeaveWindow == hwnd) trackedLeaveWindow = nullptr;
     if (trackedHoverWindow == hwnd) trackedHoverWindow = nullptr;
   }
+  ForgetInputContextOf(hwnd);
   ForgetFocusOf(hwnd);
+  InputMethodFocusChanged();
 }
 
 bool MoveSizeLoopActive() { return moveSize.active; }
@@ -305,6 +307,22 @@ void RouteKey(HWND hint, int virtualKey, bool down, wchar_t character) {
   if (down && (character == L'\r' || character == L'\b' || character == L'\t' || character == 0x1B))
     entry.character = character;
   PostInput(target, entry);
+}
+
+void RouteComposedText(const std::wstring& text) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target || !IsWindowEnabled(target) || !IsWindowEnabled(RootOf(target))) return;
+  for (wchar_t character : text) {
+    QueuedMessage entry;
+    entry.msg.hwnd = target;
+    entry.msg.message = WM_CHAR;
+    entry.msg.wParam = static_cast<WPARAM>(character);
+    entry.msg.lParam = 1;
+    entry.msg.time = TickNow();
+    entry.msg.pt = CachedCursorPosition();
+    PostInput(target, entry);
+  }
 }
 
 bool TranslateRawMouse(QueuedMessage& entry) {

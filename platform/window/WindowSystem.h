@@ -59,6 +59,9 @@ struct Window {
   bool destroying = false;
   bool minimized = false;
   bool maximized = false;
+  // Hidden because its owner was minimised: it comes back with the owner.
+  bool hiddenWithOwner = false;
+  HWND activeBeforeMinimized = nullptr;  // of its family, given the input back on restore
   RECT restoreRect;
   bool acceptFiles = false;
   // Painting: top-level windows keep their picture; children draw into it.
@@ -196,8 +199,14 @@ void RunMoveSizeLoop(HWND hwnd, int hitTest, POINT start);
 // deepest window under the point (topLevel when known), or the focus window.
 void RouteMouse(HWND topLevel, POINT screen, UINT message, SHORT wheelDelta);
 void RouteKey(HWND hint, int virtualKey, bool down, wchar_t character);
+// Text an input method composed: one WM_CHAR a character to the focus window.
+void RouteComposedText(const std::wstring& text);
 void SetPointerNative(unsigned long native);
 void OffsetRectBy(RECT& r, LONG dx, LONG dy);
+// The input method composes for the focus window when it has a context: told after
+// every change of focus or context.
+void InputMethodFocusChanged();
+void ForgetInputContextOf(HWND hwnd);
 // The X server moved the input focus to another client.
 void FocusLostToOtherClient();
 void ForgetFocusOf(HWND hwnd);

@@ -31,14 +31,18 @@ class X11Backend : public DisplayBackend {
                              const std::wstring& title) override;
   void DestroyNative(unsigned long native) override;
   void ShowNative(unsigned long native, bool show, bool activate) override;
+  bool CanIconify() override;
+  void IconifyNative(unsigned long native) override;
   void MoveNative(unsigned long native, const RECT& rect) override;
   void RaiseNative(unsigned long native, bool topmost) override;
   void SetTitle(unsigned long native, const std::wstring& title) override;
   void SetOwner(unsigned long native, unsigned long ownerNative) override;
   void SetInputFocus(unsigned long native) override;
+  void SetInputMethodTarget(unsigned long native, POINT spot) override;
   void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
   cairo_surface_t* ReadNativePixels(unsigned long native, int width, int height) override;
   RECT ScreenRect() override;
+  RECT WorkArea() override;
   UINT Dpi() override;
   cairo_surface_t* GrabScreen(const RECT& area) override;
   std::vector<ForeignWindow> StackedWindows() override;
@@ -66,6 +70,15 @@ class X11Backend : public DisplayBackend {
   void HandleButton(const XButtonEvent& event, bool press);
   void HandleKey(XKeyEvent& event, bool press);
   void HandleConfigure(const XConfigureEvent& event);
+  void HandleMap(const XMapEvent& event);
+  void HandleUnmap(const XUnmapEvent& event);
+  bool WindowManagerRuns();
+  // The first 32-bit items of a window's property; empty when it is not set.
+  std::vector<long> Cardinals(::Window window, const char* name, long count);
+  bool IsIconicOnServer(::Window native);
+  void NoteStateRequest(::Window native);
+  // Asks a window manager to keep the window above the others, or no longer.
+  void AskForAbove(::Window native, bool above);
   void HandleExpose(const XExposeEvent& event);
   void HandleFocusOut(::Window from);
   void HandleClientMessage(const XClientMessageEvent& event);
@@ -75,6 +88,23 @@ class X11Backend : public DisplayBackend {
   void SendDndMessage(::Window to, Atom type, long l1, long l2, long l3, long l4);
   cairo_surface_t* ReadImage(::Window drawable, int x, int y, int width, int height);
   UINT ReadXftDpi();
+  void Wake();
+
+  // The input method (XIM), in X11InputMethod.cpp. Every call into it is made on the
+  // event thread (the constructor's first opening aside, before that thread runs):
+  // Xlib waits for the input method's answers by reading events, which only that
+  // thread does.
+  struct InputMethodTarget {
+    unsigned long native = 0;
+    POINT spot{};
+  };
+  void OpenInputMethod();
+  void ForgetInputMethod();
+  void ApplyInputMethodTarget();
+  // A key event that carries text the input method composed.
+  bool TakeComposedText(XKeyEvent& event);
+  static void InputMethodAppeared(Display* display, XPointer backend, XPointer);
+  static void InputMethodGone(XIM inputMethod, XPointer backend, XPointer);
 
   Display* display_;
   ::Window root_;
@@ -95,10 +125,25 @@ class X11Backend : public DisplayBackend {
     std::deque<RECT> places;
   };
   std::map<::Window, GeometryRequests> geometryRequests_;
+  // The request number of each window's latest map, withdraw or iconify: a map or
+  // unmap the server reports from before it was made by the program, not by a window
+  // manager acting for the user.
+  std::map<::Window, unsigned long> stateRequests_;
+  // Windows kept above the others. A window manager forgets that when a window is
+  // withdrawn, and may do so after the window was mapped again: each map asks anew.
+  std::set<::Window> topmost_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   int wakePipe_[2] = {-1, -1};
+  InputMethodTarget wantedInputTarget_;          // guarded by mutex_
+  std::vector<::Window> windowsWithoutInput_;    // destroyed, guarded by mutex_
+  XIM inputMethod_ = nullptr;                    // event thread only, as the rest
+  XIMStyle inputStyle_ = 0;
+  XFontSet inputFontSet_ = nullptr;
+  std::map<::Window, XIC> inputContexts_;
+  InputMethodTarget appliedInputTarget_;
+  bool inputMethodGone_ = false;  // its server ended: wait for the next
   std::thread eventThread_;
 };
 

@@ -76,18 +76,24 @@ void ReleaseModifiersNotHeld(unsigned int state) {
 void X11Backend::EventLoop() {
   int fd = ConnectionNumber(display_);
   for (;;) {
-    std::vector<XEvent> events;
+    ApplyInputMethodTarget();
+    // One event at a time: the input method puts the keys it hands back at the head
+    // of the queue, and they must come before the next key read.
+    XEvent event;
     XLockDisplay(display_);
-    while (XPending(display_)) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      events.push_back(event);
-    }
+    const bool pending = XPending(display_) > 0;
+    if (pending) XNextEvent(display_, &event);
     XUnlockDisplay(display_);
-    for (auto& event : events) Handle(event);
-    if (!events.empty()) continue;
+    if (pending) {
+      if (!XFilterEvent(&event, None)) Handle(event);
+      continue;
+    }
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     poll(fds, wakePipe_[0] >= 0 ? 2 : 1, 100);
+    char drained[64];
+    if (wakePipe_[0] >= 0)
+      while (read(wakePipe_[0], drained, sizeof drained) > 0) {
+      }
   }
 }
 
@@ -105,7 +111,9 @@ void X11Backend::Handle(XEvent& event) {
     case LeaveNotify:
       if (event.xcrossing.mode == NotifyNormal) PointerLeftWindows();
       break;
-    case KeyPress: HandleKey(event.xkey, true); break;
+    case KeyPress:
+      if (!TakeComposedText(event.xkey)) HandleKey(event.xkey, true);
+      break;
     case KeyRelease: HandleKey(event.xkey, false); break;
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
@@ -114,21 +122,8 @@ void X11Backend::Handle(XEvent& event) {
       break;
     case ConfigureNotify: HandleConfigure(event.xconfigure); break;
     case Expose: HandleExpose(event.xexpose); break;
-    case MapNotify: {
-      bool focus;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        mapped_.insert(event.xmap.window);
-        focus = focusWhenMapped_.erase(event.xmap.window) > 0;
-      }
-      if (focus) SetInputFocus(event.xmap.window);
-      break;
-    }
-    case UnmapNotify: {
-      std::lock_guard<std::mutex> lock(mutex_);
-      mapped_.erase(event.xunmap.window);
-      break;
-    }
+    case MapNotify: HandleMap(event.xmap); break;
+    case UnmapNotify: HandleUnmap(event.xunmap); break;
     case ReparentNotify: {
       std::lock_guard<std::mutex> lock(mutex_);
       if (event.xreparent.parent == root_)
@@ -255,6 +250,46 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   // The window's count of moves goes along: a move the program makes before this
   // report is applied supersedes it.
   PostMessageW(hwnd, kServerGeometryMessage, ServerGeometryPosition(moves, x, y), MAKELPARAM(width, height));
+}
+
+void X11Backend::HandleMap(const XMapEvent& event) {
+  bool focus, beforeLatestRequest, topmost;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mapped_.insert(event.window);
+    focus = focusWhenMapped_.erase(event.window) > 0;
+    topmost = topmost_.count(event.window) > 0;
+    auto request = stateRequests_.find(event.window);
+    beforeLatestRequest = request != stateRequests_.end() && event.serial < request->second;
+  }
+  if (topmost) {
+    XLockDisplay(display_);
+    AskForAbove(event.window, true);
+    XRaiseWindow(display_, event.window);
+    XFlush(display_);
+    XUnlockDisplay(display_);
+  }
+  if (focus) SetInputFocus(event.window);
+  // A minimised window that the window manager maps again was restored by the user
+  // (a task bar, a pager, an activation request): the window hears it as from the
+  // system menu, and brings back what it owns.
+  HWND hwnd = HwndOf(event.window);
+  if (hwnd && !beforeLatestRequest && IsIconic(hwnd)) PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void X11Backend::HandleUnmap(const XUnmapEvent& event) {
+  bool beforeLatestRequest;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mapped_.erase(event.window);
+    auto request = stateRequests_.find(event.window);
+    beforeLatestRequest = request != stateRequests_.end() && event.serial < request->second;
+  }
+  HWND hwnd = HwndOf(event.window);
+  if (!hwnd || beforeLatestRequest || IsIconic(hwnd) || !IsWindowVisible(hwnd) || !IsIconicOnServer(event.window)) return;
+  // The window manager iconified a shown window for the user: the family it belongs
+  // to is minimised as a whole, through its first owner.
+  PostMessageW(GetAncestor(hwnd, GA_ROOTOWNER), WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
 void X11Backend::HandleExpose(const XExposeEvent& event) {

@@ -59,6 +59,25 @@ bool ParseJson(const std::string& text, Json::Value& value) {
   }
 }
 
+// The product's copyright notice as the service gives it: paragraphs ended by a
+// carriage return, as the notice window splits and measures them.
+constexpr char kCopyrightNotice[] =
+    "本软件（VelmoraOCR文字识别，包括程序、界面、图标、帮助文档及其后续更新）的著作权及其他知识产权归开发者所有，"
+    "受《中华人民共和国著作权法》及相关国际条约的保护。\r"
+    "您可以在自己的计算机上安装和使用本软件，用于识别您有权处理的图片、屏幕截图和PDF文件中的文字，"
+    "以及身份证、银行卡、名片、票据和发票等证件票据上的信息。\r"
+    "未经开发者书面许可，任何单位和个人不得复制、修改、出租、出借、转售或以其他方式传播本软件的全部或部分内容，"
+    "也不得对本软件进行反向工程、反向编译或反汇编，法律明确允许的情形除外。\r"
+    "文字识别需要连接识别服务：您提交的图片或页面只用于完成本次识别，识别结果保存在您自己的计算机上。\r"
+    "本软件在退出时上传各项功能的使用次数，用于改进产品；上传的内容不包含您的文件和个人信息。\r"
+    "识别结果可能与原文存在差异，请在使用前核对。对因使用识别结果而造成的任何直接或间接损失，"
+    "开发者在法律允许的范围内不承担责任。\r"
+    "本软件使用的第三方组件，其版权归各自的权利人所有，并按各自的许可条款使用。\r"
+    "本软件的更新通过菜单中的“检查更新”提供；安装更新即表示您同意更新版本所附的声明。\r"
+    "使用本软件即表示您已阅读并同意上述条款。如有疑问，请通过菜单中的“帮助中心”或客服与我们联系。\r"
+    "\r"
+    "版权所有 © 2026 VelmoraOCR 保留一切权利。";
+
 Json::Value UpdateReply(const ServerState& state) {
   Json::Value reply;
   reply["code"] = 200;
@@ -69,7 +88,7 @@ Json::Value UpdateReply(const ServerState& state) {
   if (qq != "-") settings["qq_url"] = qq;
   if (afterSales != "-") settings["sold_qq_url"] = afterSales;
   settings["website"] = "https://www.example.com/ocr";
-  settings["copyright"] = "版权所有 © 示例公司";
+  settings["copyright"] = kCopyrightNotice;
   settings["helpsite"] = "https://help.example.com/ocr";
   reply["data"]["settings"] = settings;
 

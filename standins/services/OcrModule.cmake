@@ -10,4 +10,4 @@ target_sources(zrocr-services PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OcrModulePreparation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OcrModuleProtocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OcrModulePunctuation.cpp)
-target_link_libraries(zrocr-services PRIVATE PkgConfig::TESSERACT PkgConfig::LIBCRYPTO)
+target_link_libraries(zrocr-services PRIVATE PkgConfig::TESSERACT PkgConfig::LIBCRYPTO zrpicturebounds)

@@ -3,6 +3,7 @@
 #include "OcrModuleLayout.h"
 #include "OcrModulePreparation.h"
 #include "OcrModulePunctuation.h"
+#include "common/PictureBounds.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -43,6 +44,9 @@ using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 // Tesseract reads 1, 8 and 32 bits per pixel; transparency is laid on white so that text
 // drawn on a transparent background stays visible.
 PixPtr DecodePicture(const std::string& bytes) {
+  // A caller may send any size in a few bytes: the header decides before leptonica does.
+  auto header = picture_bounds::ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (!header || !picture_bounds::FitsDecodeBudget(header->width, header->height)) return nullptr;
   PixPtr pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
   if (!pix) return nullptr;
   if (pixGetColormap(pix.get())) pix.reset(pixRemoveColormap(pix.get(), REMOVE_CMAP_BASED_ON_SRC));

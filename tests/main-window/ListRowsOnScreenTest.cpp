@@ -37,7 +37,10 @@ TEST(ListRowsOnScreen, MergedBatchShowsEachPictureOnceWithItsResult) {
 
   EXPECT_EQ(result.facts.at("rows"), "3");  // the picture offered twice has one row
   EXPECT_EQ(result.facts.at("ended"), "1");
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 失败", "2 100%"}));
+  // The broken picture's row says why it failed.
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 图片无法读取", "2 100%"}));
+  EXPECT_EQ(result.facts.at("selected"), "2");  // the last picture recognised, whose text shows
+  EXPECT_EQ(result.facts.at("agrees"), "1");
   // One document named after the first picture, on every row, UTF-8.
   EXPECT_EQ(result.facts.at("output"), scratch / "first.txt");
   const std::string merged = ReadFile(scratch / "first.txt");
@@ -77,6 +80,8 @@ TEST(ListRowsOnScreen, CardRowsShowProgressAndTheSelectedCard) {
   EXPECT_EQ(result.facts.at("rows"), "2");
   EXPECT_EQ(result.facts.at("ended"), "1");
   EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 100%"}));
+  EXPECT_EQ(result.facts.at("selected"), "1");
+  EXPECT_EQ(result.facts.at("agrees"), "1");
   EXPECT_EQ(result.facts.at("output"), scratch / "card one.txt");
   EXPECT_EQ(result.facts.at("text"), "银行卡号:6222 0000 1111 2222");
   EXPECT_EQ(result.facts.at("usage"), "2");

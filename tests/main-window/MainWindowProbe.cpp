@@ -70,6 +70,23 @@ int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const s
   for (int row = 0; row < rows->GetCount(); ++row)
     std::printf("row %d %s\n", row, WideToUtf8(window.RowText(list, row, L"progress_text")).c_str());
   std::printf("output %s\n", WideToUtf8(window.RowControl(list, 0, L"btn_openfile")->GetUserData().GetData()).c_str());
+  // The row marked after the run and the text on show belong to the same picture.
+  // (The view ends its lines as it likes, and keeps no line break after the last.)
+  auto lines = [](const std::wstring& text) {
+    std::wstring joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+      joined += text[i] == L'\r' ? L'\n' : text[i];
+    }
+    while (!joined.empty() && joined.back() == L'\n') joined.pop_back();
+    return joined;
+  };
+  const int selected = rows->GetCurSel();
+  DuiLib::CControlUI* selectedText = window.RowControl(list, selected, L"progress_text");
+  const std::wstring rowText = selectedText ? lines(selectedText->GetUserData().GetData()) : L"";
+  std::printf("selected %d\n", selected);
+  std::printf("agrees %d\n",
+              !rowText.empty() && lines(window.TextOf(cards ? L"Invoice_ocrtext" : L"Batch_ocrtext")) == rowText ? 1 : 0);
   rows->SelectItem(0);
   const std::wstring shown = window.TextOf(cards ? L"Invoice_ocrtext" : L"Batch_ocrtext");
   std::printf("text %s\n", WideToUtf8(shown.substr(0, shown.find(L'\r'))).c_str());

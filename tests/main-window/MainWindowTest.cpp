@@ -2,9 +2,13 @@
 // table and its updater start, driven by notifications and sent messages.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "PictureBomb.h"
 #include "ScrCaptureWnd.h"
 #include "TestWindow.h"
 
@@ -148,6 +152,35 @@ TEST_F(MainWindow, DropsInSingleImageModeByKind) {
   EXPECT_EQ(window->boxes.size(), 3u);
 }
 
+// A picture bomb chosen or dropped is refused from its header with its size, in the
+// single-image mode and in the picture lists, and nothing of it is shown or listed.
+TEST_F(MainWindow, PicturesTooLargeToDecodeAreRefusedWithTheirSize) {
+  char folder[] = "/tmp/zrocr-bomb-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string bomb = std::string(folder) + "/bomb.png";
+  ASSERT_TRUE(test_support::WritePngBomb(bomb, 65535, 65535));
+  const std::wstring told = L"图片尺寸过大（65535 x 65535），请重新选择图片！";
+
+  window->Click(L"btn_solaocr");
+  const int startPage = window->pages()->GetCurSel();
+  const std::wstring widePath = Utf8ToWide(bomb);
+  Send(WM_ADD_FILE, reinterpret_cast<WPARAM>(widePath.c_str()));
+  Drop({bomb});
+  ASSERT_EQ(window->boxes.size(), 2u);
+  EXPECT_EQ(window->boxes[0].text, told);
+  EXPECT_EQ(window->boxes[1].text, told);
+  EXPECT_EQ(window->pages()->GetCurSel(), startPage);
+
+  window->Click(L"backmainwnd");
+  window->Click(L"btn_batchocr");
+  const int batchPage = window->pages()->GetCurSel();
+  Drop({bomb});
+  ASSERT_EQ(window->boxes.size(), 3u);
+  EXPECT_EQ(window->boxes[2].text, told);
+  EXPECT_EQ(window->pages()->GetCurSel(), batchPage);  // no list page: nothing was listed
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(MainWindow, DropsAreIgnoredOnTheHomePageAndInCaptureMode) {
   Drop({"/nowhere/a.gif"});
   window->Click(L"btn_captureocr");
@@ -186,6 +219,10 @@ TEST_F(MainWindow, CardKindChoiceKeepsOrClearsTheList) {
   window->Click(L"btn_taxi");
   EXPECT_EQ(window->cardKind(), 13);
   EXPECT_EQ(window->pages()->GetCurSel(), 6);
+  // The chosen kind is named beside the output options and marked among the kinds.
+  EXPECT_TRUE(window->Visible(L"HorCardKind"));
+  EXPECT_EQ(window->TextOf(L"text_cardkind"), L"出租车票");
+  EXPECT_NE(window->Find(L"btn_taxi")->GetBorderColor(), window->Find(L"btn_bankcard")->GetBorderColor());
   EXPECT_TRUE(static_cast<DuiLib::COptionUI*>(window->Find(L"opt_txt"))->IsSelected());
   EXPECT_FALSE(window->Visible(L"opt_docx"));
 
@@ -196,6 +233,16 @@ TEST_F(MainWindow, CardKindChoiceKeepsOrClearsTheList) {
   EXPECT_EQ(window->pages()->GetCurSel(), 3);
 
   window->Click(L"btn_taxi");  // the same kind with pictures listed: back to the list
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  window->Click(L"opt_invoiceocr");  // the card tab again: back to the kinds, the list kept
+  EXPECT_EQ(window->pages()->GetCurSel(), 3);
+  EXPECT_FALSE(window->Visible(L"HorCardKind"));
+  window->Click(L"btn_taxi");
+  EXPECT_EQ(window->pages()->GetCurSel(), 8);
+  EXPECT_TRUE(window->Visible(L"HorCardKind"));
+  window->Click(L"opt_batchocr");
+  EXPECT_FALSE(window->Visible(L"HorCardKind"));
+  window->Click(L"opt_invoiceocr");
   EXPECT_EQ(window->pages()->GetCurSel(), 8);
   window->Click(L"backmainwnd");
   window->Click(L"btn_invoice");  // another kind starts an empty list

@@ -167,7 +167,7 @@ TEST_F(ResultTools, WordOutputOfAPathWithAQuoteSaysWhy) {
   AddPicture(Picture("say \"cheese\".png"));
   window->Click(L"btn_startocr");
   ASSERT_TRUE(window->PumpUntil([&] { return !window->boxes.empty() && window->IsModeIdle(0); }));
-  EXPECT_EQ(window->boxes[0].text, kWordWriterPathRefused);
+  EXPECT_EQ(window->boxes[0].text, FailureMessage(FailureCause::UnsafeOutputPath, L""));
   EXPECT_EQ(window->UsageCount("FSola"), 0);
 }
 

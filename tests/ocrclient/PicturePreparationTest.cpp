@@ -5,6 +5,8 @@
 #include "ReplyReading.h"
 #include "RequestEncoding.h"
 #include "ScribonHarness.h"
+#include "PictureBomb.h"
+#include "common/PictureBounds.h"
 #include "ocrclient/PubData.h"
 #include "platform/codepage.h"
 
@@ -12,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 using namespace scribon_test;
 namespace fs = std::filesystem;
@@ -298,3 +302,91 @@ TEST(TextBlock, DefaultsAndCopies) {
 }
 
 }  // namespace
+
+// Pictures whose header announces more pixels than can be decoded: a PNG of one-bit grey
+// made of a few hundred kilobytes of zlib zeros, and a GIF whose one frame claims far more
+// than its screen. Nothing of them is decoded, nothing is sent, no file is left.
+TEST_F(PicturePreparation, PictureBombsAreRefusedFromTheirHeader) {
+  struct Bomb {
+    std::string name;
+    int width, height;
+  };
+  const Bomb kBombs[] = {{"bomb_30000.png", 30000, 30000}, {"bomb_65535.png", 65535, 65535}};
+  std::vector<std::string> files;
+  for (const Bomb& bomb : kBombs) {
+    files.push_back(pictures_ / bomb.name);
+    ASSERT_TRUE(test_support::WritePngBomb(files.back(), bomb.width, bomb.height));
+  }
+  // Screen 1 x 1, one frame of 60000 x 60000 without pixel data.
+  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                               0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+  files.push_back(pictures_ / "frame_beyond_screen.gif");
+  std::ofstream(files.back(), std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+
+  const std::wstring kTold[] = {L"图片尺寸过大（30000 x 30000）", L"图片尺寸过大（65535 x 65535）",
+                                L"图片尺寸过大（60000 x 60000）"};
+  PubData::CPubData data;
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(picture_bounds::TooLargeReason(files[i]), kTold[i]);
+    std::wstring path = Utf8ToWide(files[i]);
+    int width = -1, height = -1;
+    EXPECT_FALSE(data.GetPic_Width_Height(path, width, height));
+    EXPECT_EQ(width, -1);
+    EXPECT_FALSE(data.GetOcrPic_Width_Height(path, width, height));
+    EXPECT_TRUE(data.LargePicToMin(path).empty());
+    EXPECT_TRUE(data.Bmp2Jpg(path).empty());
+    EXPECT_TRUE(scribon::PrepareUploadImage(path.c_str()).empty());
+  }
+  EXPECT_TRUE(FilesLeft().empty());
+}
+
+// A JPEG is decoded by libjpeg at 1/2, 1/4 or 1/8 of its size, as far as the caller's
+// target allows and the budget demands; other formats only whole or not at all.
+TEST(PictureBounds, LoadFlagsReduceJpegsForTheNeededSideAndTheBudget) {
+  struct FlagCase {
+    FREE_IMAGE_FORMAT format;
+    int width, height, neededSide;
+    std::optional<int> requestedSide;  // the JPEG size asked of FreeImage; 0: whole
+  };
+  const FlagCase kCases[] = {
+      {FIF_PNG, 9000, 8000, 0, 0},          {FIF_PNG, 30000, 30000, 1, std::nullopt},
+      {FIF_JPEG, 9000, 8000, 8192, 0},      {FIF_JPEG, 9000, 8000, 1500, 2250},  // 1/4: 2250 x 2000
+      {FIF_JPEG, 1400, 900, 1500, 0},       {FIF_JPEG, 20000, 20000, 0, 10000},  // the budget asks 1/2
+      {FIF_JPEG, 65500, 65500, 0, 8187},    {FIF_JPEG, 65500, 65500, 1, 8187},
+      {FIF_JPEG, 65500, 1, 0, 0},           {FIF_GIF, 0, 10, 0, std::nullopt},
+  };
+  for (const FlagCase& row : kCases) {
+    SCOPED_TRACE(std::to_string(row.format) + ": " + std::to_string(row.width) + " x " + std::to_string(row.height) +
+                 " for " + std::to_string(row.neededSide));
+    std::optional<int> flags =
+        picture_bounds::BoundedLoadFlags({int(row.format), row.width, row.height}, row.neededSide);
+    ASSERT_EQ(flags.has_value(), row.requestedSide.has_value());
+    if (flags) {
+      EXPECT_EQ(*flags >> 16, *row.requestedSide);
+    }
+  }
+}
+
+TEST_F(PicturePreparation, LargeJpegsAreDecodedReducedAndKeepTheirSize) {
+  std::string file = pictures_ / "wide.jpg";
+  FIBITMAP* grey = FreeImage_Allocate(6000, 4000, 8);
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, grey, file.c_str(), 0));
+  FreeImage_Unload(grey);
+  std::wstring path = Utf8ToWide(file);
+
+  scribon::LoadedPicture preview = scribon::LoadPicture(path.c_str(), &scribon::PreviewTargetSize);
+  ASSERT_TRUE(preview.bitmap);
+  EXPECT_EQ(FreeImage_GetWidth(preview.bitmap.get()), 1500u);  // 1/4, still the preview's 1500
+  EXPECT_EQ(preview.size.width, 6000);
+  EXPECT_EQ(preview.size.height, 4000);
+
+  PubData::CPubData data;
+  int width = 0, height = 0;
+  EXPECT_TRUE(data.GetPic_Width_Height(path, width, height));
+  EXPECT_EQ(width, 6000);
+  EXPECT_EQ(height, 4000);
+  std::wstring smaller = data.LargePicToMin(path);
+  EXPECT_EQ(SizeOf(smaller).width, 1500);
+  EXPECT_EQ(SizeOf(smaller).height, 1000);
+}

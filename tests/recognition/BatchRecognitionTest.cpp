@@ -33,12 +33,14 @@ class NamedPicturesHost : public IBatchRecognitionHost {
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override {
     return TextOutputBeside(source, outputType);
   }
-  bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath) override {
+  bool PicFileSaveTo(const std::wstring& picture, int outputType, std::wstring& outputPath,
+                     RecognitionFailure& failure) override {
     outputPath = TextOutputBeside(picture, outputType);
-    return Recognise(picture) && outputType == OUT_TXT && Write(outputPath, WideToUtf8(text_));
+    return Recognise(picture, failure) && outputType == OUT_TXT && Write(outputPath, WideToUtf8(text_));
   }
-  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile) override {
-    if (!Recognise(picture)) return false;
+  bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
+                              RecognitionFailure& failure) override {
+    if (!Recognise(picture, failure)) return false;
     if (outputType == OUT_TXT) return Write(pageFile, WideToAnsi(text_));
     tagScShape block;
     block.text = WideToAnsi(text_);
@@ -52,16 +54,22 @@ class NamedPicturesHost : public IBatchRecognitionHost {
     return writer_.SendBlocks({block}, 794, request);
   }
   std::wstring BatchText() override { return text_; }
+  void SetRowNote(int row, const std::wstring& note, const std::wstring&) override { notes[row] = note; }
 
   bool keepLayout = false;
+  std::map<int, std::wstring> notes;
   std::vector<bool> busyChanges;
   std::map<int, std::vector<int>> progress;
   std::map<int, std::wstring> outputs;
   std::map<int, std::wstring> texts;
 
  private:
-  bool Recognise(const std::wstring& picture) {
-    if (picture.find(L"fail") != std::wstring::npos) return false;
+  // A name holding "fail" finds the service gone.
+  bool Recognise(const std::wstring& picture, RecognitionFailure& failure) {
+    if (picture.find(L"fail") != std::wstring::npos) {
+      failure.cause = FailureCause::Service;
+      return false;
+    }
     text_ = L"识别 " + picture.substr(picture.rfind(L'/') + 1) + L"\r\n";
     return true;
   }
@@ -131,6 +139,7 @@ TEST_F(BatchRecognitionTest, MergedOutputIsOneDocumentNamedAfterTheFirstPicture)
 
     EXPECT_EQ(host.progress[0], (std::vector<int>{20, 100}));
     EXPECT_EQ(host.progress[1], (std::vector<int>{20, kRowFailed}));
+    EXPECT_EQ(host.notes, (std::map<int, std::wstring>{{1, L"服务无法连接"}})) << "the failed row says why";
     EXPECT_EQ(host.texts[1], L"");
     EXPECT_EQ(host.texts[2], L"识别 third.jpeg\r\n");
     for (int row = 0; row < 3; ++row) EXPECT_EQ(host.outputs[row], WideFromUtf8(merged));

@@ -13,10 +13,12 @@ TEST(FailureMessages, EachCauseHasItsOwnSentence) {
     const wchar_t* message;
   };
   const Case cases[] = {
-      {"picture not preparable", CauseOfRecognitionCode(1, false), L"图片无法读取，请重新选择图片!"},
-      {"picture file unreadable", CauseOfRecognitionCode(3, false), L"图片无法读取，请重新选择图片!"},
-      {"temp folder full", CauseOfRecognitionCode(1, true), L"磁盘空间不足，请清理磁盘后重试!"},
-      {"no answer from the service", CauseOfRecognitionCode(6, false), L"无法连接识别服务，请检查网络后重试!"},
+      {"picture not preparable", CauseOfRecognitionCode(1, true, false), L"图片无法读取，请重新选择图片!"},
+      {"picture file unreadable", CauseOfRecognitionCode(3, false, false), L"图片无法读取，请重新选择图片!"},
+      {"temp folder full", CauseOfRecognitionCode(1, true, true), L"磁盘空间不足，请清理磁盘后重试!"},
+      {"no answer from the service", CauseOfRecognitionCode(6, true, false), L"无法连接识别服务，请检查网络后重试!"},
+      {"the service refused what is no picture", CauseOfRecognitionCode(6, false, false),
+       L"图片无法读取，请重新选择图片!"},
       {"folder refused", CauseOfOutputFailure(OutputFailure::FolderNotWritable),
        L"文件夹“/out/报告”不存在或无法写入，请换一个保存位置!"},
       {"disk full", CauseOfOutputFailure(OutputFailure::DiskFull), L"磁盘空间不足，请清理磁盘后重试!"},

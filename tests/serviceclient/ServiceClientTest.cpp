@@ -66,7 +66,7 @@ TEST_F(ServiceClientTest, GetSettingFillsTheRecordFromTheReply) {
   EXPECT_EQ(results["hasUpdate"], "1");
   EXPECT_EQ(results["ver"], "20261217");
   EXPECT_EQ(results["iszip"], "1");
-  EXPECT_EQ(results["copyright"], "版权所有 © 示例公司");
+  EXPECT_NE(results["copyright"].find("保留一切权利"), std::string::npos) << results["copyright"];
   EXPECT_EQ(results["message"], "成功");
 
   // The last update check is the one made above, with every value in place.

@@ -161,6 +161,16 @@ TEST_P(Gallery, EveryMessageWindowFits) {
                   L"使用本软件即表示您同意上述条款。");
   });
   ShowMessage(L"UpGrade", L"", L"", L"", L"", "helm-upgrade", notes);
+  // Eight lines of notes, expanded by "更多……": they scroll inside their box, and
+  // nothing of them shows below it or outside the window.
+  ShowMessage(L"UpGrade", L"", L"", L"", L"", "helm-upgrade-notes", [&](DuiLib::CPaintManagerUI& manager) {
+    notes(manager);
+    manager.FindControl(L"UpDateText")
+        ->SetText(L"1. 识别速度提升，大图也能很快出结果\r2. 修正表格导出时列宽不对的问题\r3. 新增英文界面\r"
+                  L"4. 截图识别支持多显示器\r5. 批量识别可以暂停和继续\r6. PDF识别保留原有的段落\r"
+                  L"7. 历史记录可以按模式查看\r8. 修正高分屏下按钮模糊的问题");
+    helmtest::Click(manager, L"More");
+  });
   ShowMessage(L"UpGrade", L"", L"", L"", L"", "helm-upgrade-failed", [&](DuiLib::CPaintManagerUI& manager) {
     notes(manager);
     SendMessageW(manager.GetPaintWindow(), WM_UPGRADE_STATE, 0, 2);

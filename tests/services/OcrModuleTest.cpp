@@ -5,6 +5,7 @@
 #include "OcrModuleHanRetry.h"
 #include "OcrModuleProtocol.h"
 #include "OcrModulePunctuation.h"
+#include "PictureBomb.h"
 #include "ScribonHarness.h"
 #include "TextPicture.h"
 
@@ -40,6 +41,13 @@ TEST(OcrProtocol, Base64AndFormFields) {
 // OpenMP takes its limit before main runs; this test program holds the engines' code, so
 // the limit must be in force here as in the server.
 TEST(OcrEngines, OpenMpIsHeldToOneThreadFromTheStart) { EXPECT_EQ(omp_get_thread_limit(), 1); }
+
+// A caller's picture whose header announces more pixels than can be decoded is refused
+// before leptonica decodes it (30000 x 30000 one-bit grey in about 100 KB).
+TEST(OcrEngines, APictureBombIsRefusedFromItsHeader) {
+  services::RecognizerPool pool(1);
+  EXPECT_FALSE(pool.Recognize(test_support::PngBomb(30000, 30000)));
+}
 
 // Pictures that arrive together each find a worker of their own, also when fewer loaded
 // engines are idle than pictures arrive: the others load theirs instead of waiting.

@@ -211,6 +211,52 @@ TEST_P(Behaviour, AClickOnTheOwnerOfAnOpenFileDialogDoesNothing) {
   DestroyWindow(ownerWindow);
 }
 
+// A window holding a result of 75,000 lines (3 MB) as its whole text: it answers a
+// message from another thread, within a bounded wait, after the text is set and after
+// each turn of the real mouse wheel that scrolls it.
+class LongTextWindow : public SkinWindow {
+ public:
+  static constexpr UINT kSetText = WM_APP + 8, kScrollTop = WM_APP + 9;
+  LongTextWindow() : SkinWindow(L"longtext.xml") {}
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM, LPARAM lParam, BOOL& handled) override {
+    handled = uMsg == kSetText || uMsg == kScrollTop;
+    if (!handled) return 0;
+    auto* result = static_cast<CRichEditUI*>(m_pm.FindControl(L"result")->GetInterface(L"RichEdit"));
+    if (uMsg == kSetText) result->SetText(reinterpret_cast<const std::wstring*>(lParam)->c_str());
+    return uMsg == kScrollTop ? result->GetScrollPos().cy : 0;
+  }
+};
+
+TEST_P(Behaviour, AWindowShowingAHugeTextKeepsAnsweringWhileItIsScrolled) {
+  std::atomic<LongTextWindow*> shown{nullptr};
+  std::atomic<bool> done{false};
+  std::thread windowThread([&] {
+    LongTextWindow window;
+    Show(window, nullptr, 100, 100);
+    shown = &window;
+    PumpUntil([&] { return done.load(); }, 300000ms);
+    DestroyWindow(window.GetHWND());
+  });
+  ASSERT_TRUE(PumpUntil([&] { return shown.load() != nullptr; }));
+  const HWND window = shown.load()->GetHWND();
+  std::wstring text;
+  for (int line = 0; line < 75000; ++line) text += L"第" + std::to_wstring(line) + L"行：识别结果 recognised words\r\n";
+  // Generous for a loaded machine; the window without a bound took minutes per paint.
+  constexpr UINT kAnswerWithin = 20000;
+  auto answers = [&](UINT message, LPARAM lParam, DWORD_PTR* reply) {
+    return SendMessageTimeoutW(window, message, 0, lParam, SMTO_NORMAL, kAnswerWithin, reply) != 0;
+  };
+  DWORD_PTR reply = 0;
+  ASSERT_TRUE(answers(LongTextWindow::kSetText, reinterpret_cast<LPARAM>(&text), &reply));
+  for (int turn = 0; turn < 5; ++turn) {
+    testx::Run({"xdotool", "mousemove", "300", "250", "click", "--repeat", "3", "5"});
+    ASSERT_TRUE(answers(WM_NULL, 0, &reply)) << "no answer after wheel turn " << turn;
+  }
+  EXPECT_TRUE(PumpUntil([&] { return answers(LongTextWindow::kScrollTop, 0, &reply) && reply > 0; }));
+  done = true;
+  windowThread.join();
+}
+
 INSTANTIATE_TEST_SUITE_P(OnScreen, Behaviour, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("UnderOpenbox") : std::string("WithoutWindowManager");

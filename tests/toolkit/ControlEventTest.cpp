@@ -166,6 +166,48 @@ TEST(ControlEvents, EditsFilterTypingAndReportChanges) {
   EXPECT_EQ(notes->GetText(), L"x\ry");
 }
 
+// A result of 75,000 lines (3 MB) is laid out a paragraph at a time as it is shown: a
+// paint of unchanged text lays out nothing, scrolling lays out only what comes into view,
+// and clicks and the caret still find their characters anywhere in it.
+TEST(ControlEvents, LongRichEditTextIsLaidOutOnceAndOnlyWhereShown) {
+  Panel panel(L"<VerticalLayout><RichEdit name='result' height='300' vscrollbar='true' wordwrap='true'/>"
+              L"</VerticalLayout>");
+  auto* result = As<CRichEditUI>(panel.manager, L"result", L"RichEdit");
+  std::wstring text;
+  for (int line = 0; line < 75000; ++line)
+    text += L"第" + std::to_wstring(line) + L"行：识别结果的文字 recognised words 12345\r\n";
+  result->SetText(text.c_str());
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* cr = cairo_create(surface);
+  HDC dc = CreateDcForCairo(cr);
+  auto paint = [&] { panel.manager.Paint(dc, RECT{0, 0, 400, 300}); };
+  paint();
+  const int firstPaint = result->GetLayoutCount();
+  EXPECT_LT(firstPaint, 50);  // a screenful, not 75,000
+  for (int again = 0; again < 5; ++again) paint();
+  EXPECT_EQ(result->GetLayoutCount(), firstPaint);
+
+  result->EndDown();
+  paint();
+  const int atTheEnd = result->GetLayoutCount();
+  EXPECT_LT(atTheEnd - firstPaint, 50);
+  paint();
+  EXPECT_EQ(result->GetLayoutCount(), atTheEnd);
+  // The last lines are on show, where a click lands.
+  panel.Click(POINT{60, 290});
+  long start = 0, end = 0;
+  result->GetSel(start, end);
+  const long shownLength = static_cast<long>(text.size()) - 75000;  // each CR LF is one line break
+  EXPECT_GT(start, shownLength - 20 * 60);
+
+  result->SetText(L"短");
+  paint();
+  EXPECT_GT(result->GetLayoutCount(), atTheEnd);  // a new text is laid out anew
+  DeleteDC(dc);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 TEST(ControlEvents, SliderDragSendsSteppedValues) {
   Panel panel(L"<VerticalLayout><Slider name='zoom' height='20' width='310' min='20' max='170' step='10' value='100'"
               L" thumbsize='10,20' sendmove='true'/><Progress name='p' height='10' value='150'/></VerticalLayout>");

@@ -1,10 +1,15 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DuiLib/UIlib.h"
 #include "GallerySkin.h"
+#include "PictureBomb.h"
 #include "platform/cairo_dc.h"
 #include "platform/win32.h"
 
@@ -82,6 +87,21 @@ TEST(Render, ColoursBlendByTheirAlphaAndDecodedPicturesKeepTheirSize) {
   EXPECT_EQ(CRenderEngine::LoadImageFromMemory(nullptr, 0), nullptr);
 }
 
+// A picture is drawn only when its header promises a size that can be decoded; a JPEG
+// larger than any screen is decoded reduced by libjpeg.
+TEST(Render, PictureBombsAreNotDecodedAndLargeJpegsAreDecodedReduced) {
+  const std::string bomb = test_support::PngBomb(30000, 30000);
+  EXPECT_EQ(CRenderEngine::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size()),
+            nullptr);
+
+  const std::string jpeg = test_support::GreyJpeg(9000, 10);
+  std::unique_ptr<TImageInfo> wide(
+      CRenderEngine::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size()));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->nX, 4500);  // half: the largest reduction that keeps 4096 pixels
+  EXPECT_EQ(wide->nY, 5);
+}
+
 TEST(Render, TextMeasuresWiderForMoreCharactersAndTheCalcRectFlagMeasures) {
   CPaintManagerUI manager;
   manager.AddFont(0, L"微软雅黑", 14, false, false, false, true);
@@ -149,6 +169,53 @@ TEST(Render, ABitmapRegisteredUnderItsScaledNameDrawsUnscaledWithAHole) {
   EXPECT_EQ(canvas.At(70, 49) >> 24, 0x4Fu);
 }
 
+// A container shows only its own rectangle of what its children draw: rows
+// scrolled past its bottom, a border crossing it and a label whose text runs
+// longer than the box leave every pixel outside the container as it was.
+TEST(Render, ChildrenPaintOnlyInsideTheirParent) {
+  struct Case {
+    const char* what;
+    const wchar_t* xml;
+    int scroll;
+  };
+  const Case cases[] = {
+      {"rows of a scrolled list with borders and text",
+       L"<VerticalLayout><VerticalLayout name='box' height='40' vscrollbar='true'>"
+       L"<Label height='30' text='第一行 first row' bordersize='2' bordercolor='#FFFF0000' textcolor='#FF000000'/>"
+       L"<Label height='30' text='第二行 second row' bordersize='2' bordercolor='#FFFF0000' textcolor='#FF000000'/>"
+       L"<Label height='30' text='第三行 third row' bordersize='2' bordercolor='#FFFF0000' textcolor='#FF000000'/>"
+       L"<Label height='30' text='第四行 fourth row' bordersize='2' bordercolor='#FFFF0000' textcolor='#FF000000'/>"
+       L"</VerticalLayout><Control/></VerticalLayout>",
+       25},
+      {"a long word-wrapped label in a short box",
+       L"<VerticalLayout><VerticalLayout name='box' height='40'>"
+       L"<Label height='90' wordwrap='true' valign='top' textcolor='#FF000000' bordersize='1' bordercolor='#FF0000FF' "
+       L"text='一行又一行的说明文字，比它的框长得多，一直写到框的外面去。More lines of notes than the box holds.'/>"
+       L"</VerticalLayout><Control/></VerticalLayout>",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPaintManagerUI manager;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(c.xml, nullptr, nullptr, &manager);
+    ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage().GetData();
+    manager.AttachDialog(root);
+    manager.LayoutRoot(RECT{0, 0, 120, 120});
+    auto* box = static_cast<CContainerUI*>(manager.FindControl(L"box"));
+    if (c.scroll) box->SetScrollPos(SIZE{0, c.scroll});
+    Canvas canvas(120, 120);
+    HDC dc = CreateDcForCairo(canvas.cr);
+    manager.Paint(dc, RECT{0, 0, 120, 120});
+    DeleteDC(dc);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) (y < 40 ? inside : outside) += canvas.At(x, y) != 0;
+    EXPECT_GT(inside, 0) << "the box draws its children";
+    EXPECT_EQ(outside, 0) << "pixels changed below the box";
+  }
+}
+
 // Boxes from a recognition reply may reach far past the picture. What is drawn is
 // exactly the visible part of the box: nothing wrapped around to the other side.
 TEST(Render, BoxesFarOutsideTheCanvasDrawOnlyTheirVisiblePart) {
@@ -174,4 +241,34 @@ TEST(Render, BoxesFarOutsideTheCanvasDrawOnlyTheirVisiblePart) {
     EXPECT_EQ(wrongFrame, 0);
     EXPECT_EQ(wrongFill, 0);
   }
+}
+
+// A centred question that just overflows its box wraps into two even lines, not a
+// full line and "吗？" alone under it.
+TEST(Render, CentredWrappedTextBreaksIntoEvenLines) {
+  CPaintManagerUI manager;
+  manager.AddFont(0, L"微软雅黑", 14, false, false, false, true);
+  Canvas canvas(280, 80);
+  RECT box{0, 0, 280, 80};
+  CRenderEngine::DrawText(canvas.cr, &manager, box, L"软件关闭后将结束当前工作进程，确定要退出吗？", 0xFF000000, 0,
+                          DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  // The ink of each line: rows with ink, split where a blank row falls between them.
+  std::vector<std::pair<int, int>> lines;  // left and right ink column of each line
+  bool inLine = false;
+  for (int y = 0; y < 80; ++y) {
+    int left = 280, right = -1;
+    for (int x = 0; x < 280; ++x)
+      if (canvas.At(x, y) >> 24) left = std::min(left, x), right = std::max(right, x);
+    if (right < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.emplace_back(left, right);
+    lines.back().first = std::min(lines.back().first, left);
+    lines.back().second = std::max(lines.back().second, right);
+    inLine = true;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const int first = lines[0].second - lines[0].first, second = lines[1].second - lines[1].first;
+  EXPECT_GT(second * 10, first * 7) << "the second line is " << second << " wide under one of " << first;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "DuiLib/UIlib.h"
@@ -91,6 +92,52 @@ TEST_F(Headless, ADpiChangeScalesTheWindowWithItsContent) {
   DestroyWindow(dialog.GetHWND());
 }
 
+TEST(FittingScale, TheLargestScaleAtWhichASizeFitsAnArea) {
+  struct Case {
+    int percent;
+    SIZE size;
+    int width, height;
+    int fitting;
+  };
+  const Case cases[] = {
+      {150, {1060, 750}, 1920, 1080, 144},  // 1080 high: 750 x 1.44 is all of it
+      {100, {1060, 750}, 1920, 1080, 100},  // fits as asked
+      {200, {1060, 750}, 1366, 2000, 128},  // the width limits
+      {150, {0, 0}, 1920, 1080, 150},       // a window without a skin size
+      {150, {1060, 750}, 0, 0, 150},        // an area that says nothing
+      {150, {1060, 750}, 100, 100, 50},     // never below half size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    EXPECT_EQ(CDPI::FittingScale(c.percent, c.size, c.width, c.height), c.fitting);
+  }
+}
+
+TEST_F(Headless, AWindowThatWouldNotFitTheWorkAreaTakesTheLargestScaleThatDoes) {
+  Dialog dialog;
+  dialog.skin = L"gallery.xml";  // 680 x 580
+  ASSERT_NE(dialog.Create(nullptr, L"gallery", WS_POPUP, 0), nullptr);
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_EQ(work.bottom - work.top, 1080);
+  struct Case {
+    int dpi, scale;
+  };
+  for (const Case& c : {Case{144, 150}, Case{192, 186}, Case{288, 186}, Case{96, 100}}) {
+    SCOPED_TRACE(c.dpi);
+    dialog.Manager().SetDPI(c.dpi);
+    EXPECT_EQ(dialog.Manager().GetDPIObj()->GetScale(), c.scale);
+    RECT rc;
+    GetWindowRect(dialog.GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 680 * c.scale / 100);
+    EXPECT_EQ(rc.bottom - rc.top, 580 * c.scale / 100);
+  }
+  // A window that follows another's scale takes it as it is.
+  dialog.Manager().SetScale(300);
+  EXPECT_EQ(dialog.Manager().GetDPIObj()->GetScale(), 300);
+  DestroyWindow(dialog.GetHWND());
+}
+
 namespace {
 
 // A window that deletes itself when it goes, and goes from within its own click: by
@@ -149,4 +196,80 @@ TEST_F(Headless, AWindowClosedFromItsOwnClickOutlivesTheClick) {
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(deleted);
   }
+}
+
+TEST_F(Headless, TheFocusedEditTellsTheInputMethodWhereItsCaretStands) {
+  class EditsDialog : public Dialog {
+    CControlUI* CreateControl(const wchar_t* className) override { return swatches.CreateControl(className); }
+    gallery::SwatchCallback swatches;
+  } dialog;
+  dialog.skin = L"gallery.xml";
+  ASSERT_NE(dialog.Create(nullptr, L"gallery", WS_POPUP | WS_VISIBLE, 0), nullptr);
+  HWND hwnd = dialog.GetHWND();
+  UpdateWindow(hwnd);
+  CPaintManagerUI& manager = dialog.Manager();
+  const struct {
+    const wchar_t* name;
+    bool takesText;
+  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"edt_pwd", true}, {L"red_notes", true}, {L"edt_ro", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
+    CControlUI* edit = manager.FindControl(c.name);
+    ASSERT_NE(edit, nullptr);
+    manager.SetFocus(edit);
+    HIMC context = ImmGetContext(hwnd);
+    EXPECT_EQ(context != nullptr, c.takesText);
+    if (!context) continue;
+    COMPOSITIONFORM form;
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const RECT box = edit->GetPos();
+    EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_TRUE(PtInRect(&box, form.ptCurrentPos)) << form.ptCurrentPos.x << "," << form.ptCurrentPos.y;
+    // Typing moves the caret, and the spot follows once the edit is drawn.
+    edit->SetText(L"");
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    const LONG before = form.ptCurrentPos.x;
+    SendMessageW(hwnd, WM_CHAR, L'7', 0);
+    SendMessageW(hwnd, WM_CHAR, L'8', 0);
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+    EXPECT_GT(form.ptCurrentPos.x, before);
+  }
+  // Focus on something that takes no text ends the association.
+  manager.SetFocus(nullptr);
+  EXPECT_EQ(ImmGetContext(hwnd), nullptr);
+  DestroyWindow(hwnd);
+}
+
+// A tip names the row under the pointer: once the list scrolls under a resting
+// pointer, by the wheel or by code, the tip of the row that moved away goes.
+TEST_F(Headless, AToolTipGoesWhenItsControlScrollsAway) {
+  Dialog dialog;
+  dialog.skin = L"<Window size=\"200,100\"><VerticalLayout name=\"rows\" vscrollbar=\"true\" scrollstep=\"30\">"
+                L"<Button height=\"30\" tooltip=\"/pictures/1.png\"/><Button height=\"30\" tooltip=\"/pictures/2.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/3.png\"/><Button height=\"30\" tooltip=\"/pictures/4.png\"/>"
+                L"<Button height=\"30\" tooltip=\"/pictures/5.png\"/></VerticalLayout></Window>";
+  HWND hwnd = dialog.Create(nullptr, L"rows", WS_POPUP | WS_VISIBLE, 0);
+  ASSERT_NE(hwnd, nullptr);
+  CPaintManagerUI& manager = dialog.Manager();
+  const auto restOnFirstRow = [&] {
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+    SendMessageW(hwnd, WM_TIMER, 0xFFF0, 0);  // the pointer has rested
+  };
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  POINT at{40, 10};
+  ClientToScreen(hwnd, &at);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+
+  auto* rows = static_cast<CContainerUI*>(manager.FindControl(L"rows"));
+  rows->SetScrollPos(SIZE{0, 0});
+  restOnFirstRow();
+  ASSERT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"/pictures/1.png");
+  rows->SetScrollPos(SIZE{0, 30});
+  UpdateWindow(hwnd);
+  EXPECT_EQ(std::wstring(manager.GetShownToolTip().GetData()), L"");
+  DestroyWindow(hwnd);
 }

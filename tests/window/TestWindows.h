@@ -2,6 +2,7 @@
 // and a thread that owns windows and runs a message loop.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -12,6 +13,18 @@
 #include "platform/window.h"
 
 namespace test_windows {
+
+// Checks every 10 ms until the condition holds. The limit is generous: a busy machine
+// is slow, and a passing test never waits it out.
+inline bool WaitFor(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 // Returns a result to handle the message, nothing to pass it to DefWindowProc.
 using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;

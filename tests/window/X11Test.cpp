@@ -49,16 +49,6 @@ uint32_t PixelOf(const std::string& png, int x, int y) {
   return pixel & 0xFFFFFF;
 }
 
-// The limit is generous: a busy machine is slow, and a passing test never waits it out.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 int Xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

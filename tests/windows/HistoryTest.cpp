@@ -45,6 +45,7 @@ class HistoryUnderTest : public CHistoryWnd {
  public:
   using CHistoryWnd::CHistoryWnd;
   CListUI* List() { return static_cast<CListUI*>(m_pm.FindControl(L"list_history")); }
+  CControlUI* EmptyNote() { return m_pm.FindControl(L"history_empty"); }
   CControlUI* Cell(int row, const wchar_t* name) { return m_pm.FindSubControlByName(List()->GetItemAt(row), name); }
   void ClickCell(int row, const wchar_t* name) {
     CControlUI* cell = Cell(row, name);
@@ -120,6 +121,7 @@ TEST_F(History, ListsTheModesCompleteRecordsInKeyOrderAndClears) {
   ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
   ASSERT_TRUE(window.GetSkinError().IsEmpty()) << testing::PrintToString(window.GetSkinError().str());
   ASSERT_EQ(window.List()->GetCount(), 2);
+  EXPECT_FALSE(window.EmptyNote()->IsVisible());
   EXPECT_EQ(window.Cell(0, L"date")->GetText(), L"2026-12-01 10:00:00");
   EXPECT_EQ(window.Cell(0, L"infile")->GetText(), L"输入图片.png");
   EXPECT_EQ(window.Cell(0, L"infile")->GetUserData().str(), input);
@@ -135,6 +137,7 @@ TEST_F(History, ListsTheModesCompleteRecordsInKeyOrderAndClears) {
 
   windows_test::ClickControl(window, L"Clean");
   EXPECT_EQ(window.List()->GetCount(), 0);
+  EXPECT_TRUE(window.EmptyNote()->IsVisible()) << "an empty list says so";
   EXPECT_EQ(Read(L"BatchOcr", L"Count"), L"0");
   EXPECT_EQ(Read(L"BatchOcr", L"3"), L"2026-12-02 11:30:00,/in/b.png,/out/b.txt");  // the keys stay
   EXPECT_EQ(Read(L"SolaOcr", L"Count"), L"1");
@@ -154,4 +157,43 @@ TEST_F(History, ClearThatCannotWriteSaysSoAndMissingListQuits) {
   EXPECT_TRUE(windows_test::QuitWasPosted());
   EXPECT_FALSE(broken.CleanIniHistoryFile());
   DestroyWindow(broken.GetHWND());
+}
+
+// A main.ini that another program or a broken disk left behind: a Count that promises
+// billions of records, lines of random bytes, a key of 70,000 characters. The window
+// lists the records that exist and opens at once; the next record written starts again.
+TEST_F(History, CorruptFileListsTheRecordsThatExistAndNumberingRecovers) {
+  std::string randomBytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const char byte = static_cast<char>(seed >> 16);
+    randomBytes += byte == '[' ? '(' : byte;  // a section of its own would hide the records after it
+  }
+  const std::string corruptions[] = {
+      "Count=2147483647\r\n" + randomBytes + "\r\n",
+      "Count=2147483647\r\n" + std::string(70000, 'k') + "=value\r\n",
+      "Count=0x7fffffff\r\n" + std::string(70000, '7') + "=2026-1-1,/in/x.png,/out/x.txt\r\n",
+  };
+  for (const std::string& corruption : corruptions) {
+    {
+      std::ofstream file(folder.Path() + "/main.ini", std::ios::binary | std::ios::trunc);
+      file << "[SolaOcr]\r\n"
+           << corruption << "1=2026-1-1,/in/a.png,/out/a.txt\r\n"
+           << "03=2026-1-2,/in/not-a-key.png,/out/n.txt\r\n"
+           << "3=2026-1-3,/in/c.png,/out/c.txt\r\n"
+           << "1=2026-1-4,/in/second-of-key-1.png,/out/d.txt\r\n"
+           << "[BatchOcr]\r\nCount=1\r\n1=2026-1-5,/in/other.png,/out/o.txt\r\n";
+    }
+    HistoryUnderTest window(0, ini);
+    ASSERT_NE(window.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+    ASSERT_EQ(window.List()->GetCount(), 2);
+    EXPECT_EQ(window.Cell(0, L"infile")->GetUserData(), L"/in/a.png");
+    EXPECT_EQ(window.Cell(1, L"infile")->GetUserData(), L"/in/c.png");
+    DestroyWindow(window.GetHWND());
+
+    CHistoryRecords records(ini);
+    ASSERT_TRUE(records.WriteIniHistoryFile(L"SolaOcr", L"/in/new.png", L"/out/new.txt", SYSTEMTIME{2026, 12, 4, 17}));
+    EXPECT_EQ(Read(L"SolaOcr", L"1"), L"2026-12-17,/in/new.png,/out/new.txt");
+  }
 }

@@ -49,9 +49,9 @@ TEST(OcrPictureGeometry, PansKeepFiftyPixelsOfALargePictureInside) {
     EXPECT_EQ(PanAllowed(c.proposed, 480, 458, 50), c.allowed) << c.proposed.left << "," << c.proposed.top;
 }
 
-TEST(OcrPictureGeometry, RowHeightGrowsByTwentyFivePerThirtyNineCharacters) {
-  const std::pair<int, int> cases[] = {{0, 30}, {38, 30}, {39, 55}, {78, 80}, {117, 105}};
-  for (const auto& [length, height] : cases) EXPECT_EQ(ResultRowHeight(length), height) << length;
+TEST(OcrPictureGeometry, RowHeightGrowsByEachFurtherLinesOwnHeight) {
+  const std::pair<int, int> cases[] = {{0, 30}, {18, 30}, {36, 48}, {54, 66}, {81, 93}};
+  for (const auto& [text, height] : cases) EXPECT_EQ(FittedRowHeight(text), height) << text;
 }
 
 namespace {
@@ -131,7 +131,7 @@ TEST_F(ResultWindow, ResultRowsShowEachBlockOnOneLineAndCopyJoinsThem) {
   EXPECT_TRUE(Find(L"HorInit3")->IsVisible());
   EXPECT_EQ(RowEdit(0)->GetText(), L"第一行续行");
   EXPECT_EQ(RowEdit(0)->GetUserData(), L"1");
-  EXPECT_EQ(RowEdit(1)->GetParent()->GetFixedHeight(), 80);
+  EXPECT_GT(RowEdit(1)->GetParent()->GetFixedHeight(), 30);
   EXPECT_EQ(RowEdit(2)->GetParent()->GetUserData(), L"30");
   EXPECT_EQ(window.JoinedRowTexts(), L"第一行续行\r\n" + longText + L"\r\nthird\r\n");
 
@@ -147,6 +147,51 @@ TEST_F(ResultWindow, ResultRowsShowEachBlockOnOneLineAndCopyJoinsThem) {
   window.ShowResult();
   EXPECT_TRUE(Find(L"VerInit0")->IsVisible());
   EXPECT_FALSE(Find(L"HorInit3")->IsVisible());
+}
+
+// A reply of more blocks than can be listed: the first 2,000 are rows, every block is
+// boxed on the picture, and the copy still holds every text.
+TEST_F(ResultWindow, AReplyOfManyBlocksListsTheFirstAndCopiesThemAll) {
+  window.LoadPicture();
+  std::wstring expected;
+  for (int i = 0; i < 2500; ++i) {
+    const std::wstring text = L"块" + std::to_wstring(i);
+    host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
+    expected += text + L"\r\n";
+  }
+  window.ShowResult();
+  EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), 2000);
+  EXPECT_EQ(Picture()->blocks.size(), 2500u);
+  EXPECT_EQ(window.JoinedRowTexts(), expected);
+}
+
+// Each row is as high as its wrapped text, with the same space below it
+// whatever its length or script; typing that wraps grows the row, and Enter
+// ends the editing instead of starting a line the row would cut off.
+TEST_F(ResultWindow, RowsHoldTheirWrappedTextAndEnterEndsEditing) {
+  window.LoadPicture();
+  const std::wstring english =
+      L"The quick brown fox jumps over the lazy dog and keeps running far away from home today again";
+  host.blocks = {Block(100, 100, 700, 140, L"Short line"), Block(100, 200, 700, 240, english.c_str()),
+                 Block(100, 300, 700, 340, std::wstring(60, L'字').c_str())};
+  window.ShowResult();
+  auto rich = [&](int index) { return static_cast<CRichEditUI*>(RowEdit(index)->GetInterface(L"RichEdit")); };
+  auto spaceBelow = [&](int index) { return rich(index)->GetParent()->GetHeight() - rich(index)->GetContentHeight(); };
+  EXPECT_EQ(RowEdit(0)->GetParent()->GetHeight(), 30);
+  for (int index : {1, 2}) {
+    EXPECT_GT(rich(index)->GetContentHeight(), rich(0)->GetContentHeight()) << "row " << index << " wraps";
+    EXPECT_EQ(spaceBelow(index), spaceBelow(0)) << "row " << index;
+  }
+
+  window.GetPaintManager()->SetFocus(RowEdit(0));
+  const int before = RowEdit(0)->GetParent()->GetHeight();
+  for (wchar_t ch : english) SendMessageW(window.GetHWND(), WM_CHAR, ch, 0);
+  window.GetPaintManager()->EnsureLayout();
+  EXPECT_GT(RowEdit(0)->GetParent()->GetHeight(), before);
+  EXPECT_EQ(spaceBelow(0), spaceBelow(1));
+  SendMessageW(window.GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(RowEdit(0)->GetText().str().find(L'\n'), std::wstring::npos);
+  EXPECT_EQ(window.GetPaintManager()->GetFocus(), nullptr);
 }
 
 TEST_F(ResultWindow, ZoomStopsAtBothEndsAndRecentres) {
@@ -221,6 +266,16 @@ TEST_F(ResultWindow, PointingAtARowMarksItsBlockAndTheWheelZoomsThePicture) {
   EXPECT_EQ(Picture()->label, L"2");
   EXPECT_EQ(Picture()->hoveredBox.top, 125);
   moveTo(POINT{2, 2});
+  EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFF000000u);
+
+  // Leaving the window, from a row or from the copy button, leaves neither marked.
+  const RECT& copy = Find(L"btn_copy")->GetPos();
+  moveTo(POINT{(copy.left + copy.right) / 2, (copy.top + copy.bottom) / 2});
+  EXPECT_EQ(static_cast<CButtonUI*>(Find(L"btn_copy"))->GetNormalImage(), L"copytxt1.png");
+  SendMessageW(window.GetHWND(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(static_cast<CButtonUI*>(Find(L"btn_copy"))->GetNormalImage(), L"copytxt.png");
+  moveTo(POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+  SendMessageW(window.GetHWND(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFF000000u);
 
   const RECT& picture = Picture()->GetPos();

@@ -6,6 +6,7 @@
 
 #include "AttributeSink.h"
 #include "DuiLib/PaintManager.h"
+#include "DuiLib/Render.h"
 #include "DuiLib/ScrollBar.h"
 #include "LayoutState.h"
 
@@ -256,10 +257,14 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl
     // Float children may lie over the inset; the others stay inside the client area.
     const RECT& area = child->IsFloat() ? visible : childArea;
     if (area.left >= area.right || area.top >= area.bottom) continue;
+    CClipScope clip(hDC, area);
     if (!child->DoPaint(hDC, area, stopControl)) return false;
   }
   for (auto* bar : {m_pVerticalScrollBar, m_pHorizontalScrollBar})
-    if (bar && bar->IsVisible()) bar->DoPaint(hDC, visible, stopControl);
+    if (bar && bar->IsVisible()) {
+      CClipScope clip(hDC, visible);
+      bar->DoPaint(hDC, visible, stopControl);
+    }
   PaintBorder(hDC);
   return true;
 }

@@ -406,7 +406,10 @@ void CControlUI::PaintBorder(HDC hDC) {
     if (round.cx > 0 || round.cy > 0) CRenderEngine::DrawRoundRect(hDC, m_rcItem, size, round.cx, round.cy, color);
     else CRenderEngine::DrawRect(hDC, m_rcItem, size, color);
   }
-  if (m_pManager && m_pManager->GetControlExtension()) m_pManager->GetControlExtension()->OnPaintBorder(this, hDC);
+  if (m_pManager && m_pManager->GetControlExtension()) {
+    CClipScope whole(hDC);
+    m_pManager->GetControlExtension()->OnPaintBorder(this, hDC);
+  }
 }
 
 void CControlUI::DoPostPaint(HDC hDC, const RECT& rcPaint) {

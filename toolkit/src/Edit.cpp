@@ -96,6 +96,18 @@ bool HandleEditingKey(TextEditor& editor, const TEventUI& event, bool readOnly, 
 
 cairo_t* ContextFor(HDC hDC) { return hDC ? GetDcCairoContext(hDC) : nullptr; }
 
+// The caret in window coordinates, from its place in the text drawn at origin, kept
+// inside the text area: a caret scrolled out of sight keeps the input method's
+// candidates beside the edit.
+RECT CaretInWindow(const TextEditor& editor, cairo_t* cr, CPaintManagerUI* manager, int font, int wrapWidth,
+                   POINT origin, const RECT& area) {
+  RECT caret = editor.CaretRect(cr, manager, font, wrapWidth, editor.caret);
+  OffsetRect(&caret, origin.x, origin.y);
+  caret.left = std::clamp(caret.left, area.left, std::max(area.left, area.right));
+  caret.bottom = std::clamp(caret.bottom, area.top, std::max(area.top, area.bottom));
+  return caret;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ edit
@@ -163,6 +175,22 @@ void CEditUI::KeepCaretVisible() {
   if (m_nScrollX < 0) m_nScrollX = 0;
 }
 
+POINT CEditUI::TextOrigin(cairo_t* cr) const {
+  RECT area = TextArea();
+  TextEditor::Metrics metrics = m_editor->Measure(cr, m_pManager, m_iFont, 0);
+  return POINT{area.left - m_nScrollX, static_cast<LONG>(std::floor(area.top + ((area.bottom - area.top) - metrics.height) / 2.0))};
+}
+
+void CEditUI::TellInputMethod(cairo_t* cr) {
+  if (!m_pManager) return;
+  if (!IsFocused() || !IsEnabled() || m_bReadOnly) {
+    m_pManager->SetInputMethodCaret(nullptr);
+    return;
+  }
+  RECT caret = CaretInWindow(*m_editor, cr, m_pManager, m_iFont, 0, TextOrigin(cr), TextArea());
+  m_pManager->SetInputMethodCaret(&caret);
+}
+
 void CEditUI::Changed() {
   m_sText = m_editor->text.c_str();
   KeepCaretVisible();
@@ -223,9 +251,13 @@ void CEditUI::DoEvent(TEventUI& event) {
       break;
     }
     case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
+    case UIEVENT_KILLFOCUS: {
       m_bSelecting = false;
-      break;
+      CLabelUI::DoEvent(event);
+      ScratchContext scratch;
+      TellInputMethod(scratch.get());
+      return;
+    }
     default:
       break;
   }
@@ -261,10 +293,10 @@ void CEditUI::PaintText(HDC hDC) {
                               DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     return;
   }
-  TextEditor::Metrics metrics = m_editor->Measure(cr, m_pManager, m_iFont, 0);
-  double top = area.top + ((area.bottom - area.top) - metrics.height) / 2.0;
-  m_editor->Draw(cr, m_pManager, m_iFont, 0, area.left - m_nScrollX, std::floor(top), clip, CurrentTextColor(),
-                 kSelectionColor, IsFocused() && !m_bReadOnly);
+  POINT origin = TextOrigin(cr);
+  m_editor->Draw(cr, m_pManager, m_iFont, 0, origin.x, origin.y, clip, CurrentTextColor(), kSelectionColor,
+                 IsFocused() && !m_bReadOnly);
+  if (IsFocused()) TellInputMethod(cr);
 }
 
 // ------------------------------------------------------------------ rich edit
@@ -420,6 +452,18 @@ void CRichEditUI::KeepCaretVisible() {
   SetScrollPos(pos);
 }
 
+void CRichEditUI::TellInputMethod(cairo_t* cr) {
+  if (!m_pManager) return;
+  if (!IsFocused() || !IsEnabled() || m_bReadOnly) {
+    m_pManager->SetInputMethodCaret(nullptr);
+    return;
+  }
+  RECT area = TextArea();
+  RECT caret = CaretInWindow(*m_editor, cr, m_pManager, m_iFont, WrapWidth(),
+                             POINT{area.left, area.top - GetScrollPos().cy}, area);
+  m_pManager->SetInputMethodCaret(&caret);
+}
+
 void CRichEditUI::Changed() {
   m_sText = GetText();
   UpdateScroll();
@@ -458,6 +502,13 @@ void CRichEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONUP:
       m_bSelecting = false;
       return;
+    case UIEVENT_SETFOCUS:
+    case UIEVENT_KILLFOCUS: {
+      CContainerUI::DoEvent(event);
+      ScratchContext scratch;
+      TellInputMethod(scratch.get());
+      return;
+    }
     case UIEVENT_CHAR:
       if (!IsEnabled() || m_bReadOnly || event.chKey < 0x20 || event.chKey == 0x7F) return;
       if (m_editor->Insert(std::wstring(1, event.chKey))) Changed();
@@ -514,6 +565,8 @@ void CRichEditUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
   } else CContainerUI::SetAttribute(name, value);
 }
 
+int CRichEditUI::GetLayoutCount() const { return m_editor->LayoutsMade(); }
+
 void CRichEditUI::PaintText(HDC hDC) {
   cairo_t* cr = ContextFor(hDC);
   if (!cr) return;
@@ -532,6 +585,7 @@ void CRichEditUI::PaintText(HDC hDC) {
   if (!IsEnabled()) color = m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA;
   m_editor->Draw(cr, m_pManager, m_iFont, WrapWidth(), area.left, area.top - GetScrollPos().cy, clip, color,
                  kSelectionColor, IsFocused() && !m_bReadOnly);
+  if (IsFocused()) TellInputMethod(cr);
 }
 
 }  // namespace DuiLib

@@ -144,6 +144,7 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  if (m_hInputContext) ImmDestroyContext(m_hInputContext);
   for (auto& timer : m_timers)
     if (m_hWndPaint) ::KillTimer(m_hWndPaint, timer.windowId);
   m_timers.clear();
@@ -216,17 +217,43 @@ SIZE CPaintManagerUI::GetMaxInfo() {
 void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = SIZE{cx, cy}; }
 
 void CPaintManagerUI::SetDPI(int dpi) {
+  CDPI asked;
+  asked.SetDPI(dpi);
+  RECT work{};
+  if (m_szInitWindowSize.cx > 0 && m_szInitWindowSize.cy > 0 && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int fitting = CDPI::FittingScale(asked.GetScale(), m_szInitWindowSize, work.right - work.left, work.bottom - work.top);
+    if (fitting != asked.GetScale()) asked.SetScale(fitting);
+  }
+  ApplyDPI(asked);
+}
+
+void CPaintManagerUI::SetScale(int percent) {
+  CDPI asked;
+  asked.SetScale(percent);
+  ApplyDPI(asked);
+}
+
+void CPaintManagerUI::ApplyDPI(const CDPI& dpi) {
   int oldScale = m_dpi.GetScale();
-  if (dpi == m_dpi.GetDPI()) return;
-  m_dpi.SetDPI(dpi);
+  if (dpi.GetDPI() == m_dpi.GetDPI() && dpi.GetScale() == oldScale) return;
+  const SIZE oldInitSize = GetInitSize();
+  m_dpi = dpi;
   ResetDPIAssets();
   // The window grows or shrinks with its content; a maximised one keeps its size.
   if (m_hWndPaint && !::IsZoomed(m_hWndPaint) && oldScale != m_dpi.GetScale()) {
     RECT rc;
     ::GetWindowRect(m_hWndPaint, &rc);
-    int width = static_cast<int>((rc.right - rc.left) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
-    int height = static_cast<int>((rc.bottom - rc.top) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
-    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    SIZE size{rc.right - rc.left, rc.bottom - rc.top};
+    if (size.cx == oldInitSize.cx && size.cy == oldInitSize.cy) {
+      // At its skin's size it stays so: no rounding adds up from scale to scale.
+      size = GetInitSize();
+    } else {
+      auto rescaled = [&](LONG length) {
+        return static_cast<LONG>((length * static_cast<long long>(m_dpi.GetScale()) + oldScale / 2) / oldScale);
+      };
+      size = SIZE{rescaled(size.cx), rescaled(size.cy)};
+    }
+    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   }
 }
 
@@ -463,6 +490,10 @@ void CPaintManagerUI::UnnameControl(CControlUI* control) {
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == m_pEventKey) m_pEventKey = nullptr;
   if (control == m_pEventHover) m_pEventHover = nullptr;
+  if (control == m_pToolTipControl) {
+    HideToolTip();
+    m_pToolTipControl = nullptr;
+  }
   if (control == m_pEventClick) m_pEventClick = nullptr;
   if (control == m_pFocus) m_pFocus = nullptr;
   KillTimer(control);
@@ -592,9 +623,13 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint) {
     LayoutRoot(client);
   }
   if (m_dwWindowBkColor) CRenderEngine::DrawColor(hDC, rcPaint, m_dwWindowBkColor);
-  m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  {
+    CClipScope clip(hDC, rcPaint);
+    m_pRoot->DoPaint(hDC, rcPaint, nullptr);
+  }
   std::vector<CControlUI*> post = m_postPaint;
   for (auto* control : post) control->DoPostPaint(hDC, rcPaint);
+  HideToolTipOfMovedControl();
   PaintToolTip(hDC);
 }
 
@@ -622,6 +657,20 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     control->Event(event);
     SendNotify(control, DUI_MSGTYPE_SETFOCUS);
   }
+}
+
+void CPaintManagerUI::SetInputMethodCaret(const RECT* caret) {
+  if (!m_hWndPaint) return;
+  if (!caret) {
+    if (m_hInputContext && ImmGetContext(m_hWndPaint) == m_hInputContext) ImmAssociateContext(m_hWndPaint, nullptr);
+    return;
+  }
+  if (!m_hInputContext) m_hInputContext = ImmCreateContext();
+  COMPOSITIONFORM form;
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = POINT{caret->left, caret->bottom};
+  ImmSetCompositionWindow(m_hInputContext, &form);
+  if (ImmGetContext(m_hWndPaint) != m_hInputContext) ImmAssociateContext(m_hWndPaint, m_hInputContext);
 }
 
 void CPaintManagerUI::SetCapture() {

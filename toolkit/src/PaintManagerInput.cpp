@@ -42,6 +42,8 @@ void CPaintManagerUI::ShowToolTip(CControlUI* control, POINT pt) {
   if (!control || control->GetToolTip().IsEmpty()) return;
   HideToolTip();
   m_sToolTip = control->GetToolTip();
+  m_pToolTipControl = control;
+  m_rcToolTipControl = control->GetPos();
   SIZE text = CRenderEngine::GetTextSize(static_cast<HDC>(nullptr), this, m_sToolTip, -1, DT_SINGLELINE);
   int pad = m_dpi.Scale(4);
   SIZE client = GetClientSize();
@@ -57,6 +59,22 @@ void CPaintManagerUI::HideToolTip() {
   if (m_sToolTip.IsEmpty()) return;
   m_sToolTip.Empty();
   Invalidate(m_rcToolTip);
+}
+
+// A tip speaks of the control under the pointer: once that control has moved
+// (its list scrolled, the layout changed) or another is under the pointer, the tip
+// would describe the wrong thing.
+void CPaintManagerUI::HideToolTipOfMovedControl() {
+  if (m_sToolTip.IsEmpty()) return;
+  if (!m_pToolTipControl || m_pToolTipControl != m_pEventHover || !m_pToolTipControl->IsVisible()) {
+    HideToolTip();
+    return;
+  }
+  const RECT& now = m_pToolTipControl->GetPos();
+  if (now.left != m_rcToolTipControl.left ||
+      now.top != m_rcToolTipControl.top || now.right != m_rcToolTipControl.right ||
+      now.bottom != m_rcToolTipControl.bottom)
+    HideToolTip();
 }
 
 void CPaintManagerUI::PaintToolTip(HDC hDC) {
@@ -295,7 +313,14 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       POINT pt = PointFromLParam(lParam);
       ::ScreenToClient(m_hWndPaint, &pt);
       int delta = static_cast<short>(HIWORD(wParam));
+      HideToolTip();
+      ::KillTimer(m_hWndPaint, kToolTipTimer);
       DispatchMouse(UIEVENT_SCROLLWHEEL, pt, MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
+      // What scrolled under the pointer is now what the pointer is over.
+      if (!m_pEventClick) {
+        EnsureLayout();
+        UpdateHover(pt);
+      }
       return false;
     }
     case WM_SETCURSOR: {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -13,11 +14,14 @@
 
 #include "DuiLib/PaintManager.h"
 #include "TextCodec.h"
+#include "common/PictureBounds.h"
 #include "platform/cairo_dc.h"
 
 namespace DuiLib {
 
 constexpr double kPi = 3.14159265358979323846;
+// No screen shows more of a picture's longer side than this.
+constexpr int kLargestShownSide = 4096;
 
 TImageInfo::~TImageInfo() {
   if (surface) cairo_surface_destroy(surface);
@@ -200,8 +204,11 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const unsigned char* data, size_t
   FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
   if (!memory) return nullptr;
   TImageInfo* image = nullptr;
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, static_cast<int>(size));
-  FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(format, memory, 0);
+  // The size is read first: a picture over the budget is not drawn, and a large JPEG is
+  // decoded no larger than any screen shows it.
+  auto header = picture_bounds::ReadPictureHeader(data, size);
+  auto reduction = header ? picture_bounds::BoundedLoadFlags(*header, kLargestShownSide) : std::nullopt;
+  FIBITMAP* bitmap = reduction ? FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(header->format), memory, *reduction) : nullptr;
   if (bitmap) {
     bool alpha = FreeImage_IsTransparent(bitmap) || FreeImage_GetBPP(bitmap) == 32;
     FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
@@ -239,10 +246,17 @@ std::vector<std::unique_ptr<TImageInfo>> CRenderEngine::LoadGifFrames(const unsi
   if (!memory) return frames;
   if (FreeImage_GetFileTypeFromMemory(memory, static_cast<int>(size)) == FIF_GIF) {
     // GIF_PLAYBACK composes every frame over the ones before it, as a player shows them.
-    FIMULTIBITMAP* gif = FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK);
+    auto header = picture_bounds::ReadPictureHeader(data, size);
+    FIMULTIBITMAP* gif = header && picture_bounds::FitsDecodeBudget(header->width, header->height)
+                             ? FreeImage_LoadMultiBitmapFromMemory(FIF_GIF, memory, GIF_PLAYBACK)
+                             : nullptr;
     if (gif) {
       int count = FreeImage_GetPageCount(gif);
+      // Every frame is a whole screen: all of them together keep to the budget too.
+      std::uint64_t pixels = 0;
       for (int i = 0; i < count; ++i) {
+        pixels += std::uint64_t(header->width) * std::uint64_t(header->height);
+        if (pixels > picture_bounds::kLargestDecodedPixels) break;
         FIBITMAP* page = FreeImage_LockPage(gif, i);
         if (!page) break;
         int frameTime = 100;
@@ -340,6 +354,22 @@ RECT WithinReach(cairo_t* cr, const RECT& rc, int margin) {
 }
 
 }  // namespace
+
+CClipScope::CClipScope(HDC hDC, const RECT& rc) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  ClipTo(m_cr, rc);
+}
+
+CClipScope::~CClipScope() {
+  if (m_cr) cairo_restore(m_cr);
+}
+
+CClipScope::CClipScope(HDC hDC) : m_cr(ContextOf(hDC)) {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  cairo_reset_clip(m_cr);
+}
 
 void CRenderEngine::DrawColor(cairo_t* cr, const RECT& area, DWORD color) {
   if (!cr || (color >> 24) == 0) return;
@@ -494,6 +524,24 @@ PangoLayout* MakeLayout(cairo_t* cr, CPaintManagerUI* manager, const wchar_t* te
   return layout;
 }
 
+// Centred text that wraps gets the narrowest width that keeps its number of lines,
+// found by measuring, so its lines come out even and no word stands alone on the
+// last one. Returns the width the layout now has (the given one when unchanged).
+int BalanceCentredLines(PangoLayout* layout, UINT style, int width) {
+  if (!(style & DT_WORDBREAK) || !(style & DT_CENTER) || width <= 0) return width;
+  const int lines = pango_layout_get_line_count(layout);
+  if (lines < 2) return width;
+  int low = 1, high = width;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    pango_layout_set_width(layout, middle * PANGO_SCALE);
+    if (pango_layout_get_line_count(layout) <= lines) high = middle;
+    else low = middle + 1;
+  }
+  pango_layout_set_width(layout, high * PANGO_SCALE);
+  return high;
+}
+
 }  // namespace
 
 void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, const wchar_t* text, DWORD textColor,
@@ -501,6 +549,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   if (!cr || !text) return;
   int width = rc.right - rc.left;
   PangoLayout* layout = MakeLayout(cr, manager, text, font, style, style & DT_CALCRECT ? (style & DT_WORDBREAK ? width : 0) : width);
+  const int balancedWidth = (style & DT_CALCRECT) ? width : BalanceCentredLines(layout, style, width);
   int textWidth = 0, textHeight = 0;
   pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
   if (style & DT_CALCRECT) {
@@ -512,7 +561,7 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* manager, RECT& rc, co
   double y = rc.top;
   if (style & DT_VCENTER) y = rc.top + ((rc.bottom - rc.top) - textHeight) / 2.0;
   else if (style & DT_BOTTOM) y = rc.bottom - textHeight;
-  double x = rc.left;
+  double x = rc.left + (width - balancedWidth) / 2;
   // Without a layout width Pango cannot align; a single line is placed by hand.
   if (pango_layout_get_width(layout) < 0) {
     if (style & DT_CENTER) x = rc.left + (width - textWidth) / 2.0;

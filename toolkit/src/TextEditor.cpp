@@ -4,10 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 #include "DuiLib/PaintManager.h"
 #include "TextCodec.h"
+#include "TextLayouts.h"
 
 namespace DuiLib {
 namespace {
@@ -32,30 +34,22 @@ int CharIndex(const std::wstring& text, int byteIndex) {
   return static_cast<int>(text.size());
 }
 
-PangoLayout* MakeLayout(cairo_t* cr, CPaintManagerUI* manager, int font, int width, const std::wstring& text,
-                        bool multiline) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+LayoutFont FontOf(CPaintManagerUI* manager, int font) {
   const TFontInfo* info = manager ? manager->GetFontInfo(font) : nullptr;
-  PangoFontDescription* description = pango_font_description_new();
+  LayoutFont chosen;
   std::wstring name = info ? info->sFontName.str() : L"";
-  std::string family = "WenQuanYi Micro Hei";
+  chosen.family = "WenQuanYi Micro Hei";
   if (!name.empty() && name != L"微软雅黑" && name != L"Microsoft YaHei" && name != L"宋体" && name != L"SimSun")
-    family = WideToUtf8(name) + ",WenQuanYi Micro Hei";
-  pango_font_description_set_family(description, family.c_str());
-  int size = info ? info->iSize : 12;
-  if (manager) size = manager->GetDPIObj()->Scale(size);
-  pango_font_description_set_absolute_size(description, std::max(1, size) * PANGO_SCALE);
-  if (info && info->bBold) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, description);
-  pango_font_description_free(description);
-  if (multiline && width > 0) {
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  }
-  if (!multiline) pango_layout_set_single_paragraph_mode(layout, TRUE);
-  std::string utf8 = WideToUtf8(text);
-  pango_layout_set_text(layout, utf8.c_str(), -1);
-  return layout;
+    chosen.family = WideToUtf8(name) + ",WenQuanYi Micro Hei";
+  chosen.size = info ? info->iSize : 12;
+  if (manager) chosen.size = manager->GetDPIObj()->Scale(chosen.size);
+  chosen.bold = info && info->bBold;
+  return chosen;
+}
+
+void SetSourceColor(cairo_t* cr, DWORD color, double alpha) {
+  cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                        alpha);
 }
 
 bool Allowed(wchar_t ch, bool numberOnly, bool multiline) {
@@ -136,82 +130,97 @@ std::wstring TextEditor::DisplayText() const {
   return text;
 }
 
-TextEditor::Metrics TextEditor::Measure(cairo_t* cr, CPaintManagerUI* manager, int font, int width) const {
+TextEditor::TextEditor() = default;
+TextEditor::~TextEditor() = default;
+
+int TextEditor::LayoutsMade() const { return m_layouts ? m_layouts->LayoutsMade() : 0; }
+
+TextLayouts& TextEditor::LaidOut(CPaintManagerUI* manager, int font, int width) const {
+  if (!m_layouts) m_layouts = std::make_unique<TextLayouts>();
+  // A long text is compared in place at every paint, not copied.
+  m_layouts->Update(passwordChar ? DisplayText() : text, FontOf(manager, font), width, multiline);
+  return *m_layouts;
+}
+
+TextEditor::Metrics TextEditor::Measure(cairo_t*, CPaintManagerUI* manager, int font, int width) const {
+  TextLayouts& layouts = LaidOut(manager, font, width);
   Metrics metrics;
-  PangoLayout* layout = MakeLayout(cr, manager, font, width, DisplayText().empty() ? L" " : DisplayText(), multiline);
-  pango_layout_get_pixel_size(layout, &metrics.width, &metrics.height);
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  PangoRectangle logical;
-  pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-  metrics.lineHeight = logical.height / PANGO_SCALE;
-  pango_layout_iter_free(iter);
-  if (DisplayText().empty()) metrics.width = 0;
-  g_object_unref(layout);
+  metrics.width = text.empty() ? 0 : layouts.WidestLine();
+  metrics.height = layouts.TotalHeight();
+  metrics.lineHeight = layouts.FirstLineHeight();
   return metrics;
 }
 
-RECT TextEditor::CaretRect(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int position) const {
-  std::wstring shown = DisplayText();
-  PangoLayout* layout = MakeLayout(cr, manager, font, width, shown, multiline);
+RECT TextEditor::CaretRect(cairo_t*, CPaintManagerUI* manager, int font, int width, int position) const {
+  TextLayouts& layouts = LaidOut(manager, font, width);
+  const size_t paragraph = layouts.ParagraphAt(position);
   PangoRectangle strong;
-  pango_layout_get_cursor_pos(layout, ByteIndex(shown, position), &strong, nullptr);
-  g_object_unref(layout);
-  int x = strong.x / PANGO_SCALE, y = strong.y / PANGO_SCALE;
+  pango_layout_get_cursor_pos(layouts.Layout(paragraph),
+                              ByteIndex(layouts.Text(paragraph), position - layouts.Start(paragraph)), &strong, nullptr);
+  int x = strong.x / PANGO_SCALE, y = layouts.Top(paragraph) + strong.y / PANGO_SCALE;
   int height = std::max(1, strong.height / PANGO_SCALE);
   return RECT{x, y, x + 1, y + height};
 }
 
-int TextEditor::HitTest(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int x, int y) const {
-  std::wstring shown = DisplayText();
-  PangoLayout* layout = MakeLayout(cr, manager, font, width, shown, multiline);
+int TextEditor::HitTest(cairo_t*, CPaintManagerUI* manager, int font, int width, int x, int y) const {
+  TextLayouts& layouts = LaidOut(manager, font, width);
+  const size_t paragraph = layouts.ParagraphAtY(y);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(layout, x * PANGO_SCALE, y * PANGO_SCALE, &index, &trailing);
-  g_object_unref(layout);
-  return std::min(CharIndex(shown, index) + trailing, static_cast<int>(shown.size()));
+  pango_layout_xy_to_index(layouts.Layout(paragraph), x * PANGO_SCALE, (y - layouts.Top(paragraph)) * PANGO_SCALE,
+                           &index, &trailing);
+  const std::wstring& part = layouts.Text(paragraph);
+  int inside = std::min(CharIndex(part, index) + trailing, static_cast<int>(part.size()));
+  return std::min(layouts.Start(paragraph) + inside, static_cast<int>(text.size()));
 }
 
 void TextEditor::Draw(cairo_t* cr, CPaintManagerUI* manager, int font, int width, double x, double y,
                       const RECT& clip, DWORD textColor, DWORD selectionColor, bool showCaret) const {
-  std::wstring shown = DisplayText();
-  PangoLayout* layout = MakeLayout(cr, manager, font, width, shown, multiline);
+  TextLayouts& layouts = LaidOut(manager, font, width);
   cairo_save(cr);
   cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   cairo_clip(cr);
-  if (HasSelection()) {
-    int selectionStart = ByteIndex(shown, SelectionStart()), selectionEnd = ByteIndex(shown, SelectionEnd());
-    cairo_set_source_rgba(cr, ((selectionColor >> 16) & 0xFF) / 255.0, ((selectionColor >> 8) & 0xFF) / 255.0,
-                          (selectionColor & 0xFF) / 255.0, ((selectionColor >> 24) & 0xFF) / 255.0);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-      PangoRectangle logical;
-      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-      int* ranges = nullptr;
-      int count = 0;
-      pango_layout_line_get_x_ranges(line, selectionStart, selectionEnd, &ranges, &count);
-      for (int i = 0; i < count; ++i) {
-        double left = (logical.x + ranges[2 * i]) / double(PANGO_SCALE);
-        double right = (logical.x + ranges[2 * i + 1]) / double(PANGO_SCALE);
-        cairo_rectangle(cr, x + left, y + logical.y / double(PANGO_SCALE), right - left, logical.height / double(PANGO_SCALE));
-      }
-      g_free(ranges);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-    cairo_fill(cr);
+  const int visibleTop = static_cast<int>(std::floor(clip.top - y));
+  const int visibleBottom = static_cast<int>(std::ceil(clip.bottom - y));
+  for (size_t paragraph = layouts.ParagraphAtY(std::max(0, visibleTop));
+       paragraph < layouts.Count() && layouts.Top(paragraph) < visibleBottom; ++paragraph) {
+    PangoLayout* layout = layouts.Layout(paragraph);
+    const std::wstring& part = layouts.Text(paragraph);
+    const int start = layouts.Start(paragraph), end = start + static_cast<int>(part.size());
+    const double top = y + layouts.Top(paragraph);
+    if (HasSelection() && SelectionStart() <= end && SelectionEnd() >= start) {
+      int selectionStart = ByteIndex(part, std::max(SelectionStart(), start) - start);
+      int selectionEnd = ByteIndex(part, std::min(SelectionEnd(), end) - start);
+      SetSourceColor(cr, selectionColor, ((selectionColor >> 24) & 0xFF) / 255.0);
+      PangoLayoutIter* iter = pango_layout_get_iter(layout);
+      do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, selectionStart, selectionEnd, &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+          double left = (logical.x + ranges[2 * i]) / double(PANGO_SCALE);
+          double right = (logical.x + ranges[2 * i + 1]) / double(PANGO_SCALE);
+          cairo_rectangle(cr, x + left, top + logical.y / double(PANGO_SCALE), right - left,
+                          logical.height / double(PANGO_SCALE));
+        }
+        g_free(ranges);
+      } while (pango_layout_iter_next_line(iter));
+      pango_layout_iter_free(iter);
+      cairo_fill(cr);
+    }
+    SetSourceColor(cr, textColor, 1.0);
+    cairo_move_to(cr, x, top);
+    pango_cairo_show_layout(cr, layout);
   }
-  cairo_set_source_rgba(cr, ((textColor >> 16) & 0xFF) / 255.0, ((textColor >> 8) & 0xFF) / 255.0,
-                        (textColor & 0xFF) / 255.0, 1.0);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout);
   if (showCaret) {
-    PangoRectangle strong;
-    pango_layout_get_cursor_pos(layout, ByteIndex(shown, caret), &strong, nullptr);
-    cairo_rectangle(cr, x + strong.x / PANGO_SCALE, y + strong.y / PANGO_SCALE, 1,
-                    std::max(1, strong.height / PANGO_SCALE));
+    RECT caretBox = CaretRect(cr, manager, font, width, caret);
+    SetSourceColor(cr, textColor, 1.0);
+    cairo_rectangle(cr, x + caretBox.left, y + caretBox.top, 1, caretBox.bottom - caretBox.top);
     cairo_fill(cr);
   }
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 ScratchContext::ScratchContext()

@@ -2,6 +2,7 @@
 // and the selection, the input rules, and the Pango layout that places them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "DuiLib/Render.h"
@@ -9,9 +10,13 @@
 namespace DuiLib {
 
 class CPaintManagerUI;
+class TextLayouts;
 
 class TextEditor {
  public:
+  TextEditor();
+  ~TextEditor();
+
   std::wstring text;
   int caret = 0;
   int anchor = 0;
@@ -43,9 +48,19 @@ class TextEditor {
   Metrics Measure(cairo_t* cr, CPaintManagerUI* manager, int font, int width) const;
   RECT CaretRect(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int position) const;
   int HitTest(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int x, int y) const;
-  // Draws text, selection and caret with the text's top-left at (x, y), clipped to clip.
+  // Draws text, selection and caret with the text's top-left at (x, y), clipped to clip:
+  // only the paragraphs inside the clip are drawn.
   void Draw(cairo_t* cr, CPaintManagerUI* manager, int font, int width, double x, double y, const RECT& clip,
             DWORD textColor, DWORD selectionColor, bool showCaret) const;
+
+  // Paragraph layouts Pango has made for this editor: the text is laid out once per change
+  // of text, font or width, not at every paint.
+  int LayoutsMade() const;
+
+ private:
+  // The layouts of the current text, brought up to date.
+  TextLayouts& LaidOut(CPaintManagerUI* manager, int font, int width) const;
+  mutable std::unique_ptr<TextLayouts> m_layouts;
 };
 
 // A context for measuring when no window is painting.

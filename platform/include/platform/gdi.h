@@ -182,3 +182,8 @@ BOOL CopyRect(LPRECT out, const RECT* in);
 BOOL SaveWindowImage(HWND hwnd, const char* pngPath);
 // Writes the whole screen as the screen DC sees it.
 BOOL SaveScreenImage(const char* pngPath);
+
+// ---- exporting pictures ----------------------------------------------------------------
+// Writes the bitmap as a PNG file with its alpha, upright whichever way its rows run in
+// memory. No file is left behind when it fails.
+BOOL SaveBitmapImage(HBITMAP bitmap, const char* pngPath);

@@ -6,6 +6,8 @@
 // where it cannot be parsed, and lines that are not understood are kept on rewrite.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 
 DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText, LPSTR returned,
@@ -16,6 +18,9 @@ DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR default
 // are none; the default when the key is missing or empty.
 UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPCSTR fileName);
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName);
+// The number GetPrivateProfileInt makes of a value already read, for callers that read
+// a whole section at once.
+UINT ProfileIntFromText(const std::wstring& value, INT defaultValue);
 // A null key deletes the section; a null value deletes the key.
 BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR text, LPCSTR fileName);
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR text, LPCWSTR fileName);

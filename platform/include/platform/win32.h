@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "platform/message.h"
 #include "platform/input.h"
+#include "platform/imm.h"
 #include "platform/timer.h"
 #include "platform/gdi.h"
 #include "platform/globalmemory.h"

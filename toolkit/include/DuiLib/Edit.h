@@ -46,7 +46,9 @@ class CEditUI : public CLabelUI {
 
  private:
   RECT TextArea() const;
+  POINT TextOrigin(cairo_t* cr) const;  // where the text's top-left is drawn
   void KeepCaretVisible();
+  void TellInputMethod(cairo_t* cr);
   void Changed();
   std::unique_ptr<TextEditor> m_editor;
   bool m_bReadOnly = false;
@@ -94,12 +96,19 @@ class CRichEditUI : public CContainerUI {
   void DoEvent(TEventUI& event) override;
   void SetAttribute(const wchar_t* name, const wchar_t* value) override;
   void PaintText(HDC hDC) override;
+  // Paragraph layouts made for the text so far: made when a paragraph is first shown or
+  // asked about after a change, never again at a paint.
+  int GetLayoutCount() const;
+  // Pixel height of the text as laid out at the control's width since its last
+  // layout or change, without the text padding.
+  int GetContentHeight() const { return m_nContentHeight; }
 
  private:
   RECT TextArea() const;
   int WrapWidth() const;
   void UpdateScroll();
   void KeepCaretVisible();
+  void TellInputMethod(cairo_t* cr);
   void Changed();
   std::unique_ptr<TextEditor> m_editor;
   bool m_bReadOnly = false;

@@ -66,7 +66,13 @@ class CPaintManagerUI {
   // DPI.
   CDPI* GetDPIObj() { return &m_dpi; }
   const CDPI* GetDPIObj() const { return &m_dpi; }
+  // Takes the display's DPI. The window's skin size grows with it, but never past
+  // the work area: where the scaled size would not fit, the window takes the
+  // largest scale at which it does.
   void SetDPI(int dpi);
+  // Takes a scale in percent as it is: a window that lies over another follows
+  // that one's scale.
+  void SetScale(int percent);
   // Drops images loaded for the old scale and lays the window out again.
   void ResetDPIAssets();
 
@@ -135,6 +141,9 @@ class CPaintManagerUI {
   void SetCapture();
   void ReleaseCapture();
   bool IsCaptured() const { return m_bMouseCapture; }
+  // The input method composes into the edit with the focus: that edit tells where its
+  // caret stands (window coordinates), and null once it no longer takes text.
+  void SetInputMethodCaret(const RECT* caret);
   bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
   bool KillTimer(CControlUI* control, UINT timerId);
   void KillTimer(CControlUI* control);
@@ -163,6 +172,8 @@ class CPaintManagerUI {
   void DispatchKey(int type, wchar_t key, WPARAM wParam = 0, LPARAM lParam = 0);
 
   CShadowUI* GetShadow() { return &m_shadow; }
+  // The tool tip shown now, empty when none.
+  CDuiString GetShownToolTip() const { return m_sToolTip; }
 
   // Layout-editing mode switches read by the extension that implements it.
   bool GetShowLine() const { return m_bShowLine; }
@@ -176,6 +187,7 @@ class CPaintManagerUI {
   static void SetDefaultControlExtension(IControlExtensionUI* extension);
 
  private:
+  void ApplyDPI(const CDPI& dpi);
   struct TimerEntry {
     CControlUI* control;
     UINT localId;
@@ -191,6 +203,7 @@ class CPaintManagerUI {
   void ShowToolTip(CControlUI* control, POINT pt);
   void HideToolTip();
   void PaintToolTip(HDC hDC);
+  void HideToolTipOfMovedControl();
   void FireMouse(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam);
   void UpdateHover(POINT pt);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -198,6 +211,7 @@ class CPaintManagerUI {
   const TImageInfo* LoadImageFile(const wchar_t* fileName, DWORD mask);
 
   HWND m_hWndPaint = nullptr;
+  HIMC m_hInputContext = nullptr;  // made when an edit first takes the focus
   CDuiString m_sName;
   CControlUI* m_pRoot = nullptr;
   CControlUI* m_pFocus = nullptr;
@@ -241,6 +255,9 @@ class CPaintManagerUI {
   CDuiString m_sToolTip;
   POINT m_ptToolTip;
   RECT m_rcToolTip;
+  // The control the tip speaks of and where it was when the tip came up.
+  CControlUI* m_pToolTipControl = nullptr;
+  RECT m_rcToolTipControl;
   bool m_bShowLine = false;
   CDuiString m_sXmlPath;
   IControlExtensionUI* m_pExtension = nullptr;

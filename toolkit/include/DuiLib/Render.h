@@ -79,6 +79,23 @@ struct TFontInfo {
   bool bItalic = false;
 };
 
+// Limits all drawing on a device context to a rectangle while it lives: a
+// container paints each child inside one, so that nothing a child draws (its
+// text, border or own painting) reaches past the part of the container shown.
+// Without a rectangle it lifts every clip instead, for what must cross the whole
+// window whatever control draws it (the layout-editing mode's guide lines).
+class CClipScope {
+ public:
+  CClipScope(HDC hDC, const RECT& rc);
+  explicit CClipScope(HDC hDC);
+  ~CClipScope();
+  CClipScope(const CClipScope&) = delete;
+  CClipScope& operator=(const CClipScope&) = delete;
+
+ private:
+  cairo_t* m_cr = nullptr;
+};
+
 class CRenderEngine {
  public:
   // Decodes PNG, JPEG, BMP or GIF bytes; null when they are not a picture.

@@ -1,0 +1,9 @@
+// Whole-file writes for the entries: a temp file renamed into place, so a file
+// manager never reads half an entry, with the folders made on the way.
+#pragma once
+
+#include <string>
+
+bool WriteEntryFile(const std::string& path, const std::string& content, bool executable);
+// True when the file is gone (or never was).
+bool RemoveEntryFile(const std::string& path);

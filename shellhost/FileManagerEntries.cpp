@@ -1,0 +1,148 @@
+#include "FileManagerEntries.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CommandQuoting.h"
+#include "EntryFiles.h"
+#include "ThunarActions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNautilusMarker = "# Written by zrocrmenu-host --register; removed by --unregister.";
+
+std::string Invocation(const MenuEntry& entry) { return DesktopExecWord(entry.hostPath) + " --invoke %F"; }
+
+std::string FreedesktopAction(const MenuEntry& entry) {
+  std::ostringstream text;
+  text << "[Desktop Entry]\nType=Action\nName=" << KeyFileText(entry.title) << "\nIcon=" << KeyFileText(entry.iconPath)
+       << "\nProfiles=zrocrmenu64;\n\n[X-Action-Profile zrocrmenu64]\nMimeTypes=all/all;\n";
+  // A list of only excluding patterns matches nothing in libfm: every name is
+  // taken first, then those with an extension are left out.
+  if (entry.withoutExtensionOnly) text << "Basenames=*;!*.*;\n";
+  text << "Exec=" << Invocation(entry) << "\n";
+  return text.str();
+}
+
+std::string NemoAction(const MenuEntry& entry) {
+  std::ostringstream text;
+  text << "[Nemo Action]\nActive=true\nName=" << KeyFileText(entry.title) << "\nComment=" << KeyFileText(entry.title)
+       << "\nIcon-Name=" << KeyFileText(entry.iconPath) << "\nExec=" << Invocation(entry)
+       << "\nSelection=any;\nExtensions=" << (entry.withoutExtensionOnly ? "dir;none;" : "any;") << "\n";
+  return text.str();
+}
+
+std::string DolphinServiceMenu(const MenuEntry& entry) {
+  std::ostringstream text;
+  // Dolphin cannot tell names without an extension: where the extension wants only
+  // those, folders alone get the item.
+  text << "[Desktop Entry]\nType=Service\nServiceTypes=KonqPopupMenu/Plugin\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+       << "MimeType=" << (entry.withoutExtensionOnly ? "inode/directory;" : "all/allfiles;inode/directory;")
+       << "\nActions=zrocrmenu64;\n\n[Desktop Action zrocrmenu64]\nName=" << KeyFileText(entry.title)
+       << "\nIcon=" << KeyFileText(entry.iconPath) << "\nExec=" << Invocation(entry) << "\n";
+  return text.str();
+}
+
+// Nautilus shows every script for every selection and passes the paths as arguments.
+std::string NautilusScript(const MenuEntry& entry) {
+  return std::string("#!/bin/sh\n") + kNautilusMarker + "\nexec " + ShellWord(entry.hostPath) +
+         " --invoke \"$@\"\n";
+}
+
+struct KeyFileKind {
+  bool underData;  // below the data folder, else below the config folder
+  const char* relativePath;
+  bool executable;
+  std::string (*content)(const MenuEntry&);
+};
+
+// One row a file; Dolphin reads the first place up to KDE Frameworks 5, the second
+// from 6 on, and there only files that may be run.
+constexpr KeyFileKind kKeyFiles[] = {
+    {true, "file-manager/actions/zrocrmenu64.desktop", false, FreedesktopAction},
+    {true, "nemo/actions/zrocrmenu64.nemo_action", false, NemoAction},
+    {true, "kservices5/ServiceMenus/zrocrmenu64.desktop", false, DolphinServiceMenu},
+    {true, "kio/servicemenus/zrocrmenu64.desktop", true, DolphinServiceMenu},
+};
+
+std::string KeyFilePath(const UserFolders& folders, const KeyFileKind& kind) {
+  return (fs::path(kind.underData ? folders.data : folders.config) / kind.relativePath).string();
+}
+
+std::string ThunarFile(const UserFolders& folders) { return (fs::path(folders.config) / "Thunar/uca.xml").string(); }
+
+std::string NautilusScripts(const UserFolders& folders) {
+  return (fs::path(folders.data) / "nautilus/scripts").string();
+}
+
+// A script's name is the item's text, which may not hold a path separator.
+std::string ScriptName(std::string title) {
+  for (char& character : title)
+    if (character == '/') character = '_';
+  return title.empty() ? "zrocrmenu64" : title;
+}
+
+bool IsOurScript(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  for (int lineNumber = 0; lineNumber < 3 && std::getline(in, line); ++lineNumber)
+    if (line == kNautilusMarker) return true;
+  return false;
+}
+
+// The item's text may have changed since the script was written: every script of
+// ours goes, whatever its name.
+void RemoveNautilusScripts(const UserFolders& folders) {
+  std::error_code error;
+  for (const fs::directory_entry& file : fs::directory_iterator(NautilusScripts(folders), error))
+    if (file.is_regular_file(error) && IsOurScript(file.path())) RemoveEntryFile(file.path().string());
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? value : "";
+}
+
+}  // namespace
+
+UserFolders CurrentUserFolders() {
+  const std::string home = Environment("HOME");
+  UserFolders folders;
+  folders.config = Environment("XDG_CONFIG_HOME");
+  if (folders.config.empty()) folders.config = home + "/.config";
+  folders.data = Environment("XDG_DATA_HOME");
+  if (folders.data.empty()) folders.data = home + "/.local/share";
+  return folders;
+}
+
+std::string MenuIconPath(const UserFolders& folders) {
+  return (fs::path(folders.data) / "icons/zrocrmenu64.png").string();
+}
+
+bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, std::string* error) {
+  for (const KeyFileKind& kind : kKeyFiles) {
+    const std::string path = KeyFilePath(folders, kind);
+    if (!WriteEntryFile(path, kind.content(entry), kind.executable)) {
+      *error = "cannot write " + path;
+      return false;
+    }
+  }
+  RemoveNautilusScripts(folders);
+  const std::string script = (fs::path(NautilusScripts(folders)) / ScriptName(entry.title)).string();
+  if (!WriteEntryFile(script, NautilusScript(entry), true)) {
+    *error = "cannot write " + script;
+    return false;
+  }
+  return WriteThunarAction(ThunarFile(folders), entry, error);
+}
+
+void RemoveFileManagerEntries(const UserFolders& folders) {
+  for (const KeyFileKind& kind : kKeyFiles) RemoveEntryFile(KeyFilePath(folders, kind));
+  RemoveNautilusScripts(folders);
+  RemoveThunarAction(ThunarFile(folders));
+  RemoveEntryFile(MenuIconPath(folders));
+}

@@ -1,0 +1,33 @@
+// The per-user files by which Linux file managers add an item to their context menus,
+// each in the place and format its file manager reads: Thunar's custom actions, the
+// freedesktop file-manager actions (PCManFM/libfm and others), Nemo actions, Dolphin
+// service menus and a Nautilus script. Each runs this host with --invoke and the
+// selected paths, and the host then asks the extension as a file manager on Windows
+// would.
+#pragma once
+
+#include <string>
+
+struct MenuEntry {
+  std::string title;       // the extension's item text
+  std::string iconPath;    // its picture as a PNG file; empty when it has none
+  std::string hostPath;    // this program, which the entries run
+  // The extension offers its item only to a first item without an extension
+  // (folders and extension-less files): the entries ask for that where their
+  // format can say it, and for folders alone where it cannot.
+  bool withoutExtensionOnly = true;
+};
+
+struct UserFolders {
+  std::string config;  // $XDG_CONFIG_HOME or ~/.config
+  std::string data;    // $XDG_DATA_HOME or ~/.local/share
+};
+UserFolders CurrentUserFolders();
+
+// Where the item's picture is kept for the entries to show.
+std::string MenuIconPath(const UserFolders& folders);
+
+// Writes every entry; false with *error naming the file that could not be written.
+bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, std::string* error);
+// Removes every entry that WriteFileManagerEntries writes, and the picture.
+void RemoveFileManagerEntries(const UserFolders& folders);

@@ -1,0 +1,159 @@
+// zrocrmenu-host with the real extension, as the file managers' entries run it: what
+// --register writes from the extension's answers, the selection --invoke hands over,
+// and what --unregister leaves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "ShellHost.h"
+#include "XvfbSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_host::kTitle;
+using shell_host::RunHost;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Executable(const fs::path& file) {
+  return (fs::status(file).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+class ShellHostTest : public ::testing::Test {
+ protected:
+  fs::path Config() const { return std::getenv("XDG_CONFIG_HOME"); }
+  fs::path Data() const { return fs::path(std::getenv("HOME")) / ".local/share"; }
+  fs::path Temp() const { return std::getenv("TMPDIR"); }
+  fs::path Thunar() const { return Config() / "Thunar/uca.xml"; }
+  fs::path NautilusScript() const { return Data() / "nautilus/scripts" / kTitle; }
+  fs::path Icon() const { return Data() / "icons/zrocrmenu64.png"; }
+
+  // Each desktop-entry file with the group that holds its command.
+  struct KeyFileEntry {
+    fs::path file;
+    std::string group;
+    bool executable;
+  };
+  std::vector<KeyFileEntry> KeyFileEntries() const {
+    return {{Data() / "file-manager/actions/zrocrmenu64.desktop", "X-Action-Profile zrocrmenu64", false},
+            {Data() / "nemo/actions/zrocrmenu64.nemo_action", "Nemo Action", false},
+            {Data() / "kservices5/ServiceMenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", false},
+            {Data() / "kio/servicemenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", true}};
+  }
+
+  // The user's own Thunar action, which registering and unregistering must keep.
+  void WriteUsersThunarAction() {
+    fs::create_directories(Thunar().parent_path());
+    std::ofstream(Thunar()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+                               "<name>Open Terminal Here</name>\n<unique-id>1187-1</unique-id>\n"
+                               "<command>exo-open --launch TerminalEmulator</command>\n</action>\n</actions>\n";
+  }
+
+  // What a file manager runs for the entry: its command split as GLib splits it.
+  std::vector<std::string> EntryCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"/usr/bin/python3", ZROCR_TEST_FIXTURES "/entry_command.py"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string words;
+    xvfb::Run(argv, &words);
+    return shell_host::SplitAtNul(words);
+  }
+};
+
+TEST_F(ShellHostTest, RegisterWritesEveryFileManagersEntryFromTheExtensionsAnswers) {
+  WriteUsersThunarAction();
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  ASSERT_EQ(RunHost({"--register"}), 0) << "registering again replaces the entries";
+
+  for (const KeyFileEntry& entry : KeyFileEntries()) {
+    const std::string text = ReadText(entry.file);
+    EXPECT_NE(text.find("Name=" + kTitle), std::string::npos) << entry.file;
+    EXPECT_NE(text.find(Icon().string()), std::string::npos) << entry.file << " shows the extension's picture";
+    EXPECT_EQ(Executable(entry.file), entry.executable) << entry.file;
+  }
+  // The extension offers its item only to names without an extension.
+  EXPECT_NE(ReadText(KeyFileEntries()[0].file).find("Basenames=*;!*.*;"), std::string::npos);
+
+  const std::string thunar = ReadText(Thunar());
+  EXPECT_NE(thunar.find("1187-1"), std::string::npos) << "the user's own action is kept";
+  EXPECT_EQ(thunar.find("<unique-id>zrocrmenu64</unique-id>"), thunar.rfind("<unique-id>zrocrmenu64</unique-id>"))
+      << "one action of ours after two registrations";
+  EXPECT_NE(thunar.find("<name>" + kTitle + "</name>"), std::string::npos);
+  EXPECT_TRUE(Executable(NautilusScript()));
+
+  const std::string icon = ReadText(Icon());
+  EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "the item's picture as a PNG";
+}
+
+TEST_F(ShellHostTest, EveryEntryRunsTheHostFromAProgramFolderWithAnAwkwardName) {
+  // Quotes, a dollar, a backquote, spaces and Chinese: each file
+  // manager's own parser must still find the one program.
+  const fs::path folder = Temp() / "程序 测试 'a' \"b\" $HOME `x`";
+  fs::create_directories(folder);
+  for (const char* file : {"zrocrmenu-host", "zrocrmenu64.so", "libzrplatform.so"})
+    fs::copy_file(fs::path(ZROCR_PROGRAM_DIR) / file, folder / file);
+  const std::string host = (folder / "zrocrmenu-host").string();
+  ASSERT_EQ(RunHost({"--register"}, host), 0);
+
+  const std::vector<std::string> expected{host, "--invoke", "%F"};
+  for (const KeyFileEntry& entry : KeyFileEntries())
+    EXPECT_EQ(EntryCommand({"keyfile", entry.file.string(), entry.group, "Exec"}), expected) << entry.file;
+  EXPECT_EQ(EntryCommand({"thunar", Thunar().string()}), expected);
+
+  shell_host::StartRecorder recorder(Temp() / "recorder");
+  ASSERT_TRUE(recorder.BecomeTheRegisteredProgram());
+  const fs::path item = Temp() / "扫描件";
+  fs::create_directories(item);
+  ASSERT_EQ(xvfb::Run({"/bin/sh", NautilusScript().string(), item.string()}), 0);
+  EXPECT_EQ(recorder.WaitForStart(), std::vector<std::string>{item.string()}) << "the Nautilus script";
+}
+
+TEST_F(ShellHostTest, InvokeHandsEveryNameToTheProgramIntact) {
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  shell_host::StartRecorder recorder(Temp() / "recorder");
+  ASSERT_TRUE(recorder.BecomeTheRegisteredProgram());
+
+  const fs::path work = Temp() / "work";
+  std::vector<std::string> selection;
+  for (const char* name : {"测试 图片 1", "two  spaces", "quote\"d", "single'quote", "new\nline", "$HOME", "back\\slash"}) {
+    selection.push_back((work / name).string());
+    fs::create_directories(selection.back());
+  }
+  ASSERT_EQ(RunHost([&] {
+              std::vector<std::string> arguments{"--invoke"};
+              arguments.insert(arguments.end(), selection.begin(), selection.end());
+              return arguments;
+            }()),
+            0);
+  EXPECT_EQ(recorder.WaitForStart(), selection);
+
+  // A first item with an extension gets no item from the extension: nothing starts.
+  std::ofstream(work / "picture.png") << "png";
+  EXPECT_NE(RunHost({"--invoke", (work / "picture.png").string(), selection.front()}), 0);
+  EXPECT_EQ(recorder.Starts(), 1);
+}
+
+TEST_F(ShellHostTest, UnregisterLeavesNoEntryBehind) {
+  WriteUsersThunarAction();
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  ASSERT_EQ(RunHost({"--unregister"}), 0);
+
+  for (const KeyFileEntry& entry : KeyFileEntries()) EXPECT_FALSE(fs::exists(entry.file)) << entry.file;
+  EXPECT_FALSE(fs::exists(NautilusScript()));
+  EXPECT_FALSE(fs::exists(Icon()));
+  const std::string thunar = ReadText(Thunar());
+  EXPECT_NE(thunar.find("1187-1"), std::string::npos) << "the user's own action is kept";
+  EXPECT_EQ(thunar.find("zrocrmenu64"), std::string::npos);
+  const std::string registry = ReadText(Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg");
+  EXPECT_EQ(registry.find("874BBBEB"), std::string::npos) << registry;
+  EXPECT_NE(RunHost({"--invoke", Temp().string()}), 0) << "with nothing registered, nothing is invoked";
+}
+
+}  // namespace
