@@ -245,6 +245,17 @@ std::string RunningProgram::Digest(Spot corner, Spot size) {
   return digest;
 }
 
+bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink) {
+  std::string text;
+  xvfb::Run({"/usr/bin/python3", kScreenRegion, "box", std::to_string(area.x), std::to_string(area.y),
+             std::to_string(area.width), std::to_string(area.height), background},
+            &text);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (std::sscanf(text.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) != 4) return false;
+  *ink = ScreenWindow{"", left, top, right - left, bottom - top};
+  return true;
+}
+
 bool RunningProgram::Screenshot(const std::string& name) {
   const std::string folder = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
   fs::create_directories(folder);

@@ -30,6 +30,9 @@ Spot HomeTile(int mode);    // the five tiles of the home page
 Spot ModeOption(int mode);  // the mode tabs under the caption
 constexpr Spot kStartPageButton{530, 422};  // "选择图片", "添加PDF", ... in the middle of each start page
 constexpr Spot kStart{956, 702};
+constexpr Spot kClean{192, 638};    // 清空文件
+constexpr Spot kHistory{310, 638};  // 历史记录
+constexpr Spot kMaximise{990, 30};
 constexpr Spot kTxtOption{110, 682};
 constexpr Spot kZoomOut{752, 638};
 constexpr Spot kZoomIn{960, 638};
@@ -92,6 +95,9 @@ class RunningProgram {
   std::string Clipboard();
   // MD5 of the pixels of a rectangle of the main window.
   std::string Digest(Spot corner, Spot size);
+  // The bounds of what a rectangle of the screen shows on a background of one colour
+  // (RRGGBB), relative to the rectangle; false when it shows only the background.
+  static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);
   // Saves the whole screen as <test binary folder>/on-screen/<name>.png.
   bool Screenshot(const std::string& name);
 
