@@ -167,6 +167,7 @@ void CDiviruWords::InitWindow() {
   StartUpdater(false);
   m_resultWnd = new COcrTextWnd(this);
   m_resultWnd->Create(m_hWnd, L"", WS_POPUP, WS_EX_TOOLWINDOW);
+  m_resultWnd->FollowScale(m_pm.GetDPIObj()->GetScale());
   m_resultWnd->CenterWindow();
   m_resultWnd->ShowWindow(false, true);
   CreateCopiedToast();

@@ -8,8 +8,9 @@ using namespace DuiLib;
 
 LRESULT CDiviruWords::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   if (!FollowDpiChange(m_pm, m_hWnd, wParam, lParam, m_dpiChange)) return 0;
-  // The result window lies over the main window: after its own change it is
-  // placed again by the main window's new size and scale.
+  // The result window lies over the main window: it takes the main window's new
+  // scale and is placed again by its new size.
+  if (m_resultWnd && m_resultWnd->GetHWND()) m_resultWnd->FollowScale(m_pm.GetDPIObj()->GetScale());
   UpdateResultWindow();
   return 0;
 }

@@ -14,10 +14,7 @@ int RunRecognition(const std::wstring& picturePath, const RecognitionRequest& re
     // One read serves both the Base64 text and the digest, so the signature is always
     // made over the bytes that are sent.
     EncodedPicture picture;
-    auto bytes = ReadWholeFile(upload.path());
-    if (!bytes) return 3;
-    picture.bytes = std::move(*bytes);
-    picture.base64 = Base64Text(picture.bytes);
+    picture.base64 = FileToBase64(upload.path().c_str(), &picture.bytes);
     if (picture.base64.empty()) return 3;
     UrlEncode(picture.base64, picture.encoded);
     if (picture.encoded.empty()) return 4;

@@ -12,6 +12,8 @@
 
 namespace scribon {
 
+namespace {
+
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   // C streams report a folder or a failing read as an error, where iostreams would throw.
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WideToUtf8(path).c_str(), "rb"), &std::fclose);
@@ -24,6 +26,8 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   return bytes;
 }
 
+}  // namespace
+
 std::string Base64Text(const std::string& bytes) {
   // The encoder counts in int; its output for more than this would not fit one.
   if (bytes.empty() || bytes.size() > size_t(INT_MAX / 4 * 3 - 3)) return "";
@@ -34,6 +38,14 @@ std::string Base64Text(const std::string& bytes) {
   Base64Encode(data, int(bytes.size()), wide.data());
   // Every character of the alphabet is ASCII, so each wide character is one byte.
   return std::string(wide.begin(), wide.begin() + length);
+}
+
+std::string FileToBase64(const wchar_t* path, std::string* bytes) {
+  auto read = path ? ReadWholeFile(path) : std::nullopt;
+  if (!read) return "";
+  std::string text = Base64Text(*read);
+  if (bytes) *bytes = std::move(*read);
+  return text;
 }
 
 void UrlEncode(const std::string& text, std::string& out) {

@@ -7,11 +7,13 @@
 
 namespace scribon {
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::wstring& path);
-
 // Standard Base64 of the bytes ("" for no bytes or more than the encoder takes).
 std::string Base64Text(const std::string& bytes);
+
+// The Base64 text of the whole file, "" when it cannot be read or is empty. The bytes
+// read come back in `bytes` when asked for, so that a signature is made over exactly
+// what is sent.
+std::string FileToBase64(const wchar_t* path, std::string* bytes = nullptr);
 
 // Form encoding: letters, digits and "-_.~" stay, a space becomes "+", every other byte
 // "%XX" with upper-case digits.

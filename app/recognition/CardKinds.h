@@ -9,12 +9,16 @@
 #include "ocrclient/PubData.h"
 
 using CardRecognitionCall = int (PubData::CPubData::*)(std::wstring&, std::vector<tagScShape>&);
+class CCardRecognition;
+// A kind's named formatting member: recognise, write the labelled lines, show them.
+using CardFormatCall = int (CCardRecognition::*)(const std::wstring& path);
 
 struct CardKind {
   int code;
   const char* button;             // the kind button and the stem of its pictures
   CardRecognitionCall call;       // the CPubData call that recognises the kind
   const char* callName;           // the call's name, for logs and tests
+  CardFormatCall format;          // the worker's member named after the call
   std::vector<const char*> labels;  // UTF-8; block i goes after label i
 };
 

@@ -57,25 +57,67 @@ CardPictureResult CCardRecognition::Invoice_FileSaveTo(const std::wstring& path,
   // that a success would record an output that was never written.
   const CardKind* kind = FindCardKind(cardKind);
   if (!kind) return result;
+  result.recognised = (this->*kind->format)(path) == 0;
+  if (result.recognised) result.text = formattedText_;
+  return result;
+}
+
+int CCardRecognition::FormatCard(CardFormatCall member, const std::wstring& path) {
+  // The table names the kind each member formats: the members hold no code of their own.
+  const CardKind* kind = nullptr;
+  for (const CardKind& each : CardKinds())
+    if (each.format == member) kind = &each;
+  if (!kind) return -1;
   if (path.empty()) {
     LOG4CPLUS_INFO(Log(), "识别路径为空：" << WideToUtf8(path));
-    return result;
+    return -1;
   }
   std::vector<tagScShape> blocks;
   std::wstring picture = path;
   if (recognizer_.RecogniseCard(*kind, picture, blocks) != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取图片上的文字失败，图片路径：" << WideToUtf8(path));
-    return result;
+    return -1;
   }
   const std::string lines = FormatCardLines(*kind, blocks);
+  const std::wstring output = host_.GetSave_To_FilePathName(path, OUT_TXT);
   // A text file that cannot be written is a failed picture: nothing would
   // stand behind the row's open buttons or the history record.
-  if (!WriteWholeFile(result.outputPath, lines)) {
-    LOG4CPLUS_INFO(Log(), "保存文件失败：" << WideToUtf8(result.outputPath));
-    return result;
+  if (output.empty() || !WriteWholeFile(output, lines)) {
+    LOG4CPLUS_INFO(Log(), "保存文件失败：" << WideToUtf8(output));
+    return -1;
   }
-  result.text = AnsiToWide(lines);
-  host_.SetShowEditText(path, result.text);
-  result.recognised = true;
-  return result;
+  formattedText_ = AnsiToWide(lines);
+  host_.SetShowEditText(path, formattedText_);
+  return 0;
+}
+
+int CCardRecognition::GetText_BD_IDCard_Front(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_IDCard_Front, path);
+}
+int CCardRecognition::GetText_BD_IDCard_Back(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_IDCard_Back, path);
+}
+int CCardRecognition::GetText_BD_BankCard(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_BankCard, path);
+}
+int CCardRecognition::GetText_BD_Business_Bicense(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Business_Bicense, path);
+}
+int CCardRecognition::GetText_BD_Driving_License(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Driving_License, path);
+}
+int CCardRecognition::GetText_BD_Vehicle_License(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Vehicle_License, path);
+}
+int CCardRecognition::GetText_BD_Train_Ticket(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Train_Ticket, path);
+}
+int CCardRecognition::GetText_BD_Taxi_Receipt(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Taxi_Receipt, path);
+}
+int CCardRecognition::GetText_BD_Vat_Invoice(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Vat_Invoice, path);
+}
+int CCardRecognition::GetText_BD_Quota_Invoice(const std::wstring& path) {
+  return FormatCard(&CCardRecognition::GetText_BD_Quota_Invoice, path);
 }

@@ -55,10 +55,27 @@ class CCardRecognition {
   // Invoice_FileSaveTo for one picture, row -1 when it has no row.
   CardPictureResult Invoice_FileSaveTo(const std::wstring& path, int cardKind, int row);
 
+  // The ten kinds' formatting members, one row of the kinds' table each: recognise the
+  // picture as the kind, write its labelled lines as the picture's text output and
+  // show them. 0, or -1 when the picture was not recognised or its text not written.
+  int GetText_BD_IDCard_Front(const std::wstring& path);
+  int GetText_BD_IDCard_Back(const std::wstring& path);
+  int GetText_BD_BankCard(const std::wstring& path);
+  int GetText_BD_Business_Bicense(const std::wstring& path);
+  int GetText_BD_Driving_License(const std::wstring& path);
+  int GetText_BD_Vehicle_License(const std::wstring& path);
+  int GetText_BD_Train_Ticket(const std::wstring& path);
+  int GetText_BD_Taxi_Receipt(const std::wstring& path);
+  int GetText_BD_Vat_Invoice(const std::wstring& path);
+  int GetText_BD_Quota_Invoice(const std::wstring& path);
+
  private:
+  int FormatCard(CardFormatCall member, const std::wstring& path);
+
   ICardRecognitionHost& host_;
   IPictureRecognizer& recognizer_;
   CHistoryRecords& history_;
   CUsageCounts& usage_;
-  std::wstring lastText_;  // the card result text of the last success
+  std::wstring lastText_;       // the card result text of the last success
+  std::wstring formattedText_;  // the lines of the card formatted last
 };

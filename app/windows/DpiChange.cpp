@@ -1,7 +1,19 @@
 #include "DpiChange.h"
 
+#include <algorithm>
+
 #include "DuiLib/DPI.h"
 #include "platform/win32.h"
+
+RECT KeptInWorkArea(RECT place) {
+  RECT work{};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return place;
+  const LONG width = place.right - place.left, height = place.bottom - place.top;
+  // A window larger than the area keeps its top-left corner inside it.
+  const LONG left = std::max(work.left, std::min(place.left, work.right - width));
+  const LONG top = std::max(work.top, std::min(place.top, work.bottom - height));
+  return RECT{left, top, left + width, top + height};
+}
 
 bool CDpiChangeTracker::Admit(DWORD now) {
   // Unsigned difference: the tick count wraps after 49.7 days.
@@ -14,8 +26,20 @@ void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam
   manager.SetDPI(LOWORD(wParam));
   manager.ResetDPIAssets();
   if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
-    ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOACTIVATE | SWP_NOZORDER);
+    RECT place = *suggested;
+    DuiLib::CDPI asked;
+    asked.SetDPI(LOWORD(wParam));
+    if (manager.GetDPIObj()->GetScale() != asked.GetScale()) {
+      // The window took a smaller scale than asked, to fit the work area: the size
+      // it has now is that scale's, where the suggestion is the asked one's.
+      RECT now{};
+      ::GetWindowRect(window, &now);
+      place.right = place.left + (now.right - now.left);
+      place.bottom = place.top + (now.bottom - now.top);
+    }
+    place = KeptInWorkArea(place);
+    ::SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   SWP_NOACTIVATE | SWP_NOZORDER);
   }
   if (DuiLib::CControlUI* root = manager.GetRoot()) root->NeedUpdate();
 }

@@ -35,5 +35,8 @@ void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam
 bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
                      CDpiChangeTracker& tracker);
 
+// The same rectangle moved, where it sticks out, into the work area.
+RECT KeptInWorkArea(RECT place);
+
 // The start of a window's initialisation: the main display's DPI.
 void ApplyMainMonitorDpi(DuiLib::CPaintManagerUI& manager);

@@ -17,6 +17,10 @@ constexpr DWORD kBlack = 0xFF000000;
 constexpr int kPanelWidth = 580;
 constexpr int kCopyBarHeight = 50;
 constexpr int kPanMargin = 50;
+// Rows listed at most: each is a control with its own layout, and a reply of 270,000
+// blocks would take the window for a minute. Blocks past it are still boxed on the
+// picture, and copied.
+constexpr size_t kLargestRowCount = 2000;
 
 int NumberOf(DuiLib::CControlUI* control) {
   return control ? static_cast<int>(std::wcstol(control->GetUserData().GetData(), nullptr, 10)) : 0;
@@ -173,6 +177,13 @@ void COcrTextWnd::ShowResult() {
   m_picture->Invalidate();
 }
 
+std::wstring COcrTextWnd::OneLine(const tagScShape& block) {
+  std::wstring text = AnsiToWide(block.text);
+  text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\n' || ch == L'\r'; }),
+             text.end());
+  return text;
+}
+
 void COcrTextWnd::FillList() {
   if (!m_list) return;
   m_list->RemoveAll();
@@ -180,10 +191,9 @@ void COcrTextWnd::FillList() {
   m_selectedEdit = nullptr;
   int number = 0;
   for (const tagScShape& block : m_picture->blocks) {
+    if (static_cast<size_t>(number) == kLargestRowCount) break;
     ++number;
-    std::wstring text = AnsiToWide(block.text);
-    text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\n' || ch == L'\r'; }),
-               text.end());
+    std::wstring text = OneLine(block);
     DuiLib::CDialogBuilder builder;
     DuiLib::CControlUI* row = builder.Create(L"Userlistitem.xml", nullptr, this, &m_pm);
     if (!row) continue;
@@ -238,6 +248,9 @@ std::wstring COcrTextWnd::JoinedRowTexts() {
   for (int i = 0; m_list && i < m_list->GetCount(); ++i) {
     if (DuiLib::CControlUI* edit = RowEdit(i)) joined += edit->GetText().str() + L"\r\n";
   }
+  // The blocks past the listed rows, as they would have been listed.
+  if (m_picture)
+    for (size_t i = kLargestRowCount; i < m_picture->blocks.size(); ++i) joined += OneLine(m_picture->blocks[i]) + L"\r\n";
   return joined;
 }
 
@@ -369,6 +382,11 @@ LRESULT COcrTextWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
       {WM_OCR_PAN, &COcrTextWnd::OnPan},                  {WM_OCR_ZOOM_STEP, &COcrTextWnd::OnZoomStep},
       {WM_OCR_SET_ZOOM, &COcrTextWnd::OnSetZoom},
   };
+  if (uMsg == WM_DPICHANGED) {
+    // The main window hands its new scale over (FollowScale) and places this window again.
+    bHandled = FALSE;
+    return 0;
+  }
   auto handler = kMessages.find(uMsg);
   if (handler == kMessages.end()) return CZrocrWindow::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
   bHandled = TRUE;

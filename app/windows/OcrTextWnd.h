@@ -37,8 +37,12 @@ class COcrTextWnd : public CZrocrWindow {
   void LoadPicture();
   void ShowResult();
   void CenterPicture();
+  // The window lies over the main window and takes its scale, which may be smaller
+  // than the display's where the main window would not fit the screen at it.
+  void FollowScale(int percent) { m_pm.SetScale(percent); }
   int GetZoomStep() const { return m_zoomStep; }
-  // All rows' texts, each followed by CR LF: what the copy button puts on the clipboard.
+  // All rows' texts, then the texts of the blocks too many to list, each followed by
+  // CR LF: what the copy button puts on the clipboard.
   std::wstring JoinedRowTexts();
 
  protected:
@@ -61,6 +65,8 @@ class COcrTextWnd : public CZrocrWindow {
   void PlacePicture(bool keepAsHome);
   void ApplyZoomStep(int step);
   void FillList();
+  // A block's text as its row shows it: on one line.
+  static std::wstring OneLine(const tagScShape& block);
   // Gives every row the height its text takes at the list's width.
   void FitRowHeights();
   void OnMouseMove();

@@ -185,7 +185,7 @@ void CScrCaptureWnd::ShowDraggedSelection() {
 
 void CScrCaptureWnd::StartWindowDetection() {
   if (m_detectionStopped || m_detectionRunning.exchange(true)) return;
-  m_detectionStartedParked = m_parked;
+  m_detectionShowing = m_showing;
   std::uintptr_t thread = _beginthreadex(nullptr, 0, AutoSelectWindowThread, m_hWnd, 0, nullptr);
   if (thread)
     ::CloseHandle(reinterpret_cast<HANDLE>(thread));
@@ -199,9 +199,10 @@ LRESULT CScrCaptureWnd::OnWindowDetected(WPARAM wParam, LPARAM lParam, bool& han
   // A drag or a click may have come while the search ran: its selection stands.
   if (m_detectionStopped) return 0;
   // A parked window leaves the keyboard to the main window, where Alt+F starts
-  // the next capture; what a search begun while parked found is out of date once
-  // the window is armed again (the main window was still on the screen).
-  if (m_parked || m_detectionStartedParked) return 0;
+  // the next capture; what a search begun while parked, or before the window was
+  // parked, found is out of date once the window is armed again (the main window
+  // was still on the screen, or the pointer was elsewhere).
+  if (m_parked || m_detectionShowing != m_showing) return 0;
   ::SetFocus(m_hWnd);
   const auto* found = reinterpret_cast<const RECT*>(lParam);
   if (wParam && found) {
@@ -278,6 +279,7 @@ LRESULT CScrCaptureWnd::OnStartCapture(WPARAM, LPARAM, bool& handled) {
   m_maskBorder->SetVisible(false);
   m_canvasContainer->SetVisible(false);
   m_parked = false;
+  ++m_showing;
   PlaceOverDesktop();
   ShowWindow(true, true);
   ::SetFocus(m_hWnd);
@@ -317,6 +319,7 @@ void CScrCaptureWnd::Cancel() {
 
 void CScrCaptureWnd::ResetCapture() {
   m_parked = true;
+  ++m_showing;
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, 0);
   ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT);
   ClearSelection();

@@ -73,7 +73,10 @@ class CScrCaptureWnd : public CZrocrWindow {
   bool m_selectionTaken = false;
   // Cancelled and moved out of sight until the next WM_START_CAPTURE.
   bool m_parked = false;
-  bool m_detectionStartedParked = false;  // the running search began while parked
+  // Counts parkings and re-armings: a search finds what was under the pointer for
+  // the showing it began in, and is out of date in any other.
+  unsigned m_showing = 0;
+  unsigned m_detectionShowing = 0;  // the showing the running search began in
   bool m_leftButtonDown = false;
   HBITMAP m_snapshot = nullptr;
   DuiLib::CDuiString m_desktopImagePath = L"desktopimage.bmp";

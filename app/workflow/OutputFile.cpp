@@ -26,9 +26,10 @@ OutputFailure WriteOutputFile(const std::wstring& path, const std::string& bytes
   HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailureOfLastError();
   DWORD written = 0;
-  // The flush makes a full disk show here on file systems that allocate late.
+  // No flush: the local file systems reserve space as they are written to, so
+  // a full disk shows here, and a flush stalls for seconds on a busy disk.
   bool complete = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size() && FlushFileBuffers(file);
+                  written == bytes.size();
   OutputFailure failure = complete ? OutputFailure::None : FailureOfLastError();
   CloseHandle(file);
   if (complete && !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -47,7 +48,7 @@ OutputFailure ProbeOutputFolder(const std::wstring& folder) {
   const std::string block(4096, '\0');
   DWORD written = 0;
   const bool fits = WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
-                    FlushFileBuffers(file);
+                    written == block.size();
   const OutputFailure failure = fits ? OutputFailure::None : FailureOfLastError();
   CloseHandle(file);
   DeleteFileW(probe.c_str());

@@ -1,10 +1,13 @@
 // Resident memory of the main window, run headless in this process: idle, with a
 // 9000 x 8000 picture shown, and after a small picture has replaced it. The idle
 // figure is the reference; the replaced figure should come back within 60 MB of it.
+// A picture bomb chosen (65535 x 65535 in a few hundred kilobytes) must leave it under
+// 500 MB, and the window must answer within a second.
 // Then the rest of a session (five recognitions, three captures) and its exit: the
 // private temp folder must be left empty.
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "CaptureBitmap.h"
+#include "PictureBomb.h"
 #include "PictureFile.h"
 #include "TestWindow.h"
 #include "workflow/SessionTemp.h"
@@ -79,7 +83,9 @@ int main() {
   const fs::path pictures = work / "pictures";
   fs::create_directory(pictures);
   const std::string large = (pictures / "large.jpg").string(), small = (pictures / "small.jpg").string();
+  const std::string bomb = (pictures / "bomb.png").string();
   if (!WritePicture(large, 9000, 8000) || !WritePicture(small, 800, 600)) return 1;
+  if (!test_support::WritePngBomb(bomb, 65535, 65535)) return 1;
   if (!LoadSkinArchive()) return 2;
 
   int status = 0;
@@ -89,11 +95,20 @@ int main() {
     window.Click(L"btn_solaocr");
     Settle();
     const double idle = ResidentMegabytes();
+    const auto chosen = std::chrono::steady_clock::now();
+    Show(window, bomb);
+    ::SendMessageW(window.GetHWND(), WM_NULL, 0, 0);
+    const double answeredAfter =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
+    const double bombChosen = ResidentMegabytes();
     Show(window, large);
     const double shown = ResidentMegabytes();
     Show(window, small);
     const double replaced = ResidentMegabytes();
     std::printf("resident idle                 %8.1f MB (reference)\n", idle);
+    std::printf("65535 x 65535 bomb chosen     %8.1f MB  %5.2f x idle (target under 500 MB), answered after %.2f s "
+                "(target under 1 s)\n", bombChosen, bombChosen / idle, answeredAfter);
+    if (bombChosen > 500 || answeredAfter > 1) status = 6;
     std::printf("9000 x 8000 picture shown     %8.1f MB  %5.2f x idle\n", shown, shown / idle);
     std::printf("replaced by an 800 x 600 one  %8.1f MB  %5.2f x idle, %+.1f MB (target within 60 MB)\n", replaced,
                 replaced / idle, replaced - idle);

@@ -32,6 +32,10 @@ class DisplayBackend {
                                      const std::wstring& title) = 0;
   virtual void DestroyNative(unsigned long native) = 0;
   virtual void ShowNative(unsigned long native, bool show, bool activate) = 0;
+  // Minimising: a window manager keeps an iconified window in its list and brings it
+  // back; without one nobody could, and the window is better left where it is.
+  virtual bool CanIconify() = 0;
+  virtual void IconifyNative(unsigned long native) = 0;
   virtual void MoveNative(unsigned long native, const RECT& rect) = 0;
   virtual void RaiseNative(unsigned long native, bool topmost) = 0;
   virtual void SetTitle(unsigned long native, const std::wstring& title) = 0;
@@ -48,6 +52,9 @@ class DisplayBackend {
 
   // The screen.
   virtual RECT ScreenRect() = 0;
+  // The part of the screen that windows may take: without the panels a window
+  // manager reserves, the whole screen without one.
+  virtual RECT WorkArea() = 0;
   virtual UINT Dpi() = 0;
   // The screen's pixels in a rectangle (screen coordinates), or null.
   virtual cairo_surface_t* GrabScreen(const RECT& area) = 0;

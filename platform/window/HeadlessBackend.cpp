@@ -15,6 +15,8 @@ class HeadlessBackend : public DisplayBackend {
   }
   void DestroyNative(unsigned long) override {}
   void ShowNative(unsigned long, bool, bool) override {}
+  bool CanIconify() override { return true; }
+  void IconifyNative(unsigned long) override {}
   void MoveNative(unsigned long, const RECT&) override {}
   void RaiseNative(unsigned long, bool) override {}
   void SetTitle(unsigned long, const std::wstring&) override {}
@@ -24,6 +26,7 @@ class HeadlessBackend : public DisplayBackend {
   void Present(unsigned long, cairo_surface_t*, const RECT&) override {}
   cairo_surface_t* ReadNativePixels(unsigned long, int, int) override { return nullptr; }
   RECT ScreenRect() override { return RECT{0, 0, 1920, 1080}; }
+  RECT WorkArea() override { return ScreenRect(); }
   UINT Dpi() override { return USER_DEFAULT_SCREEN_DPI; }
   cairo_surface_t* GrabScreen(const RECT&) override { return nullptr; }
   std::vector<ForeignWindow> StackedWindows() override { return {}; }

@@ -295,7 +295,7 @@ int GetSystemMetrics(int index) {
 
 BOOL SystemParametersInfoW(UINT action, UINT, PVOID value, UINT) {
   if (action == SPI_GETWORKAREA && value) {
-    *static_cast<RECT*>(value) = Backend().ScreenRect();
+    *static_cast<RECT*>(value) = Backend().WorkArea();
     return TRUE;
   }
   return FALSE;
@@ -307,7 +307,7 @@ HMONITOR MonitorFromPoint(POINT, DWORD) { return reinterpret_cast<HMONITOR>(1); 
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
   if (!monitor || !info) return FALSE;
   info->rcMonitor = Backend().ScreenRect();
-  info->rcWork = info->rcMonitor;
+  info->rcWork = Backend().WorkArea();
   info->dwFlags = MONITORINFOF_PRIMARY;
   return TRUE;
 }

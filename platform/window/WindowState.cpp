@@ -66,6 +66,69 @@ void ForgetFocusOf(HWND hwnd) {
 
 }  // namespace window_system
 
+namespace {
+
+// True when the window's owner, or theirs, is minimised (window mutex held).
+bool OwnerMinimizedLocked(const Window& window) {
+  for (auto owner = FindWindowLocked(window.owner); owner; owner = FindWindowLocked(owner->owner))
+    if (owner->minimized) return true;
+  return false;
+}
+
+bool OwnedByLocked(const Window& window, HWND owner) {
+  for (auto up = FindWindowLocked(window.owner); up; up = FindWindowLocked(up->owner))
+    if (up->handle == owner) return true;
+  return false;
+}
+
+// The top-level windows a window owns, directly or through others, that are shown
+// (shown: true) or that wait for it (shown: false); topmost first.
+std::vector<HWND> OwnedFamily(HWND owner, bool shown) {
+  std::vector<HWND> family;
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  for (HWND hwnd : ZOrderLocked()) {
+    auto window = FindWindowLocked(hwnd);
+    if (!window || window->destroying || !OwnedByLocked(*window, owner)) continue;
+    if (shown ? (window->style & WS_VISIBLE) != 0 : window->hiddenWithOwner) family.push_back(hwnd);
+  }
+  return family;
+}
+
+void SetHiddenWithOwner(HWND hwnd, bool hidden) {
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  if (auto window = FindWindowLocked(hwnd)) window->hiddenWithOwner = hidden;
+}
+
+// As on Windows, the windows a minimised window owns leave the screen with it and
+// come back with it, each in its place.
+void HideOwnedFamily(HWND owner) {
+  for (HWND hwnd : OwnedFamily(owner, true)) {
+    SetHiddenWithOwner(hwnd, true);
+    SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void ShowOwnedFamily(HWND owner) {
+  std::vector<HWND> family = OwnedFamily(owner, false);
+  // The lowest first, so that each comes back above the one below it.
+  for (auto it = family.rbegin(); it != family.rend(); ++it) {
+    SetHiddenWithOwner(*it, false);
+    SendMessageW(*it, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+    SetWindowPos(*it, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!family.empty()) KeepOwnedAbove(owner);
+}
+
+// The window that takes the input when a family comes back: the one that had it
+// when the family went, if it can still take it.
+HWND WindowToActivate(HWND hwnd, HWND hadInput) {
+  if (hadInput && IsWindowVisible(hadInput) && IsWindowEnabled(hadInput)) return hadInput;
+  return hwnd;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = GetWindowData(hwnd);
   if (!window || window->messageOnly || window->foreign) return FALSE;
@@ -74,10 +137,20 @@ BOOL ShowWindow(HWND hwnd, int command) {
   bool show = command != SW_HIDE;
   bool activate = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
                   command == SW_SHOWMAXIMIZED || command == SW_SHOWDEFAULT;
-  if (show != wasVisible) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-
   bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
                   command == SW_SHOWMINNOACTIVE || command == SW_FORCEMINIMIZE;
+  // Without a window manager nobody could bring an iconified window back: it stays.
+  if (minimize && window->native && !Backend().CanIconify()) return wasVisible ? TRUE : FALSE;
+  {
+    // A window shown while its owner is minimised waits for the owner to come back;
+    // one hidden meanwhile stays hidden.
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    const bool wait = show && !window->parent && OwnerMinimizedLocked(*window);
+    window->hiddenWithOwner = wait;
+    if (wait) return wasVisible ? TRUE : FALSE;
+  }
+  if (show != wasVisible) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+
   RECT target;
   bool resize = false;
   bool wasMinimized = false;
@@ -110,21 +183,36 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (window->minimized) window->style |= WS_MINIMIZE;
     if (window->maximized && !window->minimized) window->style |= WS_MAXIMIZE;
   }
+  const bool minimizing = minimize && !wasMinimized;
+  const bool restoring = wasMinimized && show && !minimize;
+  HWND active = GetActiveWindow();
+  if (minimizing) {
+    std::lock_guard<std::mutex> lock(WindowsMutex());
+    auto activeWindow = FindWindowLocked(active);
+    window->activeBeforeMinimized =
+        activeWindow && (active == hwnd || OwnedByLocked(*activeWindow, hwnd)) ? active : nullptr;
+  }
+  if (minimizing) HideOwnedFamily(hwnd);
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (!resize) flags |= SWP_NOMOVE | SWP_NOSIZE;
   flags |= show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
   SetWindowPos(hwnd, nullptr, target.left, target.top, Width(target), Height(target), flags);
-  // Minimised windows leave the screen (the window manager may show them in its
-  // task list); restoring brings them back.
-  if (window->native && minimize) Backend().ShowNative(window->native, false, false);
-  if (window->native && wasMinimized && !minimize && show) Backend().ShowNative(window->native, true, activate);
-  if (minimize) {
+  // A minimised window is iconified by the window manager, which keeps it in its task
+  // list; restoring maps it again.
+  if (window->native && minimizing) Backend().IconifyNative(window->native);
+  if (window->native && restoring) Backend().ShowNative(window->native, true, activate);
+  if (minimizing) {
     SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-    if (GetActiveWindow() == hwnd) FocusLostToOtherClient();
+    if (active && (active == hwnd || !IsWindowVisible(active))) FocusLostToOtherClient();
   } else if (command == SW_SHOWMAXIMIZED && resize) {
     SendMessageW(hwnd, WM_SIZE, SIZE_MAXIMIZED, PointParam(Width(target), Height(target)));
+  } else if (restoring) {
+    ShowOwnedFamily(hwnd);
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED, PointParam(Width(now), Height(now)));
   }
-  if (show && activate && !minimize) SetActiveWindow(hwnd);
+  if (show && activate && !minimize) SetActiveWindow(restoring ? WindowToActivate(hwnd, window->activeBeforeMinimized) : hwnd);
   if (!show) {
     std::unique_lock<std::mutex> lock(focusMutex);
     bool wasActive = activeWindow == hwnd;

@@ -59,6 +59,9 @@ struct Window {
   bool destroying = false;
   bool minimized = false;
   bool maximized = false;
+  // Hidden because its owner was minimised: it comes back with the owner.
+  bool hiddenWithOwner = false;
+  HWND activeBeforeMinimized = nullptr;  // of its family, given the input back on restore
   RECT restoreRect;
   bool acceptFiles = false;
   // Painting: top-level windows keep their picture; children draw into it.

@@ -152,12 +152,20 @@ void X11Backend::DestroyNative(unsigned long native) {
     framed_.erase(native);
     focusWhenMapped_.erase(native);
     geometryRequests_.erase(native);
+    stateRequests_.erase(native);
+    topmost_.erase(native);
     windowsWithoutInput_.push_back(native);
   }
   Wake();
   DisplayLock lock(display_);
   XDestroyWindow(display_, native);
   XFlush(display_);
+}
+
+void X11Backend::NoteStateRequest(::Window native) {
+  // Called with the display locked: the number is that of the request sent next.
+  std::lock_guard<std::mutex> lock(mutex_);
+  stateRequests_[native] = NextRequest(display_);
 }
 
 void X11Backend::Wake() {
@@ -174,11 +182,56 @@ void X11Backend::ShowNative(unsigned long native, bool show, bool activate) {
     if (!show) mapped_.erase(native);
   }
   DisplayLock lock(display_);
+  NoteStateRequest(native);
   if (show)
     XMapRaised(display_, native);
   else
-    XUnmapWindow(display_, native);
+    // Withdrawn, not only unmapped: an iconified window is unmapped already, and only
+    // the synthetic notice tells the window manager to let it go.
+    XWithdrawWindow(display_, native, screen_);
   XFlush(display_);
+}
+
+bool X11Backend::CanIconify() { return WindowManagerRuns(); }
+
+void X11Backend::IconifyNative(unsigned long native) {
+  DisplayLock lock(display_);
+  NoteStateRequest(native);
+  XIconifyWindow(display_, native, screen_);
+  XFlush(display_);
+}
+
+bool X11Backend::WindowManagerRuns() {
+  // A window manager that follows EWMH names a window of its own on the root, and
+  // that window names itself: a name left behind by one that has gone does not.
+  std::vector<long> check = Cardinals(root_, "_NET_SUPPORTING_WM_CHECK", 1);
+  if (check.empty() || !check[0]) return false;
+  std::vector<long> self = Cardinals(static_cast<::Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", 1);
+  return !self.empty() && self[0] == check[0];
+}
+
+std::vector<long> X11Backend::Cardinals(::Window window, const char* name, long count) {
+  Atom property = Intern(name);
+  std::vector<long> values;
+  DisplayLock lock(display_);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, property, 0, count, False, AnyPropertyType, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const long* longs = reinterpret_cast<long*>(data);
+    values.assign(longs, longs + items);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+bool X11Backend::IsIconicOnServer(::Window native) {
+  std::vector<long> state = Cardinals(native, "WM_STATE", 1);
+  return !state.empty() && state[0] == IconicState;
 }
 
 void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
@@ -201,23 +254,35 @@ void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
 void X11Backend::RaiseNative(unsigned long native, bool topmost) {
   Atom state = Intern("_NET_WM_STATE");
   Atom above = Intern("_NET_WM_STATE_ABOVE");
+  bool wasTopmost;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wasTopmost = topmost ? !topmost_.insert(native).second : topmost_.erase(native) > 0;
+  }
   DisplayLock lock(display_);
   if (topmost) {
     // Before mapping the property is read by the window manager; afterwards it
     // wants a request.
     XChangeProperty(display_, native, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&above), 1);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = native;
-    event.xclient.message_type = state;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(above);
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    AskForAbove(native, true);
+  } else if (wasTopmost) {
+    XDeleteProperty(display_, native, state);
+    AskForAbove(native, false);
   }
   XRaiseWindow(display_, native);
   XFlush(display_);
+}
+
+void X11Backend::AskForAbove(::Window native, bool above) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = native;
+  event.xclient.message_type = Intern("_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = above ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_ABOVE"));
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 void X11Backend::SetTitle(unsigned long native, const std::wstring& title) {
@@ -305,6 +370,22 @@ cairo_surface_t* X11Backend::ReadNativePixels(unsigned long native, int width, i
 
 RECT X11Backend::ScreenRect() {
   return RECT{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+RECT X11Backend::WorkArea() {
+  const RECT screen = ScreenRect();
+  if (!WindowManagerRuns()) return screen;
+  // One x, y, width, height for each desktop; the current desktop's counts.
+  std::vector<long> desktop = Cardinals(root_, "_NET_CURRENT_DESKTOP", 1);
+  const long index = desktop.empty() ? 0 : desktop[0];
+  if (index < 0 || index > 64) return screen;
+  std::vector<long> areas = Cardinals(root_, "_NET_WORKAREA", 4 * (index + 1));
+  if (areas.size() < static_cast<size_t>(4 * (index + 1))) return screen;
+  const long* area = &areas[static_cast<size_t>(4 * index)];
+  RECT work{static_cast<LONG>(std::max<long>(area[0], screen.left)), static_cast<LONG>(std::max<long>(area[1], screen.top)),
+            static_cast<LONG>(std::min<long>(area[0] + area[2], screen.right)),
+            static_cast<LONG>(std::min<long>(area[1] + area[3], screen.bottom))};
+  return work.right > work.left && work.bottom > work.top ? work : screen;
 }
 
 UINT X11Backend::ReadXftDpi() {

@@ -31,6 +31,8 @@ class X11Backend : public DisplayBackend {
                              const std::wstring& title) override;
   void DestroyNative(unsigned long native) override;
   void ShowNative(unsigned long native, bool show, bool activate) override;
+  bool CanIconify() override;
+  void IconifyNative(unsigned long native) override;
   void MoveNative(unsigned long native, const RECT& rect) override;
   void RaiseNative(unsigned long native, bool topmost) override;
   void SetTitle(unsigned long native, const std::wstring& title) override;
@@ -40,6 +42,7 @@ class X11Backend : public DisplayBackend {
   void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
   cairo_surface_t* ReadNativePixels(unsigned long native, int width, int height) override;
   RECT ScreenRect() override;
+  RECT WorkArea() override;
   UINT Dpi() override;
   cairo_surface_t* GrabScreen(const RECT& area) override;
   std::vector<ForeignWindow> StackedWindows() override;
@@ -67,6 +70,15 @@ class X11Backend : public DisplayBackend {
   void HandleButton(const XButtonEvent& event, bool press);
   void HandleKey(XKeyEvent& event, bool press);
   void HandleConfigure(const XConfigureEvent& event);
+  void HandleMap(const XMapEvent& event);
+  void HandleUnmap(const XUnmapEvent& event);
+  bool WindowManagerRuns();
+  // The first 32-bit items of a window's property; empty when it is not set.
+  std::vector<long> Cardinals(::Window window, const char* name, long count);
+  bool IsIconicOnServer(::Window native);
+  void NoteStateRequest(::Window native);
+  // Asks a window manager to keep the window above the others, or no longer.
+  void AskForAbove(::Window native, bool above);
   void HandleExpose(const XExposeEvent& event);
   void HandleFocusOut(::Window from);
   void HandleClientMessage(const XClientMessageEvent& event);
@@ -113,6 +125,13 @@ class X11Backend : public DisplayBackend {
     std::deque<RECT> places;
   };
   std::map<::Window, GeometryRequests> geometryRequests_;
+  // The request number of each window's latest map, withdraw or iconify: a map or
+  // unmap the server reports from before it was made by the program, not by a window
+  // manager acting for the user.
+  std::map<::Window, unsigned long> stateRequests_;
+  // Windows kept above the others. A window manager forgets that when a window is
+  // withdrawn, and may do so after the window was mapped again: each map asks anew.
+  std::set<::Window> topmost_;
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -122,21 +122,8 @@ void X11Backend::Handle(XEvent& event) {
       break;
     case ConfigureNotify: HandleConfigure(event.xconfigure); break;
     case Expose: HandleExpose(event.xexpose); break;
-    case MapNotify: {
-      bool focus;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        mapped_.insert(event.xmap.window);
-        focus = focusWhenMapped_.erase(event.xmap.window) > 0;
-      }
-      if (focus) SetInputFocus(event.xmap.window);
-      break;
-    }
-    case UnmapNotify: {
-      std::lock_guard<std::mutex> lock(mutex_);
-      mapped_.erase(event.xunmap.window);
-      break;
-    }
+    case MapNotify: HandleMap(event.xmap); break;
+    case UnmapNotify: HandleUnmap(event.xunmap); break;
     case ReparentNotify: {
       std::lock_guard<std::mutex> lock(mutex_);
       if (event.xreparent.parent == root_)
@@ -263,6 +250,46 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
   // The window's count of moves goes along: a move the program makes before this
   // report is applied supersedes it.
   PostMessageW(hwnd, kServerGeometryMessage, ServerGeometryPosition(moves, x, y), MAKELPARAM(width, height));
+}
+
+void X11Backend::HandleMap(const XMapEvent& event) {
+  bool focus, beforeLatestRequest, topmost;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mapped_.insert(event.window);
+    focus = focusWhenMapped_.erase(event.window) > 0;
+    topmost = topmost_.count(event.window) > 0;
+    auto request = stateRequests_.find(event.window);
+    beforeLatestRequest = request != stateRequests_.end() && event.serial < request->second;
+  }
+  if (topmost) {
+    XLockDisplay(display_);
+    AskForAbove(event.window, true);
+    XRaiseWindow(display_, event.window);
+    XFlush(display_);
+    XUnlockDisplay(display_);
+  }
+  if (focus) SetInputFocus(event.window);
+  // A minimised window that the window manager maps again was restored by the user
+  // (a task bar, a pager, an activation request): the window hears it as from the
+  // system menu, and brings back what it owns.
+  HWND hwnd = HwndOf(event.window);
+  if (hwnd && !beforeLatestRequest && IsIconic(hwnd)) PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void X11Backend::HandleUnmap(const XUnmapEvent& event) {
+  bool beforeLatestRequest;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mapped_.erase(event.window);
+    auto request = stateRequests_.find(event.window);
+    beforeLatestRequest = request != stateRequests_.end() && event.serial < request->second;
+  }
+  HWND hwnd = HwndOf(event.window);
+  if (!hwnd || beforeLatestRequest || IsIconic(hwnd) || !IsWindowVisible(hwnd) || !IsIconicOnServer(event.window)) return;
+  // The window manager iconified a shown window for the user: the family it belongs
+  // to is minimised as a whole, through its first owner.
+  PostMessageW(GetAncestor(hwnd, GA_ROOTOWNER), WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
 void X11Backend::HandleExpose(const XExposeEvent& event) {

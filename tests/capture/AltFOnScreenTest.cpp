@@ -46,22 +46,6 @@ class MainStandIn : public DuiLib::WindowImplBase {
   int hotkeys = 0;
 };
 
-// The capture's mask darkens every channel by the same share.
-bool IsDimmed(unsigned long shown, std::uint32_t colour) {
-  for (int shift : {0, 8, 16}) {
-    const int original = static_cast<int>((colour >> shift) & 0xFF);
-    const int dimmed = original * (255 - 0x4F) / 255;
-    if (std::abs(static_cast<int>((shown >> shift) & 0xFF) - dimmed) > 4) return false;
-  }
-  return true;
-}
-
-bool CaptureShown() {
-  HWND capture = GetScrCaptureWnd()->GetHWND();
-  RECT rc{};
-  return capture && ::IsWindowVisible(capture) && ::GetWindowRect(capture, &rc) && rc.right - rc.left > 100;
-}
-
 class AltF : public testing::TestWithParam<bool> {};
 
 }  // namespace
@@ -91,15 +75,20 @@ TEST_P(AltF, TwiceInARowCapturesTheTrueScreenDimmed) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(testx::Run({"xdotool", "key", "alt+f"}), 0);
-    ASSERT_TRUE(capture_test::PumpUntil([&] { return main.hotkeys == round && CaptureShown(); }, 20000ms))
+    ASSERT_TRUE(
+        capture_test::PumpUntil([&] { return main.hotkeys == round && capture_test::CaptureShown(); }, 20000ms))
         << "Alt+F did not start a capture";
     unsigned long shown = 0;
     EXPECT_TRUE(capture_test::PumpUntil(
-        [&] { return IsDimmed(shown = testx::ScreenPixel(probe.x, probe.y), capture_test::kQuadrants[0]); }, 20000ms))
+        [&] {
+          return capture_test::IsDimmed(shown = testx::ScreenPixel(probe.x, probe.y), capture_test::kQuadrants[0]);
+        },
+        20000ms))
         << std::hex << "the capture shows " << shown;
 
     ASSERT_EQ(testx::Run({"xdotool", "key", "Escape"}), 0);
-    ASSERT_TRUE(capture_test::PumpUntil([&] { return ::IsWindowVisible(main.GetHWND()) && !CaptureShown(); }, 20000ms));
+    ASSERT_TRUE(capture_test::PumpUntil(
+        [&] { return ::IsWindowVisible(main.GetHWND()) && !capture_test::CaptureShown(); }, 20000ms));
     EXPECT_TRUE(capture_test::PumpUntil([&] { return ::GetFocus() == main.GetHWND(); }, 3000ms))
         << "the keyboard stayed with the parked capture window";
   }

@@ -1,6 +1,7 @@
 #include "CaptureTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,21 @@ std::vector<std::string> PictureClientCommand(const RECT& place) {
 }
 
 }  // namespace
+
+bool IsDimmed(unsigned long shown, std::uint32_t colour) {
+  for (int shift : {0, 8, 16}) {
+    const int original = static_cast<int>((colour >> shift) & 0xFF);
+    const int dimmed = original * (255 - 0x4F) / 255;
+    if (std::abs(static_cast<int>((shown >> shift) & 0xFF) - dimmed) > 4) return false;
+  }
+  return true;
+}
+
+bool CaptureShown() {
+  HWND capture = GetScrCaptureWnd()->GetHWND();
+  RECT rc{};
+  return capture && ::IsWindowVisible(capture) && ::GetWindowRect(capture, &rc) && rc.right - rc.left > 100;
+}
 
 PictureClient::PictureClient(const RECT& place) : m_process(PictureClientCommand(place)) {}
 

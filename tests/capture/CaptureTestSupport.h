@@ -41,6 +41,12 @@ class PictureClient {
   test_support::ReadyProcess m_process;
 };
 
+// Whether a colour the screen shows is the given colour under the capture's mask,
+// which darkens every channel by the same share.
+bool IsDimmed(unsigned long shown, std::uint32_t colour);
+// Whether the capture window is shown over the desktop (not parked).
+bool CaptureShown();
+
 struct BmpFile {
   bool ok = false;
   std::string error;

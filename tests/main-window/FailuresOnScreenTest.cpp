@@ -27,7 +27,11 @@ class FailuresOnScreen : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(program.failure(), ""); }
 
-  std::string Log() { return ReadFile(program.folder() + "/ZROCR.log"); }
+  // The worker logs a failure once the message box that tells it has closed.
+  bool Logged(const std::string& line) {
+    return RunningProgram::WaitUntil(
+        [&] { return ReadFile(program.folder() + "/ZROCR.log").find(line) != std::string::npos; }, 10);
+  }
   // Waits for the message box, keeps a screenshot of it and closes it.
   bool CloseMessageBox(const std::string& shot) {
     ScreenWindow box;
@@ -60,11 +64,13 @@ TEST_F(FailuresOnScreen, BlankAndRefusedPdfPagesStillGiveTheirOutputs) {
   const std::string refused = ReadFile(sources / "refused.txt");
   EXPECT_LT(refused.find("page 1"), refused.find("page 3"));
   EXPECT_EQ(refused.find("page 2"), std::string::npos);
-  EXPECT_TRUE(RunningProgram::WaitUntil([&] { return Log().find(">>第2页识别失败") != std::string::npos; }, 10));
-  // Both outputs are in the history.
-  const std::string history = ReadFile(program.folder() + "/main.ini");
-  EXPECT_NE(history.find(sources / "blank.txt"), std::string::npos);
-  EXPECT_NE(history.find(sources / "refused.txt"), std::string::npos);
+  EXPECT_TRUE(Logged(">>第2页识别失败"));
+  // Both outputs reach the history, a moment after they are written.
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+    const std::string history = ReadFile(program.folder() + "/main.ini");
+    return history.find(sources / "blank.txt") != std::string::npos &&
+           history.find(sources / "refused.txt") != std::string::npos;
+  }, 10));
   // The rows read "100%" and "第2页失败".
   program.Screenshot("pdf-blank-and-refused-pages");
 }
@@ -84,7 +90,7 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   program.Click(kStart);
 
   ASSERT_TRUE(CloseMessageBox("output-folder-refused"));
-  EXPECT_NE(Log().find("失败原因：文件夹“" + sources / "plain-file/out" + "”不存在或无法写入"), std::string::npos);
+  EXPECT_TRUE(Logged("失败原因：文件夹“" + sources / "plain-file/out" + "”不存在或无法写入"));
   // The recognised text is still there to be copied.
   ASSERT_TRUE(RunningProgram::WaitUntil([&] {
     program.Click(kResultCopy);
@@ -95,7 +101,7 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   kill(program.services().pid(), SIGKILL);
   program.Click(kStart);
   ASSERT_TRUE(CloseMessageBox("service-gone"));
-  EXPECT_NE(Log().find("失败原因：无法连接识别服务，请检查网络后重试!"), std::string::npos);
+  EXPECT_TRUE(Logged("失败原因：无法连接识别服务，请检查网络后重试!"));
   EXPECT_TRUE(program.Running());
 }
 

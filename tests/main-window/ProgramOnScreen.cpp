@@ -42,8 +42,11 @@ ScreenWindow Geometry(const std::string& id) {
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
 Spot ModeOption(int mode) { return {187 + mode * 142, 88}; }
 
-RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std::string& folderName)
-    : folder_(folderName.empty() ? program_.path() : program_.path() + "/" + folderName) {
+RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std::string& folderName,
+                               const ProgramScreen& screen)
+    : screen_(screen),
+      session_(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24"),
+      folder_(folderName.empty() ? program_.path() : program_.path() + "/" + folderName) {
   fs::create_directories(folder_);
   if (!session_.ok()) {
     failure_ = "no X server";
@@ -92,7 +95,9 @@ RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std:
     main_ = now;
     return settled;
   }, 10);
-  if (main_.width != 1060 || main_.height != 750) failure_ = "the main window is not 1060 x 750";
+  if (main_.width != Scaled(1060) || main_.height != Scaled(750))
+    failure_ = "the main window is " + std::to_string(main_.width) + " x " + std::to_string(main_.height) + ", not 1060 x 750 at " +
+               std::to_string(screen_.scale) + "%";
 }
 
 RunningProgram::~RunningProgram() {
@@ -104,10 +109,10 @@ RunningProgram::~RunningProgram() {
 
 bool RunningProgram::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
-void RunningProgram::Click(Spot spot) { ClickScreen(main_.x + spot.x, main_.y + spot.y); }
+void RunningProgram::Click(Spot spot) { ClickScreen(main_.x + Scaled(spot.x), main_.y + Scaled(spot.y)); }
 
 bool RunningProgram::ClickAndWaitForChange(Spot spot) {
-  const Spot whole{main_.width, main_.height};
+  const Spot whole{1060, 750};
   const std::string before = Digest({0, 0}, whole);
   Click(spot);
   return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
@@ -128,15 +133,17 @@ void RunningProgram::Type(const std::string& text) { xvfb::Run({"xdotool", "type
 bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
   static int drops = 0;
   const std::string title = "zr drag source " + std::to_string(++drops);
+  // The source sits in the screen's bottom-right corner, beside the main window.
+  const int sourceX = screen_.width - 110, sourceY = screen_.height - 100;
   std::vector<std::string> command = {"/usr/bin/python3", std::string(ZROCR_SOURCE_DIR) + "/tests/window/fixtures/drag_source.py",
-                                      "1170", "700", title};
+                                      std::to_string(sourceX), std::to_string(sourceY), title};
   command.insert(command.end(), files.begin(), files.end());
   const pid_t source = xvfb::Spawn(command, -1, true);
   if (source <= 0 ||
       xvfb::Run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}) != 0)
     return false;
   // The pointer moves in steps, as a hand would, so that both sides see the drag.
-  const int fromX = 1190, fromY = 720, toX = main_.x + spot.x, toY = main_.y + spot.y;
+  const int fromX = sourceX + 20, fromY = sourceY + 20, toX = main_.x + Scaled(spot.x), toY = main_.y + Scaled(spot.y);
   xvfb::Run({"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
   for (int step = 1; step <= 8; ++step) {
     xvfb::Run({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * step / 8),
@@ -176,7 +183,7 @@ bool RunningProgram::AnswerFileDialog(const std::string& title, const std::strin
   auto gone = [&] { return xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", title}) != 0; };
   // The main window takes input again, and shows the answer, only once the program
   // has seen the dialog end: a click before that is dropped, as on Windows.
-  const Spot whole{main_.width, main_.height};
+  const Spot whole{1060, 750};
   const std::string before = Digest({0, 0}, whole);
   bool closed = false;
   for (int press = 0; press < 20 && !closed; ++press) {
@@ -232,16 +239,28 @@ std::string RunningProgram::Clipboard() {
 
 std::string RunningProgram::Digest(Spot corner, Spot size) {
   std::string digest;
-  xvfb::Run({"/usr/bin/python3", kScreenRegion, "digest", std::to_string(main_.x + corner.x),
-             std::to_string(main_.y + corner.y), std::to_string(size.x), std::to_string(size.y)},
+  xvfb::Run({"/usr/bin/python3", kScreenRegion, "digest", std::to_string(main_.x + Scaled(corner.x)),
+             std::to_string(main_.y + Scaled(corner.y)), std::to_string(Scaled(size.x)), std::to_string(Scaled(size.y))},
             &digest);
   return digest;
+}
+
+bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink) {
+  std::string text;
+  xvfb::Run({"/usr/bin/python3", kScreenRegion, "box", std::to_string(area.x), std::to_string(area.y),
+             std::to_string(area.width), std::to_string(area.height), background},
+            &text);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (std::sscanf(text.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) != 4) return false;
+  *ink = ScreenWindow{"", left, top, right - left, bottom - top};
+  return true;
 }
 
 bool RunningProgram::Screenshot(const std::string& name) {
   const std::string folder = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
   fs::create_directories(folder);
-  return xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", folder + "/" + name + ".png", "0", "0", "1280", "800"}) == 0;
+  return xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", folder + "/" + name + ".png", "0", "0", std::to_string(screen_.width),
+                    std::to_string(screen_.height)}) == 0;
 }
 
 }  // namespace on_screen

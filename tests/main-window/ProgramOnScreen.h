@@ -30,10 +30,14 @@ Spot HomeTile(int mode);    // the five tiles of the home page
 Spot ModeOption(int mode);  // the mode tabs under the caption
 constexpr Spot kStartPageButton{530, 422};  // "选择图片", "添加PDF", ... in the middle of each start page
 constexpr Spot kStart{956, 702};
+constexpr Spot kClean{192, 638};    // 清空文件
+constexpr Spot kHistory{310, 638};  // 历史记录
+constexpr Spot kMaximise{990, 30};
 constexpr Spot kTxtOption{110, 682};
 constexpr Spot kZoomOut{752, 638};
 constexpr Spot kZoomIn{960, 638};
 constexpr Spot kMenu{878, 30};
+constexpr Spot kMinimise{949, 30};  // the caption's minimise button
 // The zoom percentage beside the + button.
 constexpr Spot kZoomPercentCorner{984, 624};
 constexpr Spot kZoomPercentSize{56, 28};
@@ -42,12 +46,20 @@ constexpr Spot kResultCopy{995, 584};  // the result window's copy button, over 
 constexpr Spot kPictureAreaCorner{0, 119};
 constexpr Spot kPictureAreaSize{480, 490};
 
+// The X server's screen and the scale the main window is expected to take on it
+// (spots are given at 100% and scaled to it).
+struct ProgramScreen {
+  int width = 1280, height = 800;
+  int scale = 100;
+};
+
 class RunningProgram {
  public:
   // onServer runs on the fresh X server before the program starts (a window
-  // manager starts there); its false is a failure. With a folder name, the program
-  // folder is a folder of that name inside the scratch folder.
-  explicit RunningProgram(const std::function<bool()>& onServer = nullptr, const std::string& folderName = "");
+  // manager starts there, the scale is set there); its false is a failure. With a
+  // folder name, the program folder is a folder of that name inside the scratch folder.
+  explicit RunningProgram(const std::function<bool()>& onServer = nullptr, const std::string& folderName = "",
+                          const ProgramScreen& screen = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -57,6 +69,8 @@ class RunningProgram {
   const std::string& folder() const { return folder_; }
   scribon_test::ServicesProcess& services() { return services_; }
   bool Running();
+  // The main window as the X server placed it when it came up.
+  const ScreenWindow& main() const { return main_; }
   pid_t pid() const { return pid_; }
 
   void Click(Spot spot);
@@ -81,10 +95,16 @@ class RunningProgram {
   std::string Clipboard();
   // MD5 of the pixels of a rectangle of the main window.
   std::string Digest(Spot corner, Spot size);
+  // The bounds of what a rectangle of the screen shows on a background of one colour
+  // (RRGGBB), relative to the rectangle; false when it shows only the background.
+  static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);
   // Saves the whole screen as <test binary folder>/on-screen/<name>.png.
   bool Screenshot(const std::string& name);
 
  private:
+  int Scaled(int distance) const { return distance * screen_.scale / 100; }
+
+  ProgramScreen screen_;
   xvfb::Session session_;
   scribon_test::ServicesProcess services_;
   scribon_test::ScratchFolder program_;

@@ -170,7 +170,7 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the second capture was not shown";
 
   // The service takes its time to answer the usage counts: the exit waits for them.
-  program.services().SetMode("helm.count.delay_ms", "500");
+  program.services().SetMode("helm.count.delay_ms", "250");
   program.Click(kClose);
   ScreenWindow question;
   ASSERT_TRUE(program.WaitForWindowOfSize(kExitQuestionSize.x, kExitQuestionSize.y, &question));

@@ -118,7 +118,8 @@ TEST_F(GalleryBuild, BetweenOneAndTwoTimesTheTwoTimesPictureIsShrunkRatherThanTh
   EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel@200.png");
   manager.SetDPI(96);
   EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel.png");
-  manager.SetDPI(288);
+  // At 288 DPI the skin would not fit the screen, and takes a smaller scale.
+  manager.SetScale(300);
   EXPECT_EQ(manager.ResolveImageName(L"panel.png"), L"panel.png");  // nothing drawn for 300%
 }
 

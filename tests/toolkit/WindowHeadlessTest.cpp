@@ -92,6 +92,52 @@ TEST_F(Headless, ADpiChangeScalesTheWindowWithItsContent) {
   DestroyWindow(dialog.GetHWND());
 }
 
+TEST(FittingScale, TheLargestScaleAtWhichASizeFitsAnArea) {
+  struct Case {
+    int percent;
+    SIZE size;
+    int width, height;
+    int fitting;
+  };
+  const Case cases[] = {
+      {150, {1060, 750}, 1920, 1080, 144},  // 1080 high: 750 x 1.44 is all of it
+      {100, {1060, 750}, 1920, 1080, 100},  // fits as asked
+      {200, {1060, 750}, 1366, 2000, 128},  // the width limits
+      {150, {0, 0}, 1920, 1080, 150},       // a window without a skin size
+      {150, {1060, 750}, 0, 0, 150},        // an area that says nothing
+      {150, {1060, 750}, 100, 100, 50},     // never below half size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    EXPECT_EQ(CDPI::FittingScale(c.percent, c.size, c.width, c.height), c.fitting);
+  }
+}
+
+TEST_F(Headless, AWindowThatWouldNotFitTheWorkAreaTakesTheLargestScaleThatDoes) {
+  Dialog dialog;
+  dialog.skin = L"gallery.xml";  // 680 x 580
+  ASSERT_NE(dialog.Create(nullptr, L"gallery", WS_POPUP, 0), nullptr);
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_EQ(work.bottom - work.top, 1080);
+  struct Case {
+    int dpi, scale;
+  };
+  for (const Case& c : {Case{144, 150}, Case{192, 186}, Case{288, 186}, Case{96, 100}}) {
+    SCOPED_TRACE(c.dpi);
+    dialog.Manager().SetDPI(c.dpi);
+    EXPECT_EQ(dialog.Manager().GetDPIObj()->GetScale(), c.scale);
+    RECT rc;
+    GetWindowRect(dialog.GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 680 * c.scale / 100);
+    EXPECT_EQ(rc.bottom - rc.top, 580 * c.scale / 100);
+  }
+  // A window that follows another's scale takes it as it is.
+  dialog.Manager().SetScale(300);
+  EXPECT_EQ(dialog.Manager().GetDPIObj()->GetScale(), 300);
+  DestroyWindow(dialog.GetHWND());
+}
+
 namespace {
 
 // A window that deletes itself when it goes, and goes from within its own click: by

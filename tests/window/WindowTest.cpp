@@ -168,6 +168,58 @@ TEST(ShowState, MinimiseMaximiseAndRestoreTrackTheState) {
   DestroyWindow(hwnd);
 }
 
+// As on Windows, the pop-ups a window owns go with it when it is minimised and come
+// back with it, and the window hears SIZE_MINIMIZED and then SIZE_RESTORED.
+TEST(ShowState, OwnedWindowsGoAndComeBackWithTheirMinimisedOwner) {
+  std::vector<WPARAM> sizes;
+  std::vector<std::pair<WPARAM, LPARAM>> ownedShows;
+  Handler owner = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_SIZE) sizes.push_back(w);
+    return std::nullopt;
+  };
+  Handler owned = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_SHOWWINDOW) ownedShows.emplace_back(w, l);
+    return std::nullopt;
+  };
+  Handler none;
+  HWND main = CreateTestWindow(&owner, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{50, 50, 450, 350});
+  HWND result = CreateTestWindow(&owned, WS_POPUP | WS_VISIBLE, main, L"", RECT{50, 100, 450, 300});
+  HWND hidden = CreateTestWindow(&none, WS_POPUP, main);             // not shown: stays hidden
+  HWND dialog = CreateTestWindow(&none, WS_POPUP | WS_VISIBLE, result);  // owned by an owned window
+  SetActiveWindow(dialog);
+  sizes.clear();
+  ownedShows.clear();
+
+  ShowWindow(main, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(main));
+  EXPECT_EQ(sizes, std::vector<WPARAM>{SIZE_MINIMIZED});
+  EXPECT_FALSE(IsWindowVisible(result));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(ownedShows, (std::vector<std::pair<WPARAM, LPARAM>>{{FALSE, SW_PARENTCLOSING}}));
+  // Shown while its owner is minimised, a window waits for the owner.
+  ShowWindow(hidden, SW_SHOWNOACTIVATE);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+
+  ShowWindow(main, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(main));
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), static_cast<WPARAM>(SIZE_RESTORED));
+  for (HWND back : {result, dialog, hidden}) EXPECT_TRUE(IsWindowVisible(back));
+  EXPECT_EQ(ownedShows.back(), std::make_pair(static_cast<WPARAM>(TRUE), static_cast<LPARAM>(SW_PARENTOPENING)));
+  RECT place;
+  GetWindowRect(result, &place);
+  EXPECT_EQ(place.top, 100);
+  EXPECT_EQ(GetActiveWindow(), dialog) << "the window that had the input gets it back";
+
+  // A window hidden while its owner is minimised stays hidden when the owner comes back.
+  ShowWindow(main, SW_MINIMIZE);
+  ShowWindow(result, SW_HIDE);
+  ShowWindow(main, SW_RESTORE);
+  EXPECT_FALSE(IsWindowVisible(result));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  DestroyWindow(main);
+}
+
 TEST(Lookup, TheWindowUnderAPointFollowsTheStackingOrder) {
   Handler none;
   HWND below = CreateTestWindow(&none, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{0, 0, 400, 400});

@@ -149,6 +149,22 @@ TEST_F(ResultWindow, ResultRowsShowEachBlockOnOneLineAndCopyJoinsThem) {
   EXPECT_FALSE(Find(L"HorInit3")->IsVisible());
 }
 
+// A reply of more blocks than can be listed: the first 2,000 are rows, every block is
+// boxed on the picture, and the copy still holds every text.
+TEST_F(ResultWindow, AReplyOfManyBlocksListsTheFirstAndCopiesThemAll) {
+  window.LoadPicture();
+  std::wstring expected;
+  for (int i = 0; i < 2500; ++i) {
+    const std::wstring text = L"块" + std::to_wstring(i);
+    host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
+    expected += text + L"\r\n";
+  }
+  window.ShowResult();
+  EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), 2000);
+  EXPECT_EQ(Picture()->blocks.size(), 2500u);
+  EXPECT_EQ(window.JoinedRowTexts(), expected);
+}
+
 // Each row is as high as its wrapped text, with the same space below it
 // whatever its length or script; typing that wraps grows the row, and Enter
 // ends the editing instead of starting a line the row would cut off.

@@ -1,5 +1,6 @@
 #include "DuiLib/DPI.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DuiLib {
@@ -14,6 +15,19 @@ void CDPI::SetScale(int percent) {
   if (percent <= 0) percent = 100;
   m_nScale = percent;
   m_nDPI = static_cast<int>(std::lround(percent * 96.0 / 100.0));
+}
+
+int CDPI::FittingScale(int percent, SIZE size, int width, int height) {
+  // Scale() truncates: value * p / 100 <= limit holds for every p up to this bound.
+  auto largest = [](int value, int limit) {
+    return static_cast<int>(((static_cast<long long>(limit) + 1) * 100 - 1) / value);
+  };
+  // Below this a window is no longer legible; it is left larger than the area.
+  constexpr int kSmallestScale = 50;
+  int fitting = percent;
+  if (size.cx > 0 && width > 0) fitting = std::min(fitting, largest(size.cx, width));
+  if (size.cy > 0 && height > 0) fitting = std::min(fitting, largest(size.cy, height));
+  return std::max(fitting, std::min(percent, kSmallestScale));
 }
 
 int CDPI::Scale(int value) const {

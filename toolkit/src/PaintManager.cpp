@@ -217,17 +217,43 @@ SIZE CPaintManagerUI::GetMaxInfo() {
 void CPaintManagerUI::SetMaxInfo(int cx, int cy) { m_szMaxWindow = SIZE{cx, cy}; }
 
 void CPaintManagerUI::SetDPI(int dpi) {
+  CDPI asked;
+  asked.SetDPI(dpi);
+  RECT work{};
+  if (m_szInitWindowSize.cx > 0 && m_szInitWindowSize.cy > 0 && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int fitting = CDPI::FittingScale(asked.GetScale(), m_szInitWindowSize, work.right - work.left, work.bottom - work.top);
+    if (fitting != asked.GetScale()) asked.SetScale(fitting);
+  }
+  ApplyDPI(asked);
+}
+
+void CPaintManagerUI::SetScale(int percent) {
+  CDPI asked;
+  asked.SetScale(percent);
+  ApplyDPI(asked);
+}
+
+void CPaintManagerUI::ApplyDPI(const CDPI& dpi) {
   int oldScale = m_dpi.GetScale();
-  if (dpi == m_dpi.GetDPI()) return;
-  m_dpi.SetDPI(dpi);
+  if (dpi.GetDPI() == m_dpi.GetDPI() && dpi.GetScale() == oldScale) return;
+  const SIZE oldInitSize = GetInitSize();
+  m_dpi = dpi;
   ResetDPIAssets();
   // The window grows or shrinks with its content; a maximised one keeps its size.
   if (m_hWndPaint && !::IsZoomed(m_hWndPaint) && oldScale != m_dpi.GetScale()) {
     RECT rc;
     ::GetWindowRect(m_hWndPaint, &rc);
-    int width = static_cast<int>((rc.right - rc.left) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
-    int height = static_cast<int>((rc.bottom - rc.top) * static_cast<long long>(m_dpi.GetScale()) / oldScale);
-    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    SIZE size{rc.right - rc.left, rc.bottom - rc.top};
+    if (size.cx == oldInitSize.cx && size.cy == oldInitSize.cy) {
+      // At its skin's size it stays so: no rounding adds up from scale to scale.
+      size = GetInitSize();
+    } else {
+      auto rescaled = [&](LONG length) {
+        return static_cast<LONG>((length * static_cast<long long>(m_dpi.GetScale()) + oldScale / 2) / oldScale);
+      };
+      size = SIZE{rescaled(size.cx), rescaled(size.cy)};
+    }
+    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   }
 }
 

@@ -82,6 +82,9 @@
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 #define SW_FORCEMINIMIZE 11
+// Why a window is shown or hidden (WM_SHOWWINDOW's lParam): its owner goes or comes back.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
 
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002

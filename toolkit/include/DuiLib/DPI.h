@@ -17,6 +17,10 @@ class CDPI {
   // Sets the scale in percent directly.
   void SetScale(int percent);
 
+  // The largest scale in percent, at most `percent`, at which a size given in
+  // 96-DPI units fits an area of width x height pixels (a zero side has no limit).
+  static int FittingScale(int percent, SIZE size, int width, int height);
+
   int Scale(int value) const;
   void Scale(RECT* rc) const;
   void Scale(SIZE* size) const;

@@ -66,7 +66,13 @@ class CPaintManagerUI {
   // DPI.
   CDPI* GetDPIObj() { return &m_dpi; }
   const CDPI* GetDPIObj() const { return &m_dpi; }
+  // Takes the display's DPI. The window's skin size grows with it, but never past
+  // the work area: where the scaled size would not fit, the window takes the
+  // largest scale at which it does.
   void SetDPI(int dpi);
+  // Takes a scale in percent as it is: a window that lies over another follows
+  // that one's scale.
+  void SetScale(int percent);
   // Drops images loaded for the old scale and lays the window out again.
   void ResetDPIAssets();
 
@@ -181,6 +187,7 @@ class CPaintManagerUI {
   static void SetDefaultControlExtension(IControlExtensionUI* extension);
 
  private:
+  void ApplyDPI(const CDPI& dpi);
   struct TimerEntry {
     CControlUI* control;
     UINT localId;
