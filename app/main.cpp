@@ -40,7 +40,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   DuiLib::CShadowUI::Initialize(instance);
   DuiLib::CPaintManagerUI::SetInstance(instance);
   if (!UseZrocrSkinArchive()) {
-    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), DuiLib::ReportUnreadableSkin("ZROCR").c_str());
+    DuiLib::ReportUnreadableSkin(
+        "ZROCR", [](const std::string& line) { LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), line.c_str()); });
     return EndRun(logConfig, kExitUnreadableSkin);
   }
 

@@ -7,10 +7,15 @@
 # which then fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$1
+build=$(cd "$1" && pwd)
 seconds=$2
 corpora=${ZROCR_FUZZ_CORPORA:-$top/fuzz/corpus}
 export ZROCR_HEADLESS=1
+# As sanitize.sh sets them, when the caller has not: our shared libraries are loaded with
+# the runtime already in the program, which the link-order check does not know about.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/sanitize-suppressions.txt:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 for harness in "$build"/fuzz/*_libfuzzer; do
   [ -x "$harness" ] || continue

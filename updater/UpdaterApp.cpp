@@ -87,7 +87,7 @@ int RunWindowRoad(TipWndSetup setup) {
   if (!bytes) return 0;
   if (!DuiLib::CPaintManagerUI::SetResourceZip(bytes, SizeofResource(nullptr, resource)) ||
       !DuiLib::SkinLayoutReadable(TipWnd::kSkinFile)) {
-    UPDATER_LOG("zrupdate", ERROR) << DuiLib::ReportUnreadableSkin("zrupdate");
+    DuiLib::ReportUnreadableSkin("zrupdate", [](const std::string& line) { UPDATER_LOG("zrupdate", ERROR) << line; });
     return kExitUnreadableSkin;
   }
   auto* window = new TipWnd(std::move(setup));

@@ -69,8 +69,14 @@ TEST_F(ProgramOnScreen, SingleImageIsRecognisedCopiedAndZoomed) {
 TEST_F(ProgramOnScreen, PdfIsRecognisedIntoTextBesideIt) {
   testing_support::WriteTextPdf(sources / "two.pdf", 2);
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kPdf)));
+  // The chosen file is listed by its page-count reader, on a thread of its own, after
+  // the dialog has gone: until its row shows, the start button asks for a file instead.
+  const Spot firstRowCorner{30, 145}, firstRowSize{560, 35};
+  const std::string noRow = program.Digest(firstRowCorner, firstRowSize);
   program.Click(kStartPageButton);
   ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "two.pdf"));
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(firstRowCorner, firstRowSize) != noRow; }, 30))
+      << "the PDF was not listed";
   program.Click(kTxtOption);
   program.Screenshot("pdf-listed");
   program.Click(kStart);

@@ -170,6 +170,8 @@ TEST_F(PicturePreparation, OnlyFilesOverOneMebibyteAreReencoded) {
     EXPECT_EQ(FreeImage_GetFileType(WideToUtf8(upload.path()).c_str(), 0), FIF_JPEG);
     EXPECT_EQ(SizeOf(upload.path()).width, 512);
     EXPECT_EQ(FilesLeft().size(), 1u);
+    // In a folder this process owns, which a later process removes should this one be killed.
+    EXPECT_TRUE(fs::path(WideToUtf8(upload.path())).parent_path().filename().string().starts_with("scribon-"));
   }
   EXPECT_TRUE(FilesLeft().empty());
 }

@@ -118,6 +118,26 @@ TEST_F(UpdaterRun, WindowRoadWithoutDisplayEndsWithAnErrorLine) {
   EXPECT_EQ(Log().find("tip_wnd init begin"), std::string::npos) << Log();
 }
 
+// An update window whose skin archive cannot be read (its end record spoiled in the
+// program file) is reported in one line on standard error and in the log, and the run
+// ends with 4 before anything is downloaded.
+TEST_F(UpdaterRun, UnreadableSkinArchiveIsReported) {
+  const std::string archive = ReadText(ZRUPDATE_SKIN_ARCHIVE);
+  std::string program = ReadText(program_ / "zrupdate");
+  const size_t start = program.find(archive);
+  ASSERT_NE(start, std::string::npos);
+  program.replace(start + archive.rfind("PK\x05\x06"), 4, "XXXX");
+  WriteText(program_ / "zrupdate", program);
+  UseTestFile("zrocr", WindowDocument(1));
+  EXPECT_EQ(Run({"-o=zrocr", "-e=ZROCR", "-m=1"}), 4);
+  const std::string line = "zrupdate: the skin archive inside the program is damaged and cannot be read; reinstall zrupdate";
+  // The updater's log lines are copied to standard error as well, with their prefix.
+  EXPECT_EQ(output_.find(line + "\n"), output_.find("zrupdate: the skin")) << output_;
+  EXPECT_NE(output_.find(line + "\n"), std::string::npos) << output_;
+  EXPECT_NE(Log().find(line), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("tip_wnd init begin"), std::string::npos) << Log();
+}
+
 template <typename Predicate>
 bool WaitFor(Predicate predicate, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -73,6 +73,14 @@ TEST_P(WindowsGallery, EveryDialogAndNoticeFits) {
                              L"/home/用户/输出/一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯.docx",
                              ini.c_str());
   WritePrivateProfileStringW(L"PdfOcr", L"3", L"2026-12-03 08:05:00,/tmp/a.pdf,/tmp/a.txt", ini.c_str());
+  // More batch runs than the list shows: they scroll, and none is drawn over "清空记录".
+  WritePrivateProfileStringW(L"BatchOcr", L"Count", L"14", ini.c_str());
+  for (int i = 1; i <= 14; ++i)
+    WritePrivateProfileStringW(L"BatchOcr", std::to_wstring(i).c_str(),
+                               (L"2026-12-04 09:" + std::to_wstring(10 + i) + L":00,/home/用户/图片/第" +
+                                std::to_wstring(i) + L"张.png,/home/用户/输出/第" + std::to_wstring(i) + L"张.txt")
+                                   .c_str(),
+                               ini.c_str());
   windows_test::RecordingOwner owner;
 
   Show(new CMessageBoxWnd(L"温馨提示!", L"检测到该格式为PDF，请选择是否跳转到该模块？", L"", L"前往跳转", L"取消"),
@@ -82,6 +90,8 @@ TEST_P(WindowsGallery, EveryDialogAndNoticeFits) {
   Show(new CMainAboutPic, "windows-busy-tip");
   Show(new CScale, "windows-copied-toast");
   Show(new CHistoryWnd(4, ini), "windows-history");
+  Show(new CHistoryWnd(1, ini), "windows-history-many");
+  Show(new CHistoryWnd(0, ini), "windows-history-empty");
   Show(new CSelPage(0, owner.GetHWND()), "windows-page-range");
   Show(new CPasswordWnd(L"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯年度报告.pdf", L"/home/用户/文档/年度报告.pdf",
                         owner.GetHWND()),

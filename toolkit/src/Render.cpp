@@ -524,6 +524,20 @@ PangoLayout* MakeLayout(cairo_t* cr, CPaintManagerUI* manager, const wchar_t* te
   return layout;
 }
 
+// Whether every line of the layout but the last ends with a punctuation mark.
+bool LinesEndAtMarks(PangoLayout* layout) {
+  static const std::wstring kMarks = L"，。；：、！？,.;:!?）)";
+  const std::string utf8 = pango_layout_get_text(layout);
+  GSList* lines = pango_layout_get_lines_readonly(layout);
+  for (GSList* item = lines; item && item->next; item = item->next) {
+    const auto* line = static_cast<PangoLayoutLine*>(item->data);
+    std::wstring piece = Utf8ToWide(utf8.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)));
+    while (!piece.empty() && iswspace(piece.back())) piece.pop_back();
+    if (piece.empty() || kMarks.find(piece.back()) == std::wstring::npos) return false;
+  }
+  return true;
+}
+
 // Centred text that wraps gets the narrowest width that keeps its number of lines,
 // found by measuring, so its lines come out even and no word stands alone on the
 // last one. Returns the width the layout now has (the given one when unchanged).
@@ -537,6 +551,12 @@ int BalanceCentredLines(PangoLayout* layout, UINT style, int width) {
     pango_layout_set_width(layout, middle * PANGO_SCALE);
     if (pango_layout_get_line_count(layout) <= lines) high = middle;
     else low = middle + 1;
+  }
+  // Among the widths up to the full one that keep the count, the narrowest whose lines
+  // all end at a mark (after "，" rather than inside a word) reads better still.
+  for (int candidate = high; candidate < width; ++candidate) {
+    pango_layout_set_width(layout, candidate * PANGO_SCALE);
+    if (pango_layout_get_line_count(layout) == lines && LinesEndAtMarks(layout)) return candidate;
   }
   pango_layout_set_width(layout, high * PANGO_SCALE);
   return high;

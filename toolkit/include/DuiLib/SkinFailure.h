@@ -2,6 +2,7 @@
 // window of its own, so it says so where a person can see it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace DuiLib {
@@ -11,8 +12,9 @@ namespace DuiLib {
 bool SkinLayoutReadable(const wchar_t* mainLayout);
 
 // Writes one line to standard error naming the program and the damaged skin archive,
-// and, where a display is there, shows a message box (a system one: the skin cannot
-// draw it). Returns the line, without its end, for the program's own log.
-std::string ReportUnreadableSkin(const char* program);
+// hands the same line (without its end) to `log` for the program's own log, and then,
+// where a display is there, shows a message box (a system one: the skin cannot draw
+// it), so that the log holds the line even while the box waits for a person.
+void ReportUnreadableSkin(const char* program, const std::function<void(const std::string&)>& log);
 
 }  // namespace DuiLib
