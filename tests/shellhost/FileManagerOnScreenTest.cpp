@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "ShellHost.h"
+#include "TestWindows.h"
 #include "WindowManager.h"
 #include "XvfbSession.h"
 
@@ -51,15 +50,6 @@ class FileManager {
  private:
   pid_t pid_ = -1;
 };
-
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -104,7 +94,8 @@ class FileManagerOnScreen : public ::testing::Test {
   // In the folder's window, selects everything in it and opens the selection's menu from
   // the keyboard; the screenshot of the open menu is kept under the name.
   void OpenMenuOnEverything(const std::string& screenshot) {
-    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().empty(); }, 60)) << "PCManFM shows no window";
+    ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows().empty(); }, std::chrono::seconds(60)))
+        << "PCManFM shows no window";
     const std::string window = VisibleWindows().front();
     xvfb::Run({"xdotool", "windowactivate", "--sync", window});
     const Geometry place = GeometryOf(window);
@@ -114,7 +105,8 @@ class FileManagerOnScreen : public ::testing::Test {
     xvfb::Run({"xdotool", "key", "ctrl+a"});
     const size_t before = VisibleWindows().size();
     xvfb::Run({"xdotool", "key", "shift+F10"});
-    ASSERT_TRUE(WaitFor([&] { return VisibleWindows().size() > before; }, 30)) << "no menu opened";
+    ASSERT_TRUE(test_windows::WaitFor([&] { return VisibleWindows().size() > before; }, std::chrono::seconds(30)))
+        << "no menu opened";
     const std::string shots = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
     fs::create_directories(shots);
     xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", shots + "/" + screenshot + ".png", "0", "0", "1280", "800"});

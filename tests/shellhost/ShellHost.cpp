@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "TestWindows.h"
 #include "XvfbSession.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -51,18 +51,21 @@ std::vector<fs::path> StartRecorder::StartFiles() const {
 int StartRecorder::Starts() const { return static_cast<int>(StartFiles().size()); }
 
 std::vector<std::string> StartRecorder::WaitForStart(int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  do {
-    for (const fs::path& file : StartFiles()) {
-      if (!taken_.insert(file).second) continue;
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      return SplitAtNul(text.str());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  } while (std::chrono::steady_clock::now() < end);
-  return {};
+  std::vector<std::string> words;
+  test_windows::WaitFor(
+      [&] {
+        for (const fs::path& file : StartFiles()) {
+          if (!taken_.insert(file).second) continue;
+          std::ifstream in(file, std::ios::binary);
+          std::stringstream text;
+          text << in.rdbuf();
+          words = SplitAtNul(text.str());
+          return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(seconds));
+  return words;
 }
 
 std::vector<std::string> SplitAtNul(const std::string& text) {
