@@ -31,10 +31,11 @@ std::optional<PictureHeader> ReadPictureHeader(const unsigned char* data, std::s
 
 bool FitsDecodeBudget(std::int64_t width, std::int64_t height);
 
-// The FreeImage load flags, to be added to the format's own, for a picture of which `neededSide` pixels of the longer side
-// are needed (0: all of them): a JPEG larger than that, or over the budget, is decoded by
-// libjpeg at 1/2, 1/4 or 1/8 of its size, never below the needed side where the budget
-// allows. Nothing when even the smallest decode would not fit.
+// The FreeImage load flags, to be added to the format's own, for a picture of which
+// `neededSide` pixels of the longer side are needed (0: all of them): a JPEG larger than
+// that, or over the budget, is decoded by libjpeg at 1/2, 1/4 or 1/8 of its size, never
+// below the needed side where the budget allows. Nothing when even the smallest decode
+// would not fit.
 std::optional<int> BoundedLoadFlags(const PictureHeader& header, int neededSide);
 
 // What the user is told about a file whose header announces a picture that not even a
