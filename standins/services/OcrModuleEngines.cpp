@@ -26,14 +26,21 @@ namespace {
 // and 7% once scaled up twice. Larger factors gain nothing and can make Tesseract's line
 // finding slow by orders of magnitude, hence the cap.
 constexpr int kSmallLineHeight = 18;
-constexpr double kWantedLineHeight = 32.0;
+// Lines of 12 pixels and less are scaled to 32; larger small lines read as well at 28
+// (classical text, numbers and punctuation at 15 and 16 pixels, a dense page at 13; 24
+// and 26 lost marks), and the engine's work grows with the scale.
+constexpr double kTinyLineHeight = 12.5;
+constexpr double kWantedTinyLineHeight = 32.0;
+constexpr double kWantedSmallLineHeight = 28.0;
 constexpr double kMaxUpscale = 2.5;
 // Keeps an upscaled picture within a few hundred megabytes.
 constexpr double kMaxScaledPixels = 60e6;
-// A page of this many lines or more is split. Pieces of fewer lines cost more in set-up
-// than they gain; two pieces a worker even out pieces of unequal length.
-constexpr size_t kMinLinesToSplit = 12;
-constexpr int kMinLinesPerPiece = 3;
+// A picture of this many lines or more is split, so that a batch of short pictures, sent
+// one after another, still has several engines on each. A piece's set-up (its own
+// thresholding and line finding) costs about a fifth of reading two lines, so pieces of
+// two lines still gain; two pieces a worker even out pieces of unequal length.
+constexpr size_t kMinLinesToSplit = 8;
+constexpr int kMinLinesPerPiece = 2;
 constexpr int kPiecesPerWorker = 2;
 
 struct PixDeleter {
@@ -62,7 +69,8 @@ PixPtr DecodePicture(const std::string& bytes) {
 double UpscaleFactor(double lineHeight, Pix* pix) {
   if (lineHeight <= 0 || lineHeight >= kSmallLineHeight) return 1.0;
   double pixels = double(pixGetWidth(pix)) * pixGetHeight(pix);
-  double factor = std::min({kMaxUpscale, kWantedLineHeight / lineHeight, std::sqrt(kMaxScaledPixels / pixels)});
+  double wanted = lineHeight < kTinyLineHeight ? kWantedTinyLineHeight : kWantedSmallLineHeight;
+  double factor = std::min({kMaxUpscale, wanted / lineHeight, std::sqrt(kMaxScaledPixels / pixels)});
   return factor < 1.2 ? 1.0 : factor;
 }
 

@@ -64,35 +64,58 @@ std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int
   std::vector<PagePiece> pieces;
   std::vector<PixelRect> tight;
   std::vector<int> owner(lines.size());
+  auto addPiece = [&](int start, int end) {
+    PixelRect box = lines[start].box;
+    for (int i = start; i < end; ++i) {
+      const PixelRect& line = lines[i].box;
+      box = {std::min(box.left, line.left), std::min(box.top, line.top), std::max(box.right, line.right),
+             std::max(box.bottom, line.bottom)};
+      owner[i] = int(pieces.size());
+    }
+    pieces.push_back({box, lines[start].block, end - start});
+    tight.push_back(box);
+  };
   for (int first = 0; first < total;) {
     int end = first;
     while (end < total && lines[end].block == lines[first].block) ++end;
     // Even shares, so that no piece of a block falls much below the others.
     int count = end - first;
     int shares = std::max(1, std::min((count + perPiece - 1) / perPiece, count / std::max(1, minLines)));
-    for (int share = 0, start = first; share < shares; ++share) {
-      int size = count / shares + (share < count % shares ? 1 : 0);
-      PixelRect box = lines[start].box;
-      for (int i = start; i < start + size; ++i) {
-        const PixelRect& line = lines[i].box;
-        box = {std::min(box.left, line.left), std::min(box.top, line.top), std::max(box.right, line.right),
-               std::max(box.bottom, line.bottom)};
-        owner[i] = int(pieces.size());
-      }
-      pieces.push_back({box, lines[first].block, size});
-      tight.push_back(box);
-      start += size;
+    // A cut runs only through a clear gap: on a page scanned askew the layout gives
+    // neighbouring lines boxes that touch, and a cut between them takes the ends of one
+    // line's characters into the other's piece.
+    std::vector<int> lowestAbove(count + 1, 0), highestBelow(count + 1, pictureHeight);
+    int tallest = 0;
+    for (int i = 0; i < count; ++i) {
+      lowestAbove[i + 1] = std::max(lowestAbove[i], lines[first + i].box.bottom);
+      tallest = std::max(tallest, lines[first + i].box.bottom - lines[first + i].box.top);
     }
+    for (int i = count - 1; i >= 0; --i) highestBelow[i] = std::min(highestBelow[i + 1], lines[first + i].box.top);
+    auto clearGapBefore = [&](int cut) {
+      return highestBelow[cut - first] - lowestAbove[cut - first] >= std::max(2, tallest / 4);
+    };
+    int start = first, least = std::max(1, minLines);
+    for (int share = 1; share < shares; ++share) {
+      int cut = first + share * (count / shares) + std::min(share, count % shares);
+      cut = std::max(cut, start + least);
+      while (cut < end - least && !clearGapBefore(cut)) ++cut;
+      if (cut > end - least || !clearGapBefore(cut)) break;
+      addPiece(start, cut);
+      start = cut;
+    }
+    addPiece(start, end);
     first = end;
   }
   for (size_t p = 0; p < pieces.size(); ++p) {
     int tallest = 0;
     for (size_t i = 0; i < lines.size(); ++i)
       if (owner[i] == int(p)) tallest = std::max(tallest, lines[i].box.bottom - lines[i].box.top);
-    int margin = std::max(2, tallest / 4);
+    // Tesseract pads each line it reads with the picture around it; a line that starts at
+    // the edge of its piece loses its first character. So a piece reaches across the page,
+    // and half a line above and below, as far as the lines of other pieces allow.
+    int margin = std::max(2, tallest / 2);
     PixelRect& area = pieces[p].area;
-    area = {std::max(0, area.left - margin), std::max(0, area.top - margin), std::min(pictureWidth, area.right + margin),
-            std::min(pictureHeight, area.bottom + margin)};
+    area = {0, std::max(0, area.top - margin), pictureWidth, std::min(pictureHeight, area.bottom + margin)};
     for (size_t i = 0; i < lines.size(); ++i)
       if (owner[i] != int(p)) KeepClearOf(lines[i].box, tight[p], area);
   }

@@ -40,9 +40,10 @@ std::vector<LayoutLine> AnalyseTextLines(tesseract::TessBaseAPI& engine, tessera
 double MedianLineHeight(const std::vector<LayoutLine>& lines);
 
 // Groups lines into pieces of at least minLines lines (fewer only where a block has fewer),
-// aiming at wantedPieces pieces. A piece's area is its lines' box widened by a margin of a
-// quarter line, but never reaching into the lines of the pieces above and below it, so no
-// line is read twice. Areas are clipped to the picture.
+// aiming at wantedPieces pieces. Pieces are cut only through a clear gap between lines, a
+// quarter of a line high. A piece's area spans the picture's width and half a line above
+// and below its lines, but never reaches into the lines of other pieces, so no line is
+// read twice. Areas are clipped to the picture.
 std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int wantedPieces, int minLines,
                                        int pictureWidth, int pictureHeight);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cctype>
 #include <future>
 #include <sstream>
 
@@ -50,11 +51,17 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
       {"pieces never below the minimum", Column({12}), 16, 5, {6, 6}},
       {"a short block stays whole", Column({2, 9}), 4, 3, {2, 3, 3, 3}},
       {"two columns never share a piece", Column({6, 6}, 2), 2, 3, {6, 6}},
-      {"lines tight against each other", [] {
+      {"lines without a clear gap between them stay in one piece", [] {
          auto lines = Column({8});
          for (auto& line : lines) line.box.bottom = line.box.top + 29;
          return lines;
-       }(), 4, 2, {2, 2, 2, 2}},
+       }(), 4, 2, {8}},
+      {"cuts move to the clear gaps of a page scanned askew", [] {
+         auto lines = Column({8});
+         for (size_t i = 0; i < lines.size(); ++i)
+           if (i != 2 && i != 5) lines[i].box.bottom = lines[i].box.top + 30;
+         return lines;
+       }(), 4, 2, {3, 3, 2}},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.name);
@@ -120,12 +127,30 @@ const std::vector<std::string> kRightColumn = {
     "which has sixteen lines", "in all and two blocks",
 };
 
-// Each drawn line is found once, in drawing order, with its box where it was drawn.
+const std::vector<std::string> kChineseLines = {
+    "光学字符识别是把图片中的文字转换成可以编辑的文本", "用户可以截取屏幕上的区域，也可以打开图片或者文件",
+    "识别的结果显示在窗口中，可以复制，也可以保存为文档", "批量识别时，每一张图片的文字按照顺序写进同一个文件",
+    "发票和证件的识别会把每一个字段放在固定的位置上", "程序在退出之前会询问用户，并且上传使用的次数",
+    "扫描的文件和拍摄的照片都可以交给程序识别", "识别完成以后，窗口会显示所用的时间和页数",
+};
+
+// Letters in either case: small text is read with w and W alike.
+std::string FirstCharacter(const std::string& text) {
+  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])))
+    return std::string(1, char(std::tolower(static_cast<unsigned char>(text[0]))));
+  size_t length = 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) ++length;
+  return text.substr(0, length);
+}
+
+// Each drawn line is found once, in drawing order, with its box where it was drawn and its
+// first character (which a piece cut at the line's start would lose).
 void ExpectReadInOrder(const std::vector<ReadLine>& read, const zrocr_pictures::TextPicture& drawn, int tolerance) {
   ASSERT_EQ(read.size(), drawn.lines.size());
   for (size_t i = 0; i < read.size(); ++i) {
     SCOPED_TRACE(drawn.lines[i].text);
     EXPECT_LT(zrocr_pictures::CharacterErrorRate(drawn.lines[i].text, read[i].text), 0.1) << read[i].text;
+    EXPECT_EQ(FirstCharacter(read[i].text), FirstCharacter(drawn.lines[i].text)) << read[i].text;
     EXPECT_NEAR(read[i].box.left, drawn.lines[i].left, tolerance);
     EXPECT_NEAR(read[i].box.top, drawn.lines[i].top, tolerance);
     EXPECT_NEAR(read[i].box.right, drawn.lines[i].right, tolerance);
@@ -150,6 +175,7 @@ TEST(OcrPageSplit, SplitPagesComeBackInReadingOrderInPictureCoordinates) {
   const PageCase kPages[] = {
       {"two columns", {kLeftColumn, kRightColumn}, 30, 6},
       {"48 lines of small text", {manyLines}, 12, 4},
+      {"a short picture of small Chinese text", {kChineseLines}, 16, 4},
   };
   ServicesProcess server;
   for (const auto& page : kPages) {
