@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,8 @@ std::string QuestionReading(const tesseract::ResultIterator& it) {
   return changed ? reading : std::string();
 }
 
-ReadWord WordAt(const tesseract::ResultIterator& it) {
+// withAlternatives: the engine kept each character's alternatives.
+ReadWord WordAt(const tesseract::ResultIterator& it, bool withAlternatives) {
   ReadWord word;
   std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
   word.text = text ? text.get() : "";
@@ -119,7 +121,7 @@ ReadWord WordAt(const tesseract::ResultIterator& it) {
   word.englishModel = language && std::strcmp(language, "eng") == 0;
   word.confidence = it.Confidence(tesseract::RIL_WORD);
   it.BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
-  if (word.text.find("”") != std::string::npos) word.questionReading = QuestionReading(it);
+  if (withAlternatives && word.text.find("”") != std::string::npos) word.questionReading = QuestionReading(it);
   return word;
 }
 
@@ -129,6 +131,67 @@ struct HeldLine {
   int block = 0;
   std::vector<ReadWord> words;
 };
+
+// A closing quotation mark before any opening one: the only kind that the engine's
+// alternatives may turn into a question mark.
+bool HoldsUnopenedQuote(const std::string& line) {
+  size_t close = line.find("”");
+  return close != std::string::npos && close < line.find("“");
+}
+
+// The code points of a UTF-8 text, white space left out.
+std::vector<std::string> CodePoints(const std::string& text) {
+  std::vector<std::string> points;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xc0) == 0x80) ++length;
+    if (!std::isspace(static_cast<unsigned char>(text[i]))) points.push_back(text.substr(i, length));
+    i += length;
+  }
+  return points;
+}
+
+// Whether again reads as line does but for question marks in place of some of its
+// closing quotes. A line read on its own may differ elsewhere; only the marks are taken.
+bool OnlyQuotesBecameQuestionMarks(const std::string& line, const std::string& again) {
+  auto before = CodePoints(line), after = CodePoints(again);
+  if (before.size() != after.size()) return false;
+  bool changed = false;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    if (before[i] != "”" || (after[i] != "?" && after[i] != "？")) return false;
+    changed = true;
+  }
+  return changed;
+}
+
+// The line read again on its own with each character's alternatives kept. Keeping them
+// costs a seventh of all reading, and they matter only on the few lines that hold an
+// unopened closing quote, so pages are read without them.
+std::vector<ReadWord> ReadWithAlternatives(tesseract::TessBaseAPI& engine, Pix* picture, const HeldLine& line) {
+  int margin = std::max(2, (line.bottom - line.top) / 4);
+  int left = std::max(0, line.left - margin), top = std::max(0, line.top - margin);
+  int right = std::min(int(pixGetWidth(picture)), line.right + margin);
+  int bottom = std::min(int(pixGetHeight(picture)), line.bottom + margin);
+  std::vector<ReadWord> words;
+  if (right <= left || bottom <= top) return words;
+  engine.SetVariable("lstm_choice_mode", "2");
+  engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  engine.SetImage(picture);
+  engine.SetSourceResolution(300);
+  engine.SetRectangle(left, top, right - left, bottom - top);
+  if (engine.Recognize(nullptr) == 0) {
+    std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+    if (it) {
+      do {
+        words.push_back(WordAt(*it, true));
+      } while (it->Next(tesseract::RIL_WORD));
+    }
+  }
+  engine.Clear();
+  engine.SetVariable("lstm_choice_mode", "0");
+  return words;
+}
 
 // picture is the one the engine read, whose pixels the boxes are in before scaling back.
 std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, Pix* picture, double factor) {
@@ -145,16 +208,24 @@ std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, Pix* pictu
     line.block = std::max(block, 0);
     if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)) line.text.clear();
     do {
-      line.words.push_back(WordAt(*it));
+      line.words.push_back(WordAt(*it, false));
     } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it->Next(tesseract::RIL_WORD));
     held.push_back(std::move(line));
   } while (it->Next(tesseract::RIL_TEXTLINE));
+  // The engine reads again below; its page reading is all in held.
+  it.reset();
   bool secondReadings = PreparationWanted();
   bool chinesePage = std::any_of(held.begin(), held.end(), [](const HeldLine& line) { return HoldsHan(line.text); });
   for (auto& heldLine : held) {
     if (secondReadings) {
-      if (HoldsHan(heldLine.text) && UnopenedQuotesAsQuestionMarks(heldLine.words))
-        heldLine.text = JoinWords(heldLine.words);
+      if (HoldsHan(heldLine.text) && HoldsUnopenedQuote(heldLine.text)) {
+        auto again = ReadWithAlternatives(engine, picture, heldLine);
+        UnopenedQuotesAsQuestionMarks(again);
+        if (OnlyQuotesBecameQuestionMarks(heldLine.text, JoinWords(again))) {
+          heldLine.words = std::move(again);
+          heldLine.text = JoinWords(heldLine.words);
+        }
+      }
       if (auto again = RereadLatinGuesses(heldLine.words, picture, chinesePage)) heldLine.text = std::move(*again);
     }
     RecognizedLine line;
@@ -399,8 +470,6 @@ void RecognizerPool::Work() {
         loadFailed = true;
       } else {
         engine->SetVariable("debug_file", "/dev/null");
-        // Keeps each character's alternatives, which tell question marks from quotation marks.
-        engine->SetVariable("lstm_choice_mode", "2");
         std::lock_guard<std::mutex> lock(mutex_);
         ++loadedEngines_;
       }

@@ -219,6 +219,21 @@ TEST(OcrService, ChineseMarksSignsAndRareCharactersOnAScreenCapture) {
       << rare;
 }
 
+// The Chinese models read the first question mark here as a closing quote; the line is read
+// again with each character's alternatives, where the question mark shows.
+TEST(OcrService, AQuestionMarkReadAsAClosingQuoteIsMended) {
+  ScratchFolder scratch;
+  zrocr_pictures::WriteTextPng({"学而时习之，不亦说乎？有朋自远方来，不亦乐乎？", "大学之道，在明明德，在亲民，在止于至善。"}, 16,
+                               scratch / "classical.png");
+  std::string picture = ReadFile(scratch / "classical.png");
+  ServicesProcess server;
+  Json::Value reply = Post(server, "/api/ocr/b/accurate",
+                           Form({{"image", Base64(picture)}, {"soft", "zrocr"},
+                                 {"sign", Md5Hex("zrocr" + Md5Hex(picture) + kSignKey)}}));
+  std::string classical = reply["data"]["words_result"][0]["words"].asString();
+  EXPECT_NE(classical.find("说乎？有朋"), std::string::npos) << classical;
+}
+
 TEST(OcrService, SecondTextEndpointSignsThePictureTextAndTime) {
   ScratchFolder scratch;
   zrocr_pictures::WriteTextPng({"Grouped"}, 28, scratch / "p.png");
