@@ -1,5 +1,6 @@
 #include "ShownPicture.h"
 
+#include <thread>
 #include <vector>
 
 #include "OutputNames.h"
@@ -21,12 +22,16 @@ ShownPicture PrepareShownPicture(const std::wstring& path, DuiLib::CControlUI* t
   picture.path = path;
   picture.target = target;
   // The shown copy lives in this run's temporary folder, so that the toolkit can take
-  // it under its high-DPI name without touching the user's folder.
+  // it under its high-DPI name without touching the user's folder. Copied while the
+  // picture is decoded: a large PNG's copies take a tenth of a second.
   const std::wstring ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
   picture.copy = CreateSessionTempFile(L"shown", ending);
-  CopyFileW(path.c_str(), picture.copy.c_str(), FALSE);
-  CopyFileW(picture.copy.c_str(), HighDpiTwinName(picture.copy).c_str(), FALSE);
+  std::thread copying([&picture, &path] {
+    CopyFileW(path.c_str(), picture.copy.c_str(), FALSE);
+    CopyFileW(picture.copy.c_str(), HighDpiTwinName(picture.copy).c_str(), FALSE);
+  });
   picture.result = COcrTextWnd::PreparePicture(path);
+  copying.join();
   if (picture.result.width <= 0) return picture;
   // Readable, as the working copy was made from it: its size is the one its header gives.
   if (auto header = picture_bounds::ReadPictureHeader(WideToUtf8(path))) {
