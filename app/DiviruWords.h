@@ -20,6 +20,7 @@
 #include "DpiChange.h"
 #include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
+#include "ShownPicture.h"
 #include "common/WebreqApi.h"
 #include "ocrclient/PubData.h"
 #include "recognition/BatchRecognition.h"
@@ -27,6 +28,7 @@
 #include "recognition/PdfRecognition.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/FileLists.h"
+#include "workflow/NewestRequestWorker.h"
 #include "workflow/RelatedTools.h"
 #include "workflow/UsageCounts.h"
 #include "workflow/WordWriter.h"
@@ -88,6 +90,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void OpenCaptureWindow();
   // Whether the mode may start or change its list now (no run of it in progress).
   bool IsModeIdle(int mode) const;
+  // Whether the picture last chosen is still being made ready to be shown.
+  bool PicturePending() const;
 
   // ---- Recognition (worker threads) ----
   static unsigned ThreadProc_Sola(void* window);
@@ -220,6 +224,16 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static const std::map<std::wstring, ClickHandler>& ClickTable();
 
   void AddChosenFile(const std::wstring& path);
+  // The chosen picture's copies and decoded image are made on a worker (DiviruWordsPicture.cpp).
+  struct ShownPictureRequest {
+    std::wstring path;
+    DuiLib::CControlUI* target = nullptr;
+  };
+  using PicturePreparer = CNewestRequestWorker<ShownPictureRequest, ShownPicture>;
+  std::unique_ptr<PicturePreparer> MakePicturePreparer();
+  void ShowPreparedPicture(ShownPicture& picture);
+  // Sizes the main window's picture place for a picture of width x height.
+  void SizePicturePlace(int width, int height);
   // A picture whose header announces more than can be decoded is told to the user and
   // goes no further: true then.
   bool RefusedForItsSize(const std::wstring& picture);
@@ -344,7 +358,10 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CBatchRecognition> m_batchRecognition;
   CMainWindowRelatedTools m_relatedToolsHost{*this};
   std::unique_ptr<CRelatedTools> m_relatedTools;
-  // Recognition workers, page-count readers and folder scans use the window; it waits for them when it goes.
+  // Only the newest chosen picture is shown; made ready on one of the workers.
+  std::unique_ptr<PicturePreparer> m_picturePreparer = MakePicturePreparer();
+  // Recognition workers, page-count readers, folder scans and the picture preparation
+  // use the window; it waits for them when it goes.
   CWorkerThreads m_workers;
 
   DuiLib::CTabLayoutUI* m_leftLayout = nullptr;

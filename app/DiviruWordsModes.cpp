@@ -210,6 +210,8 @@ void CDiviruWords::ShowModeBody(int mode) {
 
 void CDiviruWords::SelectOption(int mode) {
   LOG4CPLUS_INFO(Log(), ">>IN SelectOption...");
+  // A picture still being prepared belongs to the page that is left.
+  m_picturePreparer->Forget();
   if (mode < 0 || mode > 4) {
     UpdateResultWindow();
     return;
@@ -379,68 +381,6 @@ void CDiviruWords::OnTypeOption(TNotifyUI& msg) {
   SetVisible(Find(L"HorOutBjOrPb"), msg.pSender->GetName() != L"opt_txt");
 }
 
-void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
-  // The shown copy lives in this run's temporary folder, so that the toolkit
-  // can take it under its high-DPI name without touching the user's folder.
-  const std::wstring ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-  const std::wstring copy = CreateSessionTempFile(L"shown", ending);
-  CopyFileW(path.c_str(), copy.c_str(), FALSE);
-  CopyFileW(copy.c_str(), HighDpiTwinName(copy).c_str(), FALSE);
-  CControlUI* shown = target ? target : m_showpic;
-  // The picture shown before goes: its decoded image and its copies.
-  const CDuiString before = shown->GetBkImage();
-  shown->SetAttribute(L"bkimage", copy.c_str());
-  if (!before.IsEmpty()) m_pm.RemoveImage(before);
-  ReplaceHeldFiles(shown, {copy, HighDpiTwinName(copy)});
-  shown->SetUserData(path.c_str());
-  if (m_resultWnd) m_resultWnd->LoadPicture();
-  UpdateResultWindow();
-}
-
-void CDiviruWords::SetShowPicPos(const std::wstring& path) {
-  LOG4CPLUS_INFO(Log(), ">>IN SetShowPicPos...");
-  SetSliderVisible(true);
-  if (m_ocrMode == kSolaOcr || m_ocrMode == kCaptureOcr) {
-    std::wstring& shownPath = m_ocrMode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
-    std::wstring& resultText = m_ocrMode == kSolaOcr ? m_singleImageResultText : m_captureResultText;
-    if (path == shownPath && !resultText.empty()) {
-      SetResultBusy(m_ocrtext, true);
-      ShowResultText(m_ocrtext, resultText);
-    } else {
-      if (path != shownPath) {
-        resultText.clear();
-        KeepModeBlocks(m_ocrMode, {});
-      }
-      SetResultBusy(m_ocrtext, false);
-    }
-  }
-  int width = 0, height = 0;
-  PubData::CPubData pictures;
-  std::wstring picture = path;
-  CControlUI* widthHolder = Find(L"Ver_SetPicWidth");
-  if (pictures.GetPic_Width_Height(picture, width, height) && widthHolder) {
-    RECT window{};
-    GetWindowRect(m_hWnd, &window);
-    const int available = (window.right - window.left) - ScaledDistance(580);
-    const int availableHeight = (window.bottom - window.top) - ScaledDistance(295);
-    double factor = 0.2;
-    for (int tenths = 10; tenths >= 3; --tenths) {
-      const double f = tenths / 10.0;
-      if (std::lround(width * f) < available && std::lround(height * f) < availableHeight) {
-        factor = f;
-        break;
-      }
-    }
-    if (CControlUI* heightHolder = Find(L"Hor_SetPicHeight"))
-      heightHolder->SetAttribute(L"height", std::to_wstring(std::lround(height * factor)).c_str());
-    widthHolder->SetAttribute(L"width", std::to_wstring(std::lround(width * factor)).c_str());
-  }
-  if (m_ocrMode == kSolaOcr) m_singleImagePicturePath = path;
-  if (m_ocrMode == kCaptureOcr) m_capturePicturePath = path;
-  UpdateResultWindow();
-  LOG4CPLUS_INFO(Log(), ">>OUT SetShowPicPos...");
-}
-
 bool CDiviruWords::RefusedForItsSize(const std::wstring& picture) {
   // Said at once, before the picture is shown or listed, and nothing of it decoded.
   const std::wstring tooLarge = picture_bounds::TooLargeReason(WideToUtf8(picture));
@@ -544,6 +484,9 @@ void CDiviruWords::OnStart(TNotifyUI&) {
   const int page = m_leftLayout->GetCurSel();
   static const int kListPage[] = {5, 7, 5, 8, 9};
   if (m_ocrMode >= 0 && m_ocrMode <= 4 && page == kListPage[m_ocrMode]) {
+    // Until the chosen picture is shown, its working copy, which the recognition reads,
+    // is not made yet.
+    if (page == 5 && PicturePending()) return;
     if (m_idle[m_ocrMode] && !CustomFolderMissing()) StartWorker(m_ocrMode);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "OcrPictureGeometry.h"
@@ -100,6 +101,11 @@ void COcrTextWnd::ApplyZoomStep(int step) {
 }
 
 void COcrTextWnd::LoadPicture() {
+  ClearPicture();
+  if (m_host) ShowPreparedPicture(PreparePicture(m_host->GetPicturePath()), nullptr);
+}
+
+void COcrTextWnd::ClearPicture() {
   if (m_placeholder) m_placeholder->SetVisible(true);
   if (m_listPanel) m_listPanel->SetVisible(false);
   if (m_copyBar) m_copyBar->SetVisible(false);
@@ -120,37 +126,50 @@ void COcrTextWnd::LoadPicture() {
   m_picture->SetPos(RECT{0, 0, 0, 0});
   m_picture->Invalidate();
   if (m_list) m_list->RemoveAll();
+}
 
-  std::wstring original = m_host->GetPicturePath();
+COcrTextWnd::PreparedPicture COcrTextWnd::PreparePicture(const std::wstring& original) {
+  PreparedPicture prepared;
   PubData::CPubData pictures;
-  std::wstring working = pictures.LargePicToMin(original);
-  if (working.empty()) return;
-  m_host->SetPicturePath(working);
-  if (!pictures.GetPic_Width_Height(working, m_pictureWidth, m_pictureHeight)) {
-    m_pictureWidth = m_pictureHeight = 0;
-    return;
+  std::wstring path = original;
+  prepared.working = pictures.LargePicToMin(path);
+  if (prepared.working.empty() ||
+      !pictures.GetPic_Width_Height(prepared.working, prepared.width, prepared.height)) {
+    prepared.width = prepared.height = 0;
+    return prepared;
   }
+  // The file system is case-sensitive here, so the path keeps its case; a BMP is
+  // drawn from its JPEG copy.
+  prepared.background = original;
+  std::wstring lower = original;
+  std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+  if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, L"bmp") == 0) {
+    std::wstring copy = pictures.Bmp2Jpg(prepared.working);
+    if (!copy.empty()) prepared.background = copy;
+  }
+  return prepared;
+}
+
+void COcrTextWnd::ShowPreparedPicture(const PreparedPicture& prepared, DuiLib::TImageInfo* image) {
+  std::unique_ptr<DuiLib::TImageInfo> held(image);
+  if (!m_picture || !m_host || prepared.working.empty()) return;
+  const std::wstring original = m_host->GetPicturePath();
+  m_host->SetPicturePath(prepared.working);
+  if (prepared.width <= 0) return;
+  m_pictureWidth = prepared.width;
+  m_pictureHeight = prepared.height;
   m_zoomStep = InitialZoomStep(m_pictureWidth, m_pictureHeight, AreaWidth(), WindowHeight());
   m_picture->SetZoom(ZoomFactor(m_zoomStep));
   PlacePicture(true);
   ::SendMessageW(m_host->GetHostWindow(), WM_ZOOM_CHANGED, 0, 0);
 
-  // The file system is case-sensitive here, so the path keeps its case; a BMP is
-  // drawn from its JPEG copy.
-  std::wstring background = original;
-  std::wstring lower = original;
-  std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
-  if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, L"bmp") == 0) {
-    std::wstring copy = pictures.Bmp2Jpg(working);
-    if (!copy.empty()) background = copy;
-  }
+  if (held) m_pm.AddImage(prepared.background.c_str(), held.release());
+  m_picture->SetAttribute(L"bkimage", prepared.background.c_str());
   // The copies made for the picture shown before go.
-  m_picture->SetAttribute(L"bkimage", background.c_str());
   std::vector<std::wstring> copies;
-  for (const std::wstring& made : {working, background})
+  for (const std::wstring& made : {prepared.working, prepared.background})
     if (made != original) copies.push_back(made);
   ReplaceHeldFiles(m_picture, copies);
-  if (m_list) m_list->RemoveAll();
 }
 
 void COcrTextWnd::ShowResult() {

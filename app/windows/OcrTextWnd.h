@@ -34,7 +34,23 @@ class COcrTextWnd : public CZrocrWindow {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
+  // What loading a picture works out before anything is shown: the working copy (the
+  // picture, or a smaller JPEG copy of it, which the recognition reads), its size, and the
+  // file the picture control draws. Touches no window: it may run on any thread.
+  struct PreparedPicture {
+    std::wstring working;
+    std::wstring background;
+    int width = 0, height = 0;  // of the working copy; 0 when it cannot be read
+  };
+  static PreparedPicture PreparePicture(const std::wstring& original);
+
+  // ClearPicture, then the prepared main window's picture shown, all on this thread.
   void LoadPicture();
+  // No picture and no rows until the next one is shown.
+  void ClearPicture();
+  // Shows a prepared picture. With an image (taken over), the control draws it for the
+  // background file; without, the toolkit decodes that file when it paints.
+  void ShowPreparedPicture(const PreparedPicture& picture, DuiLib::TImageInfo* image);
   void ShowResult();
   void CenterPicture();
   // The window lies over the main window and takes its scale, which may be smaller

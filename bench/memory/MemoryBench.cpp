@@ -47,7 +47,8 @@ void Settle() {
 void Show(TestWindow& window, const std::string& picture) {
   const std::wstring path = Utf8ToWide(picture);
   ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(path.c_str()), 0);
-  // Painting decodes the shown picture: let every pending paint run.
+  window.WaitForPicture();
+  // Let every pending paint run.
   ::UpdateWindow(window.GetHWND());
   Settle();
 }
@@ -125,6 +126,7 @@ int main() {
       const std::wstring path = MakeTempImageName(L".jpg");
       fs::copy_file(small, WideToUtf8(path), fs::copy_options::overwrite_existing);
       ::SendMessageW(window.GetHWND(), WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+      window.WaitForPicture();
       Settle();
     }
     const fs::path temp = WideToUtf8(GetPrivateTempFolder());

@@ -109,6 +109,7 @@ class Gallery : public ::testing::TestWithParam<int> {
   void Send(UINT message, const std::string& path) {
     const std::wstring wide = Utf8ToWide(path);
     ::SendMessageW(window->GetHWND(), message, reinterpret_cast<WPARAM>(wide.c_str()), 0);
+    window->WaitForPicture();
   }
 
   std::string folder;
@@ -146,6 +147,7 @@ TEST_P(Gallery, EveryPageOfEveryModeFitsAndTheResultWindowCoversOnlyThePage) {
   Visit("capture-start", false);
   const std::wstring captured = Utf8ToWide((pictures / "capture.png").string());
   ::SendMessageW(window->GetHWND(), WM_CAPTURE_DONE, 0, reinterpret_cast<LPARAM>(captured.c_str()));
+  window->WaitForPicture();
   ASSERT_EQ(window->pages()->GetCurSel(), 5);
   Visit("capture-picture", true);
 

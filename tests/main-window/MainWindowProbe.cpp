@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   window.SelectOptionControl(std::string(argv[2]) == "txt" ? L"opt_txt" : L"opt_docx");
   const std::wstring picture = Utf8ToWide(argv[1]);
   ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(picture.c_str()), 0);
+  window.WaitForPicture();
   std::printf("page %d\n", window.pages()->GetCurSel());
   window.Click(L"btn_startocr");
   // The worker sets its flag before it stops the busy animation: wait for both.

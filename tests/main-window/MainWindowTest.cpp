@@ -43,7 +43,9 @@ class MainWindow : public ::testing::Test {
     return false;
   }
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+    const LRESULT result = ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+    window->WaitForPicture();
+    return result;
   }
   void Drop(const std::vector<std::string>& paths) {
     Send(WM_DROPFILES, reinterpret_cast<WPARAM>(CreateDropFiles(paths, POINT{10, 10})));

@@ -130,7 +130,8 @@ void RunningProgram::Key(const std::string& key) {
 
 void RunningProgram::Type(const std::string& text) { xvfb::Run({"xdotool", "type", "--delay", "5", text}); }
 
-bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot) {
+bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot,
+                               std::chrono::steady_clock::time_point* released) {
   static int drops = 0;
   const std::string title = "zr drag source " + std::to_string(++drops);
   // The source sits in the screen's bottom-right corner, beside the main window.
@@ -152,6 +153,8 @@ bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot)
   }
   xvfb::Run({"xdotool", "mousemove", std::to_string(toX + 1), std::to_string(toY + 1)});
   usleep(100 * 1000);
+  // Taken just before the button goes up: a figure timed from it errs on the long side.
+  if (released) *released = std::chrono::steady_clock::now();
   xvfb::Run({"xdotool", "mouseup", "1"});
   // The source ends when its drag has ended.
   const bool ended = WaitUntil([&] { return waitpid(source, nullptr, WNOHANG) == source; }, 25);

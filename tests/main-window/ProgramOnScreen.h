@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,7 +83,9 @@ class RunningProgram {
   // Types the text into whatever has the keyboard focus, as a person would.
   void Type(const std::string& text);
   // Drags the files from another client (a GTK drag source) onto the spot: an XDND drop.
-  bool DropFiles(const std::vector<std::string>& files, Spot spot);
+  // released, when given, gets the moment the button went up: when a person has chosen.
+  bool DropFiles(const std::vector<std::string>& files, Spot spot,
+                 std::chrono::steady_clock::time_point* released = nullptr);
   // Waits for the file dialog titled so, types the path into it and confirms.
   // (The folder dialog takes a typed folder only as the folder to open, not as
   // the answer; it is not driven here.)

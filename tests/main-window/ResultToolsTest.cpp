@@ -35,7 +35,9 @@ class ResultTools : public ::testing::Test {
     SetProcessStartRecorderForTesting(nullptr);
   }
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+    const LRESULT result = ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+    window->WaitForPicture();
+    return result;
   }
   void AddPicture(const std::string& path) {
     const std::wstring wide = WideFromUtf8(path);

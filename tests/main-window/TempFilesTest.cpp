@@ -51,7 +51,10 @@ class TempFiles : public ::testing::Test {
     return Utf8ToWide(path.string());
   }
   std::wstring ShownCopy() { return window->GetPaintManager()->FindControl(L"showpic_solaocr")->GetBkImage().GetData(); }
-  void Send(UINT message, WPARAM wParam, LPARAM lParam) { ::SendMessageW(window->GetHWND(), message, wParam, lParam); }
+  void Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    ::SendMessageW(window->GetHWND(), message, wParam, lParam);
+    window->WaitForPicture();
+  }
 
   std::unique_ptr<TestWindow> window;
   fs::path pictures;

@@ -26,6 +26,11 @@ class TestWindow : public CDiviruWords {
   void Click(const wchar_t* name) {
     DuiLib::CControlUI* control = Find(name);
     if (control) m_pm.SendNotify(control, L"click");
+    WaitForPicture();
+  }
+  // A chosen picture is made ready on a worker: the window shows it a little later.
+  bool WaitForPicture() {
+    return PumpUntil([&] { return !PicturePending(); });
   }
   void SelectOptionControl(const wchar_t* name) {
     if (auto* option = static_cast<DuiLib::COptionUI*>(Find(name))) option->Selected(true);

@@ -229,6 +229,12 @@ TImageInfo* CRenderEngine::LoadImageFromMemory(const unsigned char* data, size_t
   return image;
 }
 
+TImageInfo* CRenderEngine::ShareImage(const TImageInfo& image) {
+  auto* shared = new TImageInfo(image);
+  if (shared->surface) cairo_surface_reference(shared->surface);
+  return shared;
+}
+
 HBITMAP CRenderEngine::LoadBitmapFromResource(const wchar_t* name) {
   std::vector<unsigned char> bytes;
   if (!name || !CPaintManagerUI::GetResourceFile(name, bytes)) return nullptr;

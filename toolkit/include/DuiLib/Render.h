@@ -103,6 +103,8 @@ class CRenderEngine {
   // Wraps a copy of 32-bit BGRA pixels (rows top-down, width*4 bytes each).
   static TImageInfo* LoadImageFromPixels(const unsigned char* bgra, int width, int height, bool alpha);
   static void FreeImage(TImageInfo* image) { delete image; }
+  // Another holder of the same pixels, for a second window's image table.
+  static TImageInfo* ShareImage(const TImageInfo& image);
   // A picture of the resource archive as a bitmap of the window layer, for what takes
   // bitmaps rather than image strings (menu items); the caller deletes it with
   // DeleteObject. Null when the archive has no such picture.
