@@ -12,7 +12,8 @@
 //    drawn to pages by mutool draw first).
 // The command line is measured twice on the dense page: as it starts (OpenMP on every
 // core) and held to one thread, which is the faster of the two on a busy machine, so the
-// batch and the PDF are compared with that.
+// batch and the PDF are compared with that. Each ratio prints its goal, which holds on a
+// quiet machine.
 #include "BenchSupport.h"
 #include "ProgramOnScreen.h"
 #include "ScribonHarness.h"
@@ -92,34 +93,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// 10 pt is 13.3 pixels at 96 dpi; 44 lines fill an A4 page.
-constexpr double kPageFontPixels = 13.3;
-
-void DensePage(const ScratchFolder& scratch, ServicesProcess& server, ProgramFolder& program) {
-  auto lines = PageLines(44, 0);
-  std::string page = scratch / "a4.png";
-  auto drawn = zrocr_pictures::WriteTextPng(lines, kPageFontPixels, page);
-  std::string expected = Joined(lines);
-  std::printf("dense A4 page, %d x %d, %zu lines:\n", drawn.width, drawn.height, lines.size());
-  RecognizeWithService(server, page, 300);  // loads the engines
-  double split = BestOf(2, [&] { ScribonText(program, page); });
-  server.SetMode("ocr.split", "0");
-  double whole = BestOf(1, [&] { ScribonText(program, page); });
-  double wholeError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
-  server.SetMode("ocr.split", "1");
-  double splitError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
-  double commandLine = BestOf(1, [&] { CommandLineText(page, false); });
-  double oneThread = BestOf(1, [&] { CommandLineText(page, true); });
-  double commandLineError = zrocr_pictures::CharacterErrorRate(expected, CommandLineText(page, true));
-  std::printf("  through scribon and zrocr-services, split: %.2f s; one engine: %.2f s; tesseract command line %.2f s%s, "
-              "one thread %.2f s\n", split, whole, commandLine, commandLine >= kCommandLineCapSeconds ? " (capped)" : "",
-              oneThread);
-  std::printf("  ratio split / command line %.2f (one thread %.2f); split / one engine %.2f\n", split / commandLine,
-              split / oneThread, split / whole);
-  std::printf("  character error rate: split %.1f%%; one engine %.1f%%; command line %.1f%%\n", 100 * splitError,
-              100 * wholeError, 100 * commandLineError);
-}
-
 // Processor seconds the service used during the work, over its wall-clock seconds: the
 // cores it had on average.
 struct Usage {
@@ -133,6 +106,47 @@ Usage Measure(const ServicesProcess& server, const std::function<void()>& work) 
   usage.seconds = Seconds(work);
   usage.cores = (bench::ProcessorSeconds(server.pid()) - before) / usage.seconds;
   return usage;
+}
+
+// "met" or "missed": the goals hold on a quiet machine; the load is printed with every run.
+std::string Goal(const char* sign, double goal, bool met) {
+  char text[48];
+  std::snprintf(text, sizeof text, "goal %s %.1f %s", sign, goal, met ? "met" : "missed");
+  return text;
+}
+
+// 10 pt is 13.3 pixels at 96 dpi; 44 lines fill an A4 page.
+constexpr double kPageFontPixels = 13.3;
+
+void DensePage(const ScratchFolder& scratch, ServicesProcess& server, ProgramFolder& program) {
+  auto lines = PageLines(44, 0);
+  std::string page = scratch / "a4.png";
+  auto drawn = zrocr_pictures::WriteTextPng(lines, kPageFontPixels, page);
+  std::string expected = Joined(lines);
+  std::printf("dense A4 page, %d x %d, %zu lines:\n", drawn.width, drawn.height, lines.size());
+  RecognizeWithService(server, page, 300);  // loads the engines
+  Usage split{1e9, 0}, whole{1e9, 0};
+  for (int round = 0; round < 2; ++round) {
+    Usage now = Measure(server, [&] { ScribonText(program, page); });
+    if (now.seconds < split.seconds) split = now;
+  }
+  server.SetMode("ocr.split", "0");
+  whole = Measure(server, [&] { ScribonText(program, page); });
+  double wholeError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
+  server.SetMode("ocr.split", "1");
+  double splitError = zrocr_pictures::CharacterErrorRate(expected, RecognizeWithService(server, page, 300));
+  double commandLine = BestOf(1, [&] { CommandLineText(page, false); });
+  double oneThread = BestOf(1, [&] { CommandLineText(page, true); });
+  double commandLineError = zrocr_pictures::CharacterErrorRate(expected, CommandLineText(page, true));
+  std::printf("  tesseract command line, one thread: %.2f s (as it starts, OpenMP on every core: %.2f s%s); character "
+              "error rate %.1f%%\n", oneThread, commandLine, commandLine >= kCommandLineCapSeconds ? ", capped" : "",
+              100 * commandLineError);
+  std::printf("  one engine, through scribon and zrocr-services: %.2f s on %.1f cores; ratio %.2f (%s); character error "
+              "rate %.1f%%\n", whole.seconds, whole.cores, whole.seconds / oneThread,
+              Goal("<=", 1.0, whole.seconds <= oneThread).c_str(), 100 * wholeError);
+  std::printf("  split over the engine pool: %.2f s on %.1f cores; ratio %.2f (%s); character error rate %.1f%%\n",
+              split.seconds, split.cores, split.seconds / oneThread,
+              Goal("<=", 0.2, split.seconds <= 0.2 * oneThread).c_str(), 100 * splitError);
 }
 
 void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& server) {
@@ -158,9 +172,9 @@ void ConcurrentRequests(const ScratchFolder& scratch, const ServicesProcess& ser
   // Without serialisation the ratio follows the cores the machine gave: on a busy machine
   // the at-once run gets only a few of the eight.
   std::printf("8 one-page requests (6 lines, not split; the service has one engine a core): at once %.2f s on %.1f "
-              "cores; in a row %.2f s on %.1f cores; in a row / at once %.2f (cores at once / in a row %.2f)\n",
+              "cores; in a row %.2f s on %.1f cores; in a row / at once %.2f (%s; cores at once / in a row %.2f)\n",
               concurrent.seconds, concurrent.cores, serial.seconds, serial.cores, serial.seconds / concurrent.seconds,
-              concurrent.cores / serial.cores);
+              Goal(">=", 5, serial.seconds >= 5 * concurrent.seconds).c_str(), concurrent.cores / serial.cores);
 }
 
 // Waits for the program's text output and returns when it first appeared, or a negative
@@ -194,12 +208,31 @@ constexpr int kRunLimitSeconds = 600;
 
 // One line per run through the program: its time against the reference's, and both
 // texts' error rates, so that a fast run that read nothing shows as such.
+// A run through the program, with the processor seconds the service used in it.
+struct ProgramRun {
+  double seconds = -1;  // negative: the output never appeared
+  double serviceSeconds = 0;
+};
+
+// Clicks the start button and waits for the output.
+ProgramRun StartAndWait(on_screen::RunningProgram& program, const std::string& output) {
+  ProgramRun run;
+  double before = bench::ProcessorSeconds(program.services().pid());
+  auto started = std::chrono::steady_clock::now();
+  program.Click(on_screen::kStart);
+  run.seconds = SecondsUntilWritten(output, started, kRunLimitSeconds);
+  run.serviceSeconds = bench::ProcessorSeconds(program.services().pid()) - before;
+  return run;
+}
+
 void PrintRun(on_screen::RunningProgram& program, const std::string& name, const char* what, const char* reference,
-              double ours, double commandLine, const std::string& expected, const std::string& oursText,
-              const std::string& theirsText) {
-  if (ours < 0) program.Screenshot("bench-" + name + "-failed");
-  std::printf("%s through ZROCR: %s; %s, one thread %.2f s; ratio %.2f; character error rate %.1f%% and %.1f%%\n",
-              what, RunTime(ours).c_str(), reference, commandLine, ours / commandLine,
+              const ProgramRun& ours, double commandLine, double goal, const std::string& expected,
+              const std::string& oursText, const std::string& theirsText) {
+  if (ours.seconds < 0) program.Screenshot("bench-" + name + "-failed");
+  std::printf("%s through ZROCR: %s, the service on %.1f cores; %s, one thread %.2f s; ratio %.2f (%s); character error "
+              "rate %.1f%% and %.1f%%\n", what, RunTime(ours.seconds).c_str(),
+              ours.seconds > 0 ? ours.serviceSeconds / ours.seconds : 0.0, reference, commandLine,
+              ours.seconds / commandLine, Goal("<=", goal, ours.seconds >= 0 && ours.seconds <= goal * commandLine).c_str(),
               100 * zrocr_pictures::CharacterErrorRate(expected, oursText),
               100 * zrocr_pictures::CharacterErrorRate(expected, theirsText));
 }
@@ -211,13 +244,11 @@ void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
     pictures.push_back(scratch / ("batch/picture" + std::to_string(i) + ".png"));
     zrocr_pictures::WriteTextPng(PageLines(8, i), 20, pictures.back());
   }
-  double ours = -1;
+  ProgramRun ours;
   if (program.ClickAndWaitForChange(on_screen::HomeTile(on_screen::kBatch)) &&
       program.DropFiles(pictures, on_screen::kStartPageButton)) {
     program.Click(on_screen::kTxtOption);
-    auto started = std::chrono::steady_clock::now();
-    program.Click(on_screen::kStart);
-    ours = SecondsUntilWritten(scratch / "batch/picture0.txt", started, kRunLimitSeconds);
+    ours = StartAndWait(program, scratch / "batch/picture0.txt");
   }
   // The merged text is UTF-8.
   std::string oursText = SettledText(scratch / "batch/picture0.txt"), theirsText, expected;
@@ -226,7 +257,7 @@ void Batch(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
   });
   for (int i = 0; i < 10; ++i) expected += Joined(PageLines(8, i));
   PrintRun(program, "batch", "10-picture batch (8 lines each)", "tesseract command line in a loop", ours, commandLine,
-           expected, oursText, theirsText);
+           0.6, expected, oursText, theirsText);
 }
 
 void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) {
@@ -244,14 +275,12 @@ void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) 
   std::string command;
   for (const auto& argument : arguments) command += "'" + argument + "' ";
   RunCommand(command);
-  double ours = -1;
+  ProgramRun ours;
   if (program.ClickAndWaitForChange(on_screen::ModeOption(on_screen::kPdf))) {
     program.Click(on_screen::kStartPageButton);
     if (program.AnswerFileDialog("请选择一个文件", pdf)) {
       program.Click(on_screen::kTxtOption);
-      auto started = std::chrono::steady_clock::now();
-      program.Click(on_screen::kStart);
-      ours = SecondsUntilWritten(scratch / "pdf/five.txt", started, kRunLimitSeconds);
+      ours = StartAndWait(program, scratch / "pdf/five.txt");
     }
   }
   // The PDF's text holds the pages' texts as recognised: ANSI.
@@ -263,7 +292,7 @@ void PdfPages(const ScratchFolder& scratch, on_screen::RunningProgram& program) 
   });
   for (int i = 0; i < 5; ++i) expected += Joined(PageLines(24, i));
   PrintRun(program, "pdf", "5-page PDF (24 lines a page)", "mutool draw and tesseract command line in a loop", ours,
-           commandLine, expected, oursText, theirsText);
+           commandLine, 0.3, expected, oursText, theirsText);
 }
 
 long ResidentKiB(pid_t pid) {
