@@ -4,8 +4,11 @@
 // A picture bomb chosen (65535 x 65535 in a few hundred kilobytes) must leave it under
 // 500 MB, and the window must answer within a second.
 // Then the rest of a session (five recognitions, three captures) and its exit: the
-// private temp folder must be left empty.
+// private temp folder must be left empty once the process has ended, since some of its
+// folders (the upload library's) are owned by the live process and go only with it.
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,13 +70,8 @@ void PrintFiles(const char* when, const std::vector<std::string>& names) {
   for (const std::string& name : names) std::printf("  %s\n", name.c_str());
 }
 
-}  // namespace
-
-int main() {
-  char pattern[] = "/tmp/zrocr-memory-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const fs::path work = pattern;
-  setenv("TMPDIR", pattern, 1);
+// The whole run of the window, as a process of its own would make it; its exit status.
+int RunSession(const fs::path& work) {
   // The named mutexes' lock files belong in the run-time folder, not among the temp files.
   const fs::path runtime = work / "runtime";
   fs::create_directory(runtime);
@@ -129,14 +127,39 @@ int main() {
       window.WaitForPicture();
       Settle();
     }
-    const fs::path temp = WideToUtf8(GetPrivateTempFolder());
-    PrintFiles("before exit (the last picture and capture shown)", FilesIn(temp));
-    RemoveSessionTempFolder();
-    const std::vector<std::string> left = FilesIn(temp);
-    PrintFiles("after exit", left);
-    if (!left.empty()) status = 5;
+    PrintFiles("before exit (the last picture and capture shown)", FilesIn(WideToUtf8(GetPrivateTempFolder())));
     ::DestroyWindow(window.GetHWND());
   }
+  // As the program's own end does.
+  RemoveSessionTempFolder();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--session") return RunSession(argv[2]);
+  char pattern[] = "/tmp/zrocr-memory-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path work = pattern;
+  setenv("TMPDIR", pattern, 1);
+  // The session runs in a process of its own started afresh (a forked copy would inherit
+  // the logging library's threads in name only and hang in its exit), and ends as the
+  // program does, running what is left to run at exit.
+  const pid_t session = fork();
+  if (session < 0) return 1;
+  if (session == 0) {
+    char option[] = "--session";
+    char* arguments[] = {argv[0], option, pattern, nullptr};
+    execv("/proc/self/exe", arguments);
+    _exit(127);
+  }
+  int waited = 0;
+  if (waitpid(session, &waited, 0) != session || !WIFEXITED(waited)) return 7;
+  int status = WEXITSTATUS(waited);
+  const std::vector<std::string> left = FilesIn(WideToUtf8(GetPrivateTempFolder()));
+  PrintFiles("after exit", left);
+  if (!left.empty() && status == 0) status = 5;
   std::error_code ignored;
   fs::remove_all(work, ignored);
   return status;
