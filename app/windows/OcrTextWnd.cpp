@@ -165,10 +165,12 @@ void COcrTextWnd::ShowPreparedPicture(const PreparedPicture& prepared, DuiLib::T
 
   if (held) m_pm.AddImage(prepared.background.c_str(), held.release());
   m_picture->SetAttribute(L"bkimage", prepared.background.c_str());
-  // The copies made for the picture shown before go.
+  // The copies made for the picture shown before go. The picture itself is the user's
+  // file, never deleted, unless it is a copy this window made: the picture reshown after
+  // a failure is its own working copy, which the next start still reads.
   std::vector<std::wstring> copies;
   for (const std::wstring& made : {prepared.working, prepared.background})
-    if (made != original) copies.push_back(made);
+    if (made != original || HoldsFile(m_picture, made)) copies.push_back(made);
   ReplaceHeldFiles(m_picture, copies);
 }
 

@@ -98,6 +98,14 @@ void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
   }
 }
 
+bool HoldsFile(const void* holder, const std::wstring& file) {
+  Session& session = TheSession();
+  std::lock_guard<std::mutex> lock(session.mutex);
+  const auto held = session.held.find(holder);
+  return held != session.held.end() &&
+         std::find(held->second.begin(), held->second.end(), file) != held->second.end();
+}
+
 void RemoveStaleSessionFolders() { RemoveOrphanedTempFolders(kFolderPrefix); }
 
 void RemoveSessionTempFolder() {

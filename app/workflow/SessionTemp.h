@@ -28,6 +28,9 @@ std::wstring KeepBeyondSession(const std::wstring& file);
 // wherever they lie, and deletes the ones it used before that are not among them.
 void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files);
 
+// Whether the holder holds the file now.
+bool HoldsFile(const void* holder, const std::wstring& file);
+
 // Removes the folders of earlier runs that no running instance holds any more.
 void RemoveStaleSessionFolders();
 

@@ -1,7 +1,8 @@
 // The real ZROCR, driven by X input, where something fails: a PDF with a blank
-// page and one with a page the service refuses each give their output, and a
+// page and one with a page the service refuses each give their output, a
 // folder that takes no file and a service that is gone each give their own
-// message while a recognised text stays on show to be copied.
+// message while a recognised text stays on show to be copied, and a picture
+// whose recognition failed can be recognised again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -103,6 +104,27 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   ASSERT_TRUE(CloseMessageBox("service-gone"));
   EXPECT_TRUE(Logged("失败原因：无法连接识别服务，请检查网络后重试!"));
   EXPECT_TRUE(program.Running());
+}
+
+// A picture larger than the result window's working copy (1500 pixels a side) is read
+// from that copy: the failure's reshowing must not delete it from under the next start.
+TEST_F(FailuresOnScreen, ALargePictureWhoseRecognitionFailedIsRecognisedAtTheNextStart) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048 paid in full on the second of May"}, 90, sources / "large.png");
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({sources / "large.png"}, kStartPageButton));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+  program.Click(kTxtOption);
+  program.services().SetMode("ocr.reply", "malformed");
+  program.Click(kStart);
+  ASSERT_TRUE(CloseMessageBox("large-picture-failed"));
+
+  program.services().SetMode("ocr.reply", "");
+  program.Click(kStart);
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+    program.Click(kResultCopy);
+    return program.Clipboard().find("Invoice 2048") != std::string::npos;
+  }, 60));
+  program.Screenshot("large-picture-recognised-after-failure");
 }
 
 }  // namespace
