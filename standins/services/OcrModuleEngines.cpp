@@ -34,10 +34,12 @@ constexpr double kMaxScaledPixels = 60e6;
 // A picture of this many lines or more is split, so that a batch of short pictures, sent
 // one after another, still has several engines on each. A piece's set-up (its own
 // thresholding and line finding) costs about a fifth of reading two lines, so pieces of
-// two lines still gain; two pieces a worker even out pieces of unequal length.
+// two lines still gain. Pieces come in whole rounds of the pool, at most two (a second
+// round evens out pieces of unequal length): twelve pieces on eight engines would leave
+// four idle through the second round.
 constexpr size_t kMinLinesToSplit = 8;
 constexpr int kMinLinesPerPiece = 2;
-constexpr int kPiecesPerWorker = 2;
+constexpr int kMaxRounds = 2;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -269,7 +271,7 @@ std::vector<RecognizedLine> RecognizePiece(tesseract::TessBaseAPI& engine, Pix* 
   for (auto& line : lines) {
     line.left += area.left;
     line.top += area.top;
-    line.block = piece.block;
+    line.block = piece.BlockAt(line.top, line.top + line.height);
   }
   return lines;
 }
@@ -395,8 +397,10 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
     // page is then split along the one-block lines, so that no line is lost.
     const auto& splitLines = blockLines.size() >= lines.size() ? blockLines : lines;
     auto split = std::make_shared<PageSplit>();
+    int workers = int(workers_.size());
+    int rounds = std::clamp(int(splitLines.size()) / (kMinLinesPerPiece * workers), 1, kMaxRounds);
     if (splitLines.size() >= kMinLinesToSplit)
-      split->pieces = GroupIntoPieces(splitLines, kPiecesPerWorker * int(workers_.size()), kMinLinesPerPiece,
+      split->pieces = GroupIntoPieces(splitLines, rounds * workers, kMinLinesPerPiece,
                                       int(pixGetWidth(pix.get())), int(pixGetHeight(pix.get())));
     if (split->pieces.size() > 1) {
       engine.Clear();
