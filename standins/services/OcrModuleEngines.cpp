@@ -27,22 +27,19 @@ namespace {
 // and 7% once scaled up twice. Larger factors gain nothing and can make Tesseract's line
 // finding slow by orders of magnitude, hence the cap.
 constexpr int kSmallLineHeight = 18;
-// Lines of 12 pixels and less are scaled to 32; larger small lines read as well at 28
-// (classical text, numbers and punctuation at 15 and 16 pixels, a dense page at 13; 24
-// and 26 lost marks), and the engine's work grows with the scale.
-constexpr double kTinyLineHeight = 12.5;
-constexpr double kWantedTinyLineHeight = 32.0;
-constexpr double kWantedSmallLineHeight = 28.0;
+constexpr double kWantedLineHeight = 32.0;
 constexpr double kMaxUpscale = 2.5;
 // Keeps an upscaled picture within a few hundred megabytes.
 constexpr double kMaxScaledPixels = 60e6;
 // A picture of this many lines or more is split, so that a batch of short pictures, sent
 // one after another, still has several engines on each. A piece's set-up (its own
 // thresholding and line finding) costs about a fifth of reading two lines, so pieces of
-// two lines still gain; two pieces a worker even out pieces of unequal length.
+// two lines still gain. Pieces come in whole rounds of the pool, at most two (a second
+// round evens out pieces of unequal length): twelve pieces on eight engines would leave
+// four idle through the second round.
 constexpr size_t kMinLinesToSplit = 8;
 constexpr int kMinLinesPerPiece = 2;
-constexpr int kPiecesPerWorker = 2;
+constexpr int kMaxRounds = 2;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -70,8 +67,7 @@ PixPtr DecodePicture(const std::string& bytes) {
 double UpscaleFactor(double lineHeight, Pix* pix) {
   if (lineHeight <= 0 || lineHeight >= kSmallLineHeight) return 1.0;
   double pixels = double(pixGetWidth(pix)) * pixGetHeight(pix);
-  double wanted = lineHeight < kTinyLineHeight ? kWantedTinyLineHeight : kWantedSmallLineHeight;
-  double factor = std::min({kMaxUpscale, wanted / lineHeight, std::sqrt(kMaxScaledPixels / pixels)});
+  double factor = std::min({kMaxUpscale, kWantedLineHeight / lineHeight, std::sqrt(kMaxScaledPixels / pixels)});
   return factor < 1.2 ? 1.0 : factor;
 }
 
@@ -151,16 +147,27 @@ std::vector<std::string> CodePoints(const std::string& text) {
   return points;
 }
 
-// Whether again reads as line does but for question marks in place of some of its
-// closing quotes. A line read on its own may differ elsewhere; only the marks are taken.
-bool OnlyQuotesBecameQuestionMarks(const std::string& line, const std::string& again) {
-  auto before = CodePoints(line), after = CodePoints(again);
-  if (before.size() != after.size()) return false;
-  bool changed = false;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i] == after[i]) continue;
-    if (before[i] != "”" || (after[i] != "?" && after[i] != "？")) return false;
-    changed = true;
+// The closing quotes before any opening one in words made question marks where the line
+// read again (again, its alternatives weighed) has one in their place; false when none
+// was. A line read on its own may differ in other characters too: only the marks are
+// taken, and only when the two readings line up character for character.
+bool QuestionMarksFrom(std::vector<ReadWord>& words, const std::string& again) {
+  auto other = CodePoints(again);
+  size_t total = 0;
+  for (const auto& word : words) total += CodePoints(word.text).size();
+  if (total != other.size()) return false;
+  size_t index = 0;
+  bool opened = false, changed = false;
+  for (auto& word : words) {
+    std::string mended;
+    for (const auto& point : CodePoints(word.text)) {
+      const std::string& there = other[index++];
+      opened = opened || point == "“";
+      bool question = !opened && point == "”" && (there == "?" || there == "？");
+      mended += question ? there : point;
+      changed = changed || question;
+    }
+    word.text = std::move(mended);
   }
   return changed;
 }
@@ -221,10 +228,7 @@ std::vector<RecognizedLine> ReadLines(tesseract::TessBaseAPI& engine, Pix* pictu
       if (HoldsHan(heldLine.text) && HoldsUnopenedQuote(heldLine.text)) {
         auto again = ReadWithAlternatives(engine, picture, heldLine);
         UnopenedQuotesAsQuestionMarks(again);
-        if (OnlyQuotesBecameQuestionMarks(heldLine.text, JoinWords(again))) {
-          heldLine.words = std::move(again);
-          heldLine.text = JoinWords(heldLine.words);
-        }
+        if (QuestionMarksFrom(heldLine.words, JoinWords(again))) heldLine.text = JoinWords(heldLine.words);
       }
       if (auto again = RereadLatinGuesses(heldLine.words, picture, chinesePage)) heldLine.text = std::move(*again);
     }
@@ -267,7 +271,7 @@ std::vector<RecognizedLine> RecognizePiece(tesseract::TessBaseAPI& engine, Pix* 
   for (auto& line : lines) {
     line.left += area.left;
     line.top += area.top;
-    line.block = piece.block;
+    line.block = piece.BlockAt(line.top, line.top + line.height);
   }
   return lines;
 }
@@ -393,8 +397,10 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
     // page is then split along the one-block lines, so that no line is lost.
     const auto& splitLines = blockLines.size() >= lines.size() ? blockLines : lines;
     auto split = std::make_shared<PageSplit>();
+    int workers = int(workers_.size());
+    int rounds = std::clamp(int(splitLines.size()) / (kMinLinesPerPiece * workers), 1, kMaxRounds);
     if (splitLines.size() >= kMinLinesToSplit)
-      split->pieces = GroupIntoPieces(splitLines, kPiecesPerWorker * int(workers_.size()), kMinLinesPerPiece,
+      split->pieces = GroupIntoPieces(splitLines, rounds * workers, kMinLinesPerPiece,
                                       int(pixGetWidth(pix.get())), int(pixGetHeight(pix.get())));
     if (split->pieces.size() > 1) {
       engine.Clear();

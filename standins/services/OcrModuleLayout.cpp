@@ -3,6 +3,7 @@
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace services {
@@ -57,6 +58,18 @@ double MedianLineHeight(const std::vector<LayoutLine>& lines) {
   return heights[heights.size() / 2];
 }
 
+int PagePiece::BlockAt(int top, int bottom) const {
+  int found = block, most = 0;
+  for (const auto& line : layout) {
+    int overlap = std::min(bottom, line.box.bottom) - std::max(top, line.box.top);
+    if (overlap > most) {
+      most = overlap;
+      found = line.block;
+    }
+  }
+  return found;
+}
+
 std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int wantedPieces, int minLines,
                                        int pictureWidth, int pictureHeight) {
   int total = int(lines.size());
@@ -72,19 +85,23 @@ std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int
              std::max(box.bottom, line.bottom)};
       owner[i] = int(pieces.size());
     }
-    pieces.push_back({box, lines[start].block, end - start});
+    pieces.push_back({box, lines[start].block, end - start,
+                      std::vector<LayoutLine>(lines.begin() + start, lines.begin() + end)});
     tight.push_back(box);
   };
   for (int first = 0; first < total;) {
-    int end = first;
-    while (end < total && lines[end].block == lines[first].block) ++end;
-    // Even shares, so that no piece of a block falls much below the others.
+    // A block that starts below every line so far continues the run: a page the layout
+    // cut into many short blocks still splits into even pieces.
+    int end = first + 1, lowest = lines[first].box.bottom;
+    while (end < total && (lines[end].block == lines[end - 1].block || lines[end].box.top >= lowest))
+      lowest = std::max(lowest, lines[end++].box.bottom);
+    // Even shares, so that no piece of a run falls much below the others.
     int count = end - first;
     int shares = std::max(1, std::min((count + perPiece - 1) / perPiece, count / std::max(1, minLines)));
     // A cut runs only through a clear gap: on a page scanned askew the layout gives
     // neighbouring lines boxes that touch, and a cut between them takes the ends of one
     // line's characters into the other's piece.
-    std::vector<int> lowestAbove(count + 1, 0), highestBelow(count + 1, pictureHeight);
+    std::vector<int> lowestAbove(count + 1, 0), highestBelow(count + 1, std::numeric_limits<int>::max());
     int tallest = 0;
     for (int i = 0; i < count; ++i) {
       lowestAbove[i + 1] = std::max(lowestAbove[i], lines[first + i].box.bottom);

@@ -26,11 +26,17 @@ struct LayoutLine {
   int block = 0;  // index of its text block, in reading order
 };
 
-// A run of neighbouring lines of one block and the part of the picture that holds them.
+// A run of neighbouring lines, of one block or of blocks stacked one below the other, and
+// the part of the picture that holds them.
 struct PagePiece {
   PixelRect area;
-  int block = 0;
+  int block = 0;  // of its first line
   int lines = 0;
+  std::vector<LayoutLine> layout;  // its lines
+
+  // The block of the layout line that a line read in the piece (picture pixels) overlaps
+  // most in height.
+  int BlockAt(int top, int bottom) const;
 };
 
 // Runs the engine's layout analysis in mode on the picture it holds and returns the text
@@ -39,11 +45,12 @@ std::vector<LayoutLine> AnalyseTextLines(tesseract::TessBaseAPI& engine, tessera
 
 double MedianLineHeight(const std::vector<LayoutLine>& lines);
 
-// Groups lines into pieces of at least minLines lines (fewer only where a block has fewer),
-// aiming at wantedPieces pieces. Pieces are cut only through a clear gap between lines, a
-// quarter of a line high. A piece's area spans the picture's width and half a line above
-// and below its lines, but never reaches into the lines of other pieces, so no line is
-// read twice. Areas are clipped to the picture.
+// Groups lines into pieces of at least minLines lines (fewer only where a run has fewer),
+// aiming at wantedPieces pieces. A piece holds lines of one block, or of blocks that follow
+// each other down the page; side-by-side columns never share one. Pieces are cut only
+// through a clear gap between lines, a quarter of a line high. A piece's area spans the
+// picture's width and half a line above and below its lines, but never reaches into the
+// lines of other pieces, so no line is read twice. Areas are clipped to the picture.
 std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int wantedPieces, int minLines,
                                        int pictureWidth, int pictureHeight);
 

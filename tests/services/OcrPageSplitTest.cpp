@@ -49,7 +49,8 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
       {"one block, even shares", Column({12}), 4, 3, {3, 3, 3, 3}},
       {"uneven shares differ by one line", Column({14}), 4, 3, {4, 4, 3, 3}},
       {"pieces never below the minimum", Column({12}), 16, 5, {6, 6}},
-      {"a short block stays whole", Column({2, 9}), 4, 3, {2, 3, 3, 3}},
+      {"blocks one below the other share pieces", Column({2, 9}), 4, 3, {4, 4, 3}},
+      {"many short blocks split evenly", Column({2, 5, 3, 4, 3, 1}), 9, 2, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
       {"two columns never share a piece", Column({6, 6}, 2), 2, 3, {6, 6}},
       {"lines without a clear gap between them stay in one piece", [] {
          auto lines = Column({8});
@@ -78,7 +79,7 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
       for (size_t i = 0; i < row.lines.size(); ++i) {
         bool own = i >= next && i < next + size_t(piece.lines);
         if (own) {
-          EXPECT_EQ(row.lines[i].block, piece.block) << "line " << i;
+          EXPECT_EQ(piece.BlockAt(row.lines[i].box.top, row.lines[i].box.bottom), row.lines[i].block) << "line " << i;
           EXPECT_TRUE(Contains(piece.area, row.lines[i].box)) << "line " << i;
         } else {
           EXPECT_FALSE(Overlaps(piece.area, row.lines[i].box)) << "line " << i << " reached by another piece";
