@@ -9,6 +9,7 @@
 #include "SkinArchive.h"
 #include "DuiLib/SkinFailure.h"
 #include "platform/com.h"
+#include "platform/memory.h"
 #include "platform/win32.h"
 
 namespace {
@@ -29,6 +30,7 @@ int EndRun(const LogConfig& logConfig, int exitValue) {
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   // Before anything is written: without a display nothing of this run would be seen.
   if (!RequireDisplay("ZROCR")) return 1;
+  ReturnLargeBlocksWhenFreed();
   LogConfig logConfig;
   InitLogConfig(logConfig);
   std::wstring logPath = GetLogFilePath(logConfig);

@@ -21,6 +21,7 @@
 #include "PictureBomb.h"
 #include "PictureFile.h"
 #include "TestWindow.h"
+#include "platform/memory.h"
 #include "workflow/SessionTemp.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,8 @@ void PrintFiles(const char* when, const std::vector<std::string>& names) {
 
 // The whole run of the window, as a process of its own would make it; its exit status.
 int RunSession(const fs::path& work) {
+  // As the program's own start does.
+  ReturnLargeBlocksWhenFreed();
   // The named mutexes' lock files belong in the run-time folder, not among the temp files.
   const fs::path runtime = work / "runtime";
   fs::create_directory(runtime);
