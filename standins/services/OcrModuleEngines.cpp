@@ -173,7 +173,7 @@ bool QuestionMarksFrom(std::vector<ReadWord>& words, const std::string& again) {
 }
 
 // The line read again on its own with each character's alternatives kept. Keeping them
-// costs a seventh of all reading, and they matter only on the few lines that hold an
+// costs about a tenth of all reading, and they matter only on the few lines that hold an
 // unopened closing quote, so pages are read without them.
 std::vector<ReadWord> ReadWithAlternatives(tesseract::TessBaseAPI& engine, Pix* picture, const HeldLine& line) {
   int margin = std::max(2, (line.bottom - line.top) / 4);
