@@ -4,6 +4,7 @@
 #include "OcrModulePreparation.h"
 #include "OcrModulePunctuation.h"
 #include "common/PictureBounds.h"
+#include "platform/codepage.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -135,16 +136,12 @@ bool HoldsUnopenedQuote(const std::string& line) {
   return close != std::string::npos && close < line.find("“");
 }
 
-// The code points of a UTF-8 text, white space left out.
-std::vector<std::string> CodePoints(const std::string& text) {
-  std::vector<std::string> points;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xc0) == 0x80) ++length;
-    if (!std::isspace(static_cast<unsigned char>(text[i]))) points.push_back(text.substr(i, length));
-    i += length;
-  }
-  return points;
+// The text's characters, white space left out.
+std::wstring WithoutWhiteSpace(const std::string& text) {
+  std::wstring wide = Utf8ToWide(text);
+  wide.erase(std::remove_if(wide.begin(), wide.end(), [](wchar_t c) { return c < 0x80 && std::isspace(int(c)); }),
+             wide.end());
+  return wide;
 }
 
 // The closing quotes before any opening one in words made question marks where the line
@@ -152,22 +149,24 @@ std::vector<std::string> CodePoints(const std::string& text) {
 // was. A line read on its own may differ in other characters too: only the marks are
 // taken, and only when the two readings line up character for character.
 bool QuestionMarksFrom(std::vector<ReadWord>& words, const std::string& again) {
-  auto other = CodePoints(again);
+  std::wstring other = WithoutWhiteSpace(again);
+  std::vector<std::wstring> read;
   size_t total = 0;
-  for (const auto& word : words) total += CodePoints(word.text).size();
+  for (const auto& word : words) total += read.emplace_back(WithoutWhiteSpace(word.text)).size();
   if (total != other.size()) return false;
   size_t index = 0;
   bool opened = false, changed = false;
-  for (auto& word : words) {
-    std::string mended;
-    for (const auto& point : CodePoints(word.text)) {
-      const std::string& there = other[index++];
-      opened = opened || point == "“";
-      bool question = !opened && point == "”" && (there == "?" || there == "？");
-      mended += question ? there : point;
-      changed = changed || question;
+  for (size_t w = 0; w < words.size(); ++w) {
+    std::wstring& mended = read[w];
+    for (wchar_t& character : mended) {
+      wchar_t there = other[index++];
+      opened = opened || character == L'“';
+      if (!opened && character == L'”' && (there == L'?' || there == L'？')) {
+        character = there;
+        changed = true;
+      }
     }
-    word.text = std::move(mended);
+    words[w].text = WideToUtf8(mended);
   }
   return changed;
 }

@@ -59,7 +59,7 @@ double MedianLineHeight(const std::vector<LayoutLine>& lines) {
 }
 
 int PagePiece::BlockAt(int top, int bottom) const {
-  int found = block, most = 0;
+  int found = layout.front().block, most = 0;
   for (const auto& line : layout) {
     int overlap = std::min(bottom, line.box.bottom) - std::max(top, line.box.top);
     if (overlap > most) {
@@ -85,8 +85,7 @@ std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int
              std::max(box.bottom, line.bottom)};
       owner[i] = int(pieces.size());
     }
-    pieces.push_back({box, lines[start].block, end - start,
-                      std::vector<LayoutLine>(lines.begin() + start, lines.begin() + end)});
+    pieces.push_back({box, std::vector<LayoutLine>(lines.begin() + start, lines.begin() + end)});
     tight.push_back(box);
   };
   for (int first = 0; first < total;) {
@@ -125,8 +124,7 @@ std::vector<PagePiece> GroupIntoPieces(const std::vector<LayoutLine>& lines, int
   }
   for (size_t p = 0; p < pieces.size(); ++p) {
     int tallest = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (owner[i] == int(p)) tallest = std::max(tallest, lines[i].box.bottom - lines[i].box.top);
+    for (const auto& line : pieces[p].layout) tallest = std::max(tallest, line.box.bottom - line.box.top);
     // Tesseract pads each line it reads with the picture around it; a line that starts at
     // the edge of its piece loses its first character. So a piece reaches across the page,
     // and half a line above and below, as far as the lines of other pieces allow.

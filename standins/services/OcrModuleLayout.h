@@ -30,9 +30,7 @@ struct LayoutLine {
 // the part of the picture that holds them.
 struct PagePiece {
   PixelRect area;
-  int block = 0;  // of its first line
-  int lines = 0;
-  std::vector<LayoutLine> layout;  // its lines
+  std::vector<LayoutLine> layout;  // its lines, never none
 
   // The block of the layout line that a line read in the piece (picture pixels) overlaps
   // most in height.

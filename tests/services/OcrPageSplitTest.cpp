@@ -68,7 +68,7 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
     SCOPED_TRACE(row.name);
     auto pieces = services::GroupIntoPieces(row.lines, row.wanted, row.minLines, 800, 600);
     std::vector<int> sizes;
-    for (const auto& piece : pieces) sizes.push_back(piece.lines);
+    for (const auto& piece : pieces) sizes.push_back(int(piece.layout.size()));
     EXPECT_EQ(sizes, row.expectedSizes);
     size_t next = 0;
     for (const auto& piece : pieces) {
@@ -77,7 +77,7 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
       EXPECT_LE(piece.area.right, 800);
       EXPECT_LE(piece.area.bottom, 600);
       for (size_t i = 0; i < row.lines.size(); ++i) {
-        bool own = i >= next && i < next + size_t(piece.lines);
+        bool own = i >= next && i < next + piece.layout.size();
         if (own) {
           EXPECT_EQ(piece.BlockAt(row.lines[i].box.top, row.lines[i].box.bottom), row.lines[i].block) << "line " << i;
           EXPECT_TRUE(Contains(piece.area, row.lines[i].box)) << "line " << i;
@@ -85,7 +85,7 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
           EXPECT_FALSE(Overlaps(piece.area, row.lines[i].box)) << "line " << i << " reached by another piece";
         }
       }
-      next += size_t(piece.lines);
+      next += piece.layout.size();
     }
     EXPECT_EQ(next, row.lines.size());
   }
