@@ -360,6 +360,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   std::unique_ptr<CRelatedTools> m_relatedTools;
   // Only the newest chosen picture is shown; made ready on one of the workers.
   std::unique_ptr<PicturePreparer> m_picturePreparer = MakePicturePreparer();
+  // The newest picture request, and the one a Start click made while it was prepared
+  // waits for (0: none); a newer choice, cleaning or another mode leaves it unshown.
+  unsigned m_pictureRequest = 0, m_startWhenShown = 0;
   // Recognition workers, page-count readers, folder scans and the picture preparation
   // use the window; it waits for them when it goes.
   CWorkerThreads m_workers;

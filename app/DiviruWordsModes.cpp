@@ -485,8 +485,11 @@ void CDiviruWords::OnStart(TNotifyUI&) {
   static const int kListPage[] = {5, 7, 5, 8, 9};
   if (m_ocrMode >= 0 && m_ocrMode <= 4 && page == kListPage[m_ocrMode]) {
     // Until the chosen picture is shown, its working copy, which the recognition reads,
-    // is not made yet.
-    if (page == 5 && PicturePending()) return;
+    // is not made yet: the click is carried out once it is.
+    if (page == 5 && PicturePending()) {
+      m_startWhenShown = m_pictureRequest;
+      return;
+    }
     if (m_idle[m_ocrMode] && !CustomFolderMissing()) StartWorker(m_ocrMode);
     return;
   }

@@ -29,6 +29,13 @@ std::unique_ptr<CDiviruWords::PicturePreparer> CDiviruWords::MakePicturePreparer
           if (!m_picturePreparer->Take(number)) return;
           ShowPreparedPicture(picture);
           shown = true;
+          // A Start click made while this picture was prepared is carried out now, with
+          // the checks of any click.
+          if (number == m_startWhenShown) {
+            m_startWhenShown = 0;
+            TNotifyUI click;
+            OnStart(click);
+          }
         });
         if (!shown) picture.RemoveFiles();
       });
@@ -45,7 +52,7 @@ void CDiviruWords::ShowPicture(const std::wstring& path, CControlUI* target) {
   if (!before.IsEmpty()) m_pm.RemoveImage(before);
   shown->SetUserData(path.c_str());
   if (m_resultWnd) m_resultWnd->ClearPicture();
-  m_picturePreparer->Ask({path, target});
+  m_pictureRequest = m_picturePreparer->Ask({path, target});
   UpdateResultWindow();
 }
 

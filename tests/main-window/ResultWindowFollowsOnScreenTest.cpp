@@ -132,6 +132,18 @@ TEST_F(ResultWindowFollowsThePage, CleaningHidesItAndTheHistoryLeavesItEditable)
   EXPECT_NE(copied.find("Total 17"), std::string::npos) << copied;
 }
 
+// A picture of some 8000 x 6000 pixels takes a second or more to be made ready; Start,
+// clicked as soon as it is chosen, is carried out once it is shown.
+TEST_F(ResultWindowFollowsThePage, StartClickedWhileALargePictureIsMadeReadyRecognisesIt) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 800, sources / "large.png");
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({sources / "large.png"}, kStartPageButton));
+  program.Click(kStart);
+  const bool recognised = Recognised("Invoice 2048");
+  program.Screenshot("follows-start-while-made-ready");
+  ASSERT_TRUE(recognised);
+}
+
 TEST_F(ResultWindowFollowsThePage, MaximisedAndAfterACaptureCancelledWithEscapeThePictureIsCentredAndEditable) {
   // Text on the screen for the capture to take, where the main window does not hide it.
   zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "shown.png");
