@@ -153,20 +153,32 @@ TEST_F(ResultWindow, ResultRowsShowEachBlockOnOneLineAndCopyJoinsThem) {
   EXPECT_FALSE(Find(L"HorInit3")->IsVisible());
 }
 
-// A reply of more blocks than can be listed: the first 2,000 are rows, every block is
-// boxed on the picture, and the copy still holds every text.
-TEST_F(ResultWindow, AReplyOfManyBlocksListsTheFirstAndCopiesThemAll) {
+// A reply of more than can be listed: rows stop at 2,000, or once they hold 100,000
+// characters (each row's text is laid out in full to fit its height); every block is
+// still boxed on the picture, and the copy holds every text.
+TEST_F(ResultWindow, ListedRowsAreBoundedAndTheCopyHoldsEveryBlock) {
+  struct ListCase {
+    const char* name;
+    int blocks;
+    size_t padding;  // characters after each block's number
+    int rows;
+  };
+  const ListCase kCases[] = {{"many short blocks", 2500, 0, 2000}, {"long blocks", 1000, 995, 100}};
   window.LoadPicture();
-  std::wstring expected;
-  for (int i = 0; i < 2500; ++i) {
-    const std::wstring text = L"块" + std::to_wstring(i);
-    host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
-    expected += text + L"\r\n";
+  for (const ListCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    host.blocks.clear();
+    std::wstring expected;
+    for (int i = 0; i < row.blocks; ++i) {
+      const std::wstring text = L"块" + std::to_wstring(1000 + i) + std::wstring(row.padding, L'x');
+      host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
+      expected += text + L"\r\n";
+    }
+    window.ShowResult();
+    EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), row.rows);
+    EXPECT_EQ(Picture()->blocks.size(), static_cast<size_t>(row.blocks));
+    EXPECT_EQ(window.JoinedRowTexts(), expected);
   }
-  window.ShowResult();
-  EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), 2000);
-  EXPECT_EQ(Picture()->blocks.size(), 2500u);
-  EXPECT_EQ(window.JoinedRowTexts(), expected);
 }
 
 // Each row is as high as its wrapped text, with the same space below it
