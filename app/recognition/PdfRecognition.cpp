@@ -12,12 +12,13 @@
 
 #include "pdf/MuPDFConvert.h"
 #include "platform/codepage.h"
-#include "recognition/CardRecognition.h"
 #include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
+#include "recognition/RowProgress.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"
+#include "workflow/OutputTypes.h"
 #include "workflow/TempPlaces.h"
 
 namespace fs = std::filesystem;
