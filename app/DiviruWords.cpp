@@ -345,6 +345,12 @@ LRESULT CDiviruWords::OnSysKeyDown(WPARAM wParam, LPARAM, bool&) {
   return 0;
 }
 
+LRESULT CDiviruWords::ResponseDefaultKeyEvent(WPARAM wParam) {
+  // One key must never end the program in the middle of a run: Escape is
+  // swallowed, and the close button and WM_CLOSE stay the ways out.
+  return wParam == VK_ESCAPE ? TRUE : FALSE;
+}
+
 LRESULT CDiviruWords::OnCommandMessage(WPARAM wParam, LPARAM lParam, bool&) {
   BOOL handled = FALSE;
   return OnMenuCommand(WM_COMMAND, wParam, lParam, handled);
