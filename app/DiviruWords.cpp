@@ -98,12 +98,11 @@ void CDiviruWords::StartUpdater(bool onRequest) {
   if (process) CloseHandle(process);
 }
 
-bool CDiviruWords::CreateServiceClient() {
+void CDiviruWords::CreateServiceClient() {
   m_serviceClient = new Talk2Svr::CTalk2Svr(m_hWnd, false);
   std::string product = "zrocr";
   m_serviceClient->Init(product);
   m_serviceClient->SetLogPath(m_logPath);
-  return true;
 }
 
 bool CDiviruWords::ConfirmExit() {
@@ -139,11 +138,7 @@ void CDiviruWords::InitWindow() {
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
-  const bool serviceClient = CreateServiceClient();
-  if (!serviceClient) {
-    PostQuitMessage(0);
-    return;
-  }
+  CreateServiceClient();
   if (CControlUI* version = Find(L"LVersion")) {
     std::wstring text = GetFileVersionString(PathJoin(GetProgramFolder(), L"ZROCR"));
     version->SetText((L"版本号:" + text).c_str());

@@ -132,7 +132,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // replaces them to answer boxes and to run without a service.
   virtual int ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
                                 const std::wstring& okCaption, const std::wstring& cancelCaption);
-  virtual bool CreateServiceClient();
+  virtual void CreateServiceClient();
   // Creates the window as a child of the main window, centres it and runs it modally.
   virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle, int width = 350,
                             int height = 300);

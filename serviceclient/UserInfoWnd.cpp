@@ -12,9 +12,6 @@
 using namespace DuiLib;
 
 namespace Talk2Svr {
-namespace {
-
-}  // namespace
 
 CUserInfoWnd::CUserInfoWnd(CTalk2Svr* owner, const CDuiString& kind) : owner_(owner), kind_(kind) {}
 
@@ -41,7 +38,6 @@ CDuiString CUserInfoWnd::GetSkinFile() {
 void CUserInfoWnd::InitWindow() {
   m_pm.SetDPI(CDPI::GetMainMonitorDPI());
   checkForUpdates_ = m_pm.FindControl(L"Checkforupdates");
-  menuItems_ = checkForUpdates_ ? static_cast<CContainerUI*>(checkForUpdates_->GetParent()) : nullptr;
   // The Windows XP text padding of the menu items has nothing to fix here: IsWindowsXP() is false.
 }
 

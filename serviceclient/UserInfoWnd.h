@@ -45,9 +45,7 @@ class CUserInfoWnd : public DuiLib::WindowImplBase {
 
   CTalk2Svr* owner_ = nullptr;
   DuiLib::CDuiString kind_;
-  int productVariant_ = 0;  // this product's menu; other products of the maker have their own
   DuiLib::CControlUI* checkForUpdates_ = nullptr;
-  DuiLib::CContainerUI* menuItems_ = nullptr;
 };
 
 }  // namespace Talk2Svr
