@@ -138,7 +138,7 @@ void CMessageWnd::InitWindow() {
 
   const tag_Check_Update_Info info = owner_ ? owner_->UpdateInfo() : tag_Check_Update_Info{};
 
-  if (picture_ && owner_) picture_->SetBkImage(AnsiToWideString(owner_->Logo80()).c_str());
+  if (picture_ && owner_) picture_->SetBkImage(AnsiToWide(owner_->Logo80()).c_str());
   measureDc_ = ::GetDC(m_hWnd);
 
   if (copyRightText_) {

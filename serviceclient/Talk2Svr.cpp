@@ -197,7 +197,7 @@ void CTalk2Svr::Init(std::string& productCode) {
   placement.ownModuleFolder = ownFolder;
   placement.findWritableDrive = [] { return FindWritableIniFolder(MachineDriveProbeInputs()); };
   iniPath_ = ChooseIniPath(placement);
-  iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWideString(iniPath_)));
+  iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWide(iniPath_)));
 
   if (!UseHelmclientSkinArchive()) std::printf("Helmclient skin archive missing\n");
 

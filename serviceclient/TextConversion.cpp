@@ -8,11 +8,9 @@
 
 namespace Talk2Svr {
 
-std::wstring AnsiToWideString(std::string text) { return ::AnsiToWideString(text); }
-
 std::wstring AnsiToWideString(const char* text, size_t length) {
   if (text == nullptr) return {};
-  return AnsiToWideString(length == 0 ? std::string(text) : std::string(text, length));
+  return AnsiToWide(length == 0 ? std::string_view(text) : std::string_view(text, length));
 }
 
 std::string base_wstring2string(const wchar_t* text, size_t length) {

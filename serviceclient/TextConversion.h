@@ -11,7 +11,6 @@
 
 namespace Talk2Svr {
 
-std::wstring AnsiToWideString(std::string text);
 std::wstring AnsiToWideString(const char* text, size_t length);  // length 0: up to the terminator
 std::string base_wstring2string(const wchar_t* text, size_t length);  // length 0: up to the terminator
 std::wstring Utf8ToWideString(std::string text);

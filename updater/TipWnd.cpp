@@ -78,7 +78,7 @@ void TipWnd::InitWindow() {
   std::wstring notes;
   for (const auto& [index, line] : setup_.notes) {
     if (!notes.empty()) notes += L"\n";
-    notes += AnsiToWideString(line);
+    notes += AnsiToWide(line);
   }
   SetText(content_, notes);
 }

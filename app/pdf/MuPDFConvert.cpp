@@ -29,23 +29,6 @@ void LogMuPdfError(void*, const char* message) {
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "MuPDF: " << message);
 }
 
-std::string WideToUtf8(const wchar_t* text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  result.resize(static_cast<size_t>(size) - 1);
-  return result;
-}
-
-std::string AnsiToUtf8(const char* text) {
-  int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::vector<wchar_t> wide(static_cast<size_t>(size));
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
-  return WideToUtf8(wide.data());
-}
-
 // The PNG writer expects colour values that are not premultiplied by alpha.
 void UnpremultiplyAlpha(fz_context* context, fz_pixmap* pixmap) {
   int components = fz_pixmap_components(context, pixmap);

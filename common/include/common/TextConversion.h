@@ -12,5 +12,3 @@ std::string WideToAcp(const std::wstring& text);
 // A null text converts as an empty one.
 std::string WideCStrToAcp(const wchar_t* text);
 std::string Utf8ToAcp(const std::string& utf8);
-// ANSI text as wide text, for the service client and the updater alike.
-std::wstring AnsiToWideString(const std::string& text);
