@@ -14,6 +14,7 @@ extern "C" {
 #include "common/PictureBounds.h"
 #include "pdf/PngWriter.h"
 #include "platform/win32.h"
+#include "workflow/PageFileName.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ bool PageZoom(float resolution, float pageRight, float& zoom) {
   if (!(pageRight > 0.0f) || !std::isfinite(pageRight)) return false;
   zoom = resolution / 72.0f * kPageWidthPixels / pageRight;
   return std::isfinite(zoom);
-}
-
-std::string PageFileName(const std::string& prefix, int pageNumber) {
-  const char* padding = pageNumber < 10 ? "00" : pageNumber < 100 ? "0" : "";
-  return prefix + padding + std::to_string(pageNumber) + ".png";
 }
 
 MuPDFConvert::~MuPDFConvert() { Release(); }
@@ -149,7 +145,7 @@ bool MuPDFConvert::ConvertToPng(const wchar_t* pdfPath, const char* prefix, int*
 }
 
 void MuPDFConvert::DrawPage(fz_context* context, fz_document* document, int pageNumber) {
-  pageFileName_ = PageFileName(outputPattern_, pageNumber);
+  pageFileName_ = PageFileName(outputPattern_, pageNumber, ".png");
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* device = nullptr;

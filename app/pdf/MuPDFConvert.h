@@ -69,5 +69,3 @@ class MuPDFConvert {
 // the given resolution; false for a page without width, which has no such scale.
 bool PageZoom(float resolution, float pageRight, float& zoom);
 
-// prefix + "00" + 1 + ".png", prefix + "0" + 12 + ".png", prefix + 123 + ".png".
-std::string PageFileName(const std::string& prefix, int pageNumber);

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/PageFileName.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/TempPlaces.h"
