@@ -17,8 +17,6 @@ namespace {
 
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 
-constexpr DWORD kPageCommandWaitMs = 30000;
-
 const wchar_t* ExtensionOf(int outputType) {
   return outputType == OUT_DOC ? L"doc" : outputType == OUT_DOCX ? L"docx" : L"txt";
 }

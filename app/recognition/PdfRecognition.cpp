@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kPageCommandWaitMs = 30000;
-
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 
 bool Exists(const std::wstring& path) {
