@@ -62,8 +62,9 @@ void OnReply(void* user, bool, std::int32_t, const char* text) {
   slot->arrived.notify_all();
 }
 
-// These live as long as the process: the start-up thread is detached and may still
-// run while the process runs its exit handlers.
+// These live as long as the process: the statistics upload thread is detached, and a
+// start-up thread that has not ended within the wait at exit is left running; either
+// may still run while the process runs its exit handlers.
 std::mutex& RequestMutex() {
   static auto* mutex = new std::mutex;
   return *mutex;

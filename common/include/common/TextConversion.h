@@ -1,7 +1,7 @@
 // Conversions between wide text, UTF-8 and the ANSI code page (936, GBK).
-// None fails: a character with no ANSI form becomes "?", malformed UTF-8 its
-// replacement character. Every call names its code page, so any number of
-// threads may convert at once.
+// None fails: a character GBK lacks takes its GB18030 form, malformed UTF-8
+// becomes its replacement character. Every call names its code page, so any
+// number of threads may convert at once.
 #pragma once
 
 #include <string>
