@@ -17,7 +17,7 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
 #include "ShownPicture.h"
@@ -343,7 +343,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
-  CDpiChangeTracker m_dpiChange;
+  DuiLib::CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "ModuleFolders.h"
 #include "ServiceSettings.h"
 #include "TextConversion.h"

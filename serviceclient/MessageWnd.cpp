@@ -1,6 +1,6 @@
 #include "MessageWnd.h"
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "HostNotifications.h"
 #include "MessageTextLayout.h"
 #include "TextConversion.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "HostNotifications.h"
 #include "ModuleFolders.h"
 #include "TextConversion.h"

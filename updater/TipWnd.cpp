@@ -4,7 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"

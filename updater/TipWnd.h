@@ -8,7 +8,7 @@
 #include <string>
 
 #include "DuiLib/UIlib.h"
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "GetCloudInfo.h"
 
 // What the start-up hands the window before it is created.
@@ -74,7 +74,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   TipWndSetup setup_;
   std::unique_ptr<GetCloudInfo> worker_;
   bool timerStarted_ = false;
-  CDpiChangeTracker dpiChange_;
+  DuiLib::CDpiChangeTracker dpiChange_;
   DuiLib::CControlUI* closeButton_ = nullptr;
   DuiLib::CControlUI* updateButton_ = nullptr;
   DuiLib::CControlUI* rebootButton_ = nullptr;

@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "DuiLib/UIlib.h"
 
 class CZrocrWindow : public DuiLib::WindowImplBase {
  public:
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
-  const CDpiChangeTracker& GetDpiChangeTracker() const { return m_dpiChange; }
+  const DuiLib::CDpiChangeTracker& GetDpiChangeTracker() const { return m_dpiChange; }
 
  protected:
   // Every ZROCR window starts at the main display's DPI.
@@ -34,5 +34,5 @@ class CZrocrWindow : public DuiLib::WindowImplBase {
     return true;
   }
 
-  CDpiChangeTracker m_dpiChange;
+  DuiLib::CDpiChangeTracker m_dpiChange;
 };
