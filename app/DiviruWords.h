@@ -17,6 +17,7 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
+#include "DuiLib/ClickTable.h"
 #include "DuiLib/DpiChange.h"
 #include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
@@ -146,7 +147,6 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   friend class CMainWindowFolderScanHost;
   friend class CMainWindowRelatedTools;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
-  using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
   bool FindControls();
   void StartUpdater(bool onRequest);
@@ -221,7 +221,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void OnZoomButton(DuiLib::TNotifyUI&);
   void OnRelatedTool(DuiLib::TNotifyUI&);
   void CreateCopiedToast();
-  static const std::map<std::wstring, ClickHandler>& ClickTable();
+  static const DuiLib::ClickTable<CDiviruWords>& ClickHandlers();
 
   void AddChosenFile(const std::wstring& path);
   // The chosen picture's copies and decoded image are made on a worker (DiviruWordsPicture.cpp).

@@ -17,8 +17,8 @@ CUserInfoWnd::CUserInfoWnd(CTalk2Svr* owner, const CDuiString& kind) : owner_(ow
 
 CUserInfoWnd::~CUserInfoWnd() = default;
 
-const std::map<std::wstring, CUserInfoWnd::ClickHandler>& CUserInfoWnd::ClickHandlers() {
-  static const std::map<std::wstring, ClickHandler> handlers = {
+const ClickTable<CUserInfoWnd, NameLessIgnoringCase>& CUserInfoWnd::ClickHandlers() {
+  static const ClickTable<CUserInfoWnd, NameLessIgnoringCase> handlers = {
       {L"checkforupdates", &CUserInfoWnd::OnCheckForUpdates},
       {L"exportlog", &CUserInfoWnd::OnExportLog},
       {L"copyrightnotice", &CUserInfoWnd::OnCopyrightNotice},
@@ -92,20 +92,15 @@ LRESULT CUserInfoWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   return FALSE;
 }
 
-void CUserInfoWnd::OnClick(TNotifyUI& msg) {
-  if (!msg.pSender) return;
-  const auto& handlers = ClickHandlers();
-  const auto handler = handlers.find(LowercaseText(msg.pSender->GetName().GetData()));
-  if (handler != handlers.end()) (this->*handler->second)();
-}
+void CUserInfoWnd::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
 
-void CUserInfoWnd::OnCheckForUpdates() {
+void CUserInfoWnd::OnCheckForUpdates(TNotifyUI&) {
   // Posted before the panel asks to close, so the host handles it first.
   if (owner_) ::PostMessageW(owner_->HostWindow(), WM_CHECK_UPDATE, 0, 0);
   Close(0);
 }
 
-void CUserInfoWnd::OnExportLog() {
+void CUserInfoWnd::OnExportLog(TNotifyUI&) {
   if (!owner_) return;
   const std::wstring folder = owner_->GetLogPathW();
   if (folder.empty()) return;
@@ -119,15 +114,15 @@ void CUserInfoWnd::OnExportLog() {
   }
 }
 
-void CUserInfoWnd::OnCopyrightNotice() {
+void CUserInfoWnd::OnCopyrightNotice(TNotifyUI&) {
   if (owner_) owner_->MessageWndUI(CopyRight, false, nullptr, false);
 }
 
-void CUserInfoWnd::OnHelp() {
+void CUserInfoWnd::OnHelp(TNotifyUI&) {
   if (owner_) OpenWebAddress(WideToUtf8String(owner_->UpdateInfo().helpsite));
 }
 
-void CUserInfoWnd::OnWeb() {
+void CUserInfoWnd::OnWeb(TNotifyUI&) {
   if (!owner_) return;
   const std::string website = WideToUtf8String(owner_->UpdateInfo().website);
   std::printf("strWebSite:%s\n", website.c_str());
@@ -135,11 +130,11 @@ void CUserInfoWnd::OnWeb() {
   OpenWebAddress(website);
 }
 
-void CUserInfoWnd::OnAboutSoftware() {
+void CUserInfoWnd::OnAboutSoftware(TNotifyUI&) {
   if (owner_) owner_->MessageWndUI(AboutSoftware, false, nullptr, false);
 }
 
-void CUserInfoWnd::OnQQService() {
+void CUserInfoWnd::OnQQService(TNotifyUI&) {
   if (owner_) owner_->GotoQQ();
   // The contact opens elsewhere and may not take the focus: the panel closes itself.
   Close(1);
