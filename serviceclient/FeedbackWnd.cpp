@@ -94,18 +94,31 @@ LRESULT ShowFeedBack::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShowFeedBack::Notify(TNotifyUI& msg) {
-  const std::wstring name = msg.pSender ? msg.pSender->GetName().GetData() : L"";
-  if (msg.sType == DUI_MSGTYPE_TEXTCHANGED && msg.pSender == feedInfo_ && counter_) {
+  if (msg.sType == DUI_MSGTYPE_TEXTCHANGED && msg.pSender == feedInfo_ && counter_)
     counter_->SetText(FormatWString(L"%d/300", static_cast<int>(feedInfo_->GetText().GetLength())).c_str());
-  } else if (msg.sType == DUI_MSGTYPE_CLICK) {
-    if (name == L"addpic") OnAddPicture();
-    else if (name == L"delete") ::PostMessageW(m_hWnd, WM_REMOVE_PICTURE, reinterpret_cast<WPARAM>(msg.pSender), 0);
-    else if (name == L"submit") OnSubmit();
-    else if (name == L"clear" && phone_) phone_->SetText(L"");
-    else if (name == L"closebtn") Close(0);
-  }
   WindowImplBase::Notify(msg);
 }
+
+const ClickTable<ShowFeedBack>& ShowFeedBack::ClickHandlers() {
+  static const ClickTable<ShowFeedBack> handlers = {
+      {L"addpic", &ShowFeedBack::OnAddPicture},  {L"delete", &ShowFeedBack::OnDeletePicture},
+      {L"submit", &ShowFeedBack::OnSubmit},      {L"clear", &ShowFeedBack::OnClearContact},
+      {L"closebtn", &ShowFeedBack::OnCloseButton},
+  };
+  return handlers;
+}
+
+void ShowFeedBack::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
+
+void ShowFeedBack::OnDeletePicture(TNotifyUI& msg) {
+  ::PostMessageW(m_hWnd, WM_REMOVE_PICTURE, reinterpret_cast<WPARAM>(msg.pSender), 0);
+}
+
+void ShowFeedBack::OnClearContact(TNotifyUI&) {
+  if (phone_) phone_->SetText(L"");
+}
+
+void ShowFeedBack::OnCloseButton(TNotifyUI&) { Close(0); }
 
 bool ShowFeedBack::AddPicture(const std::wstring& path) {
   if (!pictures_ || pictures_->GetCount() > 9) return false;
@@ -140,7 +153,7 @@ bool ShowFeedBack::AddPicture(const std::wstring& path) {
   return true;
 }
 
-void ShowFeedBack::OnAddPicture() {
+void ShowFeedBack::OnAddPicture(TNotifyUI&) {
   if (!pictures_ || pictures_->GetCount() > 9) return;
   std::wstring file(52000, L'\0');
   OPENFILENAMEW dialog;
@@ -167,7 +180,7 @@ void ShowFeedBack::ShowInfo(const wchar_t* text, UINT_PTR timer) {
   ::SetTimer(m_hWnd, timer, 1000, nullptr);
 }
 
-void ShowFeedBack::OnSubmit() {
+void ShowFeedBack::OnSubmit(TNotifyUI&) {
   const std::wstring contact = phone_ ? phone_->GetText().GetData() : L"";
   const std::wstring content = feedInfo_ ? feedInfo_->GetText().GetData() : L"";
   const std::vector<std::string> paths = PicturePaths();
