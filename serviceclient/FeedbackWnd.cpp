@@ -62,17 +62,9 @@ void ShowFeedBack::OnFinalMessage(HWND hWnd) {
   delete this;
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT ShowFeedBack::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<ShowFeedBack>());
   if (uMsg == WM_TIMER && (wParam == kMessageTimer || wParam == kClosingTimer)) {
     if (info_) info_->SetText(L"");
     ::KillTimer(m_hWnd, wParam);

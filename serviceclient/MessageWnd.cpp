@@ -65,17 +65,9 @@ CDuiString CMessageWnd::GetSkinFile() {
   return L"message.xml";
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT CMessageWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<CMessageWnd>());
   if (uMsg == WM_UPGRADE_PROGRESS) {
     if (progressBar_) progressBar_->SetValue(static_cast<int>(wParam));
     return 0;

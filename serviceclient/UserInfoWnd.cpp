@@ -41,17 +41,9 @@ void CUserInfoWnd::InitWindow() {
   // The Windows XP text padding of the menu items has nothing to fix here: IsWindowsXP() is false.
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT CUserInfoWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<CUserInfoWnd>());
   switch (uMsg) {
     case WM_KEYDOWN:
       // The toolkit hands only Return and Escape to ResponseDefaultKeyEvent.

@@ -25,6 +25,13 @@ class CDpiChangeTracker {
   std::optional<DWORD> m_lastApplied;
 };
 
+// The one tracker that every window of the class Window shares.
+template <class Window>
+CDpiChangeTracker& ClassDpiTracker() {
+  static CDpiChangeTracker tracker;
+  return tracker;
+}
+
 // Rescales a skin window to the new DPI (wParam low word), reloads its DPI-dependent
 // assets, moves it to the suggested RECT (lParam, may be null) and lays it out again.
 // For windows that add steps around an admitted change (the updater's window logs
