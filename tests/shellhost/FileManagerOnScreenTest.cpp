@@ -1,15 +1,15 @@
-// The context-menu item in a real file manager: PCManFM under Xvfb and openbox, in
-// the test's own home, with the entries --register wrote. A right-click menu on the
-// selection shows the extension's item; choosing it starts the registered program
-// with the selected paths.
+// The context-menu item in the real file managers: PCManFM, Thunar and Nemo under Xvfb
+// and openbox, in the test's own home, with the entries --register wrote. The menu of
+// a selection shows the extension's item with its picture; choosing it starts the
+// registered program with the selected paths. And the window the host shows when a
+// file manager offers the item for something the extension does not take.
 #include <gtest/gtest.h>
-
-#include <spawn.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "FileManagerProcess.h"
 #include "ShellHost.h"
 #include "TestWindows.h"
 #include "WindowManager.h"
@@ -21,43 +21,15 @@ namespace fs = std::filesystem;
 
 const std::string kScreenRegion = std::string(ZROCR_SOURCE_DIR) + "/tests/main-window/fixtures/screen_region.py";
 
-// PCManFM in a D-Bus session of its own and a process group of its own, so that it
-// and the helpers it starts go with it.
-class FileManager {
- public:
-  explicit FileManager(const fs::path& folder) {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv{"dbus-run-session", "--", "pcmanfm", folder.string()};
-    std::vector<char*> args;
-    for (auto& word : argv) args.push_back(word.data());
-    args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  ~FileManager() {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-std::vector<std::string> VisibleWindows() {
+const std::string kFindIcon = ZROCR_TEST_FIXTURES "/find_icon.py";
+
+std::vector<std::string> VisibleWindows(const std::string& windowClass = "pcmanfm") {
   std::string ids;
-  xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", "pcmanfm"}, &ids);
+  xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", windowClass}, &ids);
   std::istringstream lines(ids);
   std::vector<std::string> windows;
   for (std::string id; lines >> id;) windows.push_back(id);
@@ -87,29 +59,59 @@ class FileManagerOnScreen : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_.ok());
     ASSERT_TRUE(testx::StartWindowManager());
+    // Menu pictures on, as a desktop that shows them sets it (GTK's default is off).
+    const fs::path gtk = fs::path(std::getenv("XDG_CONFIG_HOME")) / "gtk-3.0";
+    fs::create_directories(gtk);
+    std::ofstream(gtk / "settings.ini") << "[Settings]\ngtk-menu-images=true\n";
     ASSERT_EQ(shell_host::RunHost({"--register"}), 0);
     ASSERT_TRUE(recorder_.BecomeTheRegisteredProgram());
   }
 
+  static void Screenshot(const std::string& name) {
+    const std::string shots = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
+    fs::create_directories(shots);
+    xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", shots + "/" + name + ".png", "0", "0", "1280", "800"});
+  }
+
   // In the folder's window, selects everything in it and opens the selection's menu from
-  // the keyboard; the screenshot of the open menu is kept under the name.
-  void OpenMenuOnEverything(const std::string& screenshot) {
-    ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows().empty(); }, std::chrono::seconds(60)))
-        << "PCManFM shows no window";
-    const std::string window = VisibleWindows().front();
+  // the keyboard; the screenshot of the open menu is kept under the name. *menu: the
+  // menu's window.
+  void OpenMenuOnEverything(const std::string& windowClass, const std::string& screenshot,
+                            std::string* menu = nullptr) {
+    ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows(windowClass).empty(); },
+                                      std::chrono::seconds(60)))
+        << windowClass << " shows no window";
+    const std::vector<std::string> before = VisibleWindows(windowClass);
+    const std::string window = before.front();
     xvfb::Run({"xdotool", "windowactivate", "--sync", window});
     const Geometry place = GeometryOf(window);
     // An empty spot of the folder view takes the keyboard; the selection is then all of it.
     xvfb::Run({"xdotool", "mousemove", std::to_string(place.x + place.width - 30),
                std::to_string(place.y + place.height - 60), "click", "1"});
     xvfb::Run({"xdotool", "key", "ctrl+a"});
-    const size_t before = VisibleWindows().size();
     xvfb::Run({"xdotool", "key", "shift+F10"});
-    ASSERT_TRUE(test_windows::WaitFor([&] { return VisibleWindows().size() > before; }, std::chrono::seconds(30)))
+    std::string opened;
+    ASSERT_TRUE(test_windows::WaitFor(
+        [&] {
+          for (const std::string& id : VisibleWindows(windowClass))
+            if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+          return !opened.empty();
+        },
+        std::chrono::seconds(30)))
         << "no menu opened";
-    const std::string shots = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
-    fs::create_directories(shots);
-    xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", shots + "/" + screenshot + ".png", "0", "0", "1280", "800"});
+    Screenshot(screenshot);
+    if (menu) *menu = opened;
+  }
+
+  // Where the menu shows the item's picture; false when it does not.
+  static bool FindTheItemsPicture(const std::string& menu, int* x, int* y) {
+    const fs::path picture = fs::path(std::getenv("HOME")) / ".local/share/icons/hicolor/16x16/apps/zrocrmenu64.png";
+    const Geometry place = GeometryOf(menu);
+    std::string spot;
+    xvfb::Run({"/usr/bin/python3", kFindIcon, picture.string(), std::to_string(place.x), std::to_string(place.y),
+               std::to_string(place.width), std::to_string(place.height)},
+              &spot);
+    return std::sscanf(spot.c_str(), "%d %d", x, y) == 2;
   }
 
   // The item stands just above "Properties", the menu's last item.
@@ -129,8 +131,8 @@ TEST_F(FileManagerOnScreen, AFoldersMenuStartsTheProgramWithTheFolder) {
   const fs::path work = Work("folder-case");
   const fs::path item = work / "测试 图片 1";
   fs::create_directories(item);
-  FileManager manager(work);
-  OpenMenuOnEverything("file-manager-folder-menu");
+  shell_host::FileManagerProcess manager({"pcmanfm", work.string()});
+  OpenMenuOnEverything("pcmanfm", "file-manager-folder-menu");
   ChooseTheItem();
   EXPECT_EQ(recorder_.WaitForStart(), std::vector<std::string>{item.string()});
 }
@@ -139,13 +141,86 @@ TEST_F(FileManagerOnScreen, TwoFilesAtOnceReachTheProgramInOneStart) {
   const fs::path work = Work("files-case");
   std::vector<std::string> items{(work / "扫描 一").string(), (work / "扫描 二").string()};
   for (const std::string& item : items) std::ofstream(item) << "scan";
-  FileManager manager(work);
-  OpenMenuOnEverything("file-manager-files-menu");
+  shell_host::FileManagerProcess manager({"pcmanfm", work.string()});
+  OpenMenuOnEverything("pcmanfm", "file-manager-files-menu");
   ChooseTheItem();
   std::vector<std::string> started = recorder_.WaitForStart();
   std::sort(started.begin(), started.end());
   std::sort(items.begin(), items.end());
   EXPECT_EQ(started, items);
+}
+
+struct ManagerCase {
+  const char* name;
+  std::vector<std::string> command;  // the folder is added
+  const char* windowClass;
+};
+
+class EachFileManager : public FileManagerOnScreen, public ::testing::WithParamInterface<ManagerCase> {};
+
+TEST_P(EachFileManager, TwoFoldersShowTheItemWithItsPictureAndChoosingItStartsTheProgram) {
+  const fs::path work = Work("two-folders");
+  std::vector<std::string> items{(work / "扫描 一").string(), (work / "扫描 二").string()};
+  for (const std::string& item : items) fs::create_directories(item);
+  std::vector<std::string> command = GetParam().command;
+  command.push_back(work.string());
+  shell_host::FileManagerProcess manager(command);
+  ASSERT_TRUE(manager.started());
+
+  std::string menu;
+  OpenMenuOnEverything(GetParam().windowClass, std::string(GetParam().name) + "-two-folders-menu", &menu);
+  ASSERT_FALSE(menu.empty());
+  int x = 0, y = 0;
+  ASSERT_TRUE(FindTheItemsPicture(menu, &x, &y)) << "the menu shows no item with the extension's picture";
+  xvfb::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  std::vector<std::string> started = recorder_.WaitForStart();
+  std::sort(started.begin(), started.end());
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(started, items);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFileManagers, EachFileManager,
+                         ::testing::Values(ManagerCase{"pcmanfm", {"pcmanfm"}, "pcmanfm"},
+                                           ManagerCase{"thunar", {"thunar"}, "thunar"},
+                                           ManagerCase{"nemo", {"nemo"}, "nemo"}),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
+
+// Thunar and Nemo offer the item for a folder named like a file with an extension;
+// the extension takes no such item, and the person who chose it is told so.
+TEST_F(FileManagerOnScreen, ADottedFolderGetsAWindowSayingWhichItemsTheItemWorksOn) {
+  const fs::path folder = Work("dotted") / "扫描件.2024";
+  fs::create_directories(folder);
+  // The message window's program finds no session bus to start one of its own.
+  const pid_t host = xvfb::Spawn({"env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1",
+                                  ZROCR_PROGRAM_DIR "/zrocrmenu-host", "--invoke", folder.string()},
+                                 -1, true);
+  ASSERT_GT(host, 0);
+  std::string window;
+  ASSERT_TRUE(test_windows::WaitFor(
+      [&] {
+        xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", shell_host::kTitle}, &window);
+        return !window.empty();
+      },
+      std::chrono::seconds(30)))
+      << "no message window";
+  window = window.substr(0, window.find('\n'));
+  Screenshot("host-dotted-folder-message");
+
+  // What the window says, as its program was given it.
+  std::string pid;
+  xvfb::Run({"xdotool", "getwindowpid", window}, &pid);
+  std::ifstream commandLine("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/cmdline", std::ios::binary);
+  std::stringstream said;
+  said << commandLine.rdbuf();
+  EXPECT_NE(said.str().find("works on folders and files whose names have no extension"), std::string::npos)
+      << said.str();
+  EXPECT_NE(said.str().find("“扫描件.2024”, ends in “.2024”"), std::string::npos) << said.str();
+
+  xvfb::Run({"xdotool", "windowactivate", "--sync", window, "key", "Return"});
+  int status = 0;
+  ASSERT_TRUE(test_windows::WaitFor([&] { return waitpid(host, &status, WNOHANG) == host; }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(recorder_.Starts(), 0) << "nothing is started";
 }
 
 }  // namespace
