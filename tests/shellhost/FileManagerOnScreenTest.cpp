@@ -74,8 +74,8 @@ class FileManagerOnScreen : public ::testing::Test {
   }
 
   // In the folder's window, selects everything in it and opens the selection's menu from
-  // the keyboard; the screenshot of the open menu is kept under the name. *menu: the
-  // menu's window.
+  // the keyboard; the screenshot of the open menu is kept under the name (when one is
+  // given). *menu: the menu's window.
   void OpenMenuOnEverything(const std::string& windowClass, const std::string& screenshot,
                             std::string* menu = nullptr) {
     ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows(windowClass).empty(); },
@@ -99,7 +99,7 @@ class FileManagerOnScreen : public ::testing::Test {
         },
         std::chrono::seconds(30)))
         << "no menu opened";
-    Screenshot(screenshot);
+    if (!screenshot.empty()) Screenshot(screenshot);
     if (menu) *menu = opened;
   }
 
@@ -156,6 +156,8 @@ struct ManagerCase {
   const char* windowClass;
 };
 
+void PrintTo(const ManagerCase& manager, std::ostream* out) { *out << manager.name; }
+
 class EachFileManager : public FileManagerOnScreen, public ::testing::WithParamInterface<ManagerCase> {};
 
 TEST_P(EachFileManager, TwoFoldersShowTheItemWithItsPictureAndChoosingItStartsTheProgram) {
@@ -168,10 +170,13 @@ TEST_P(EachFileManager, TwoFoldersShowTheItemWithItsPictureAndChoosingItStartsTh
   ASSERT_TRUE(manager.started());
 
   std::string menu;
-  OpenMenuOnEverything(GetParam().windowClass, std::string(GetParam().name) + "-two-folders-menu", &menu);
+  OpenMenuOnEverything(GetParam().windowClass, "", &menu);
   ASSERT_FALSE(menu.empty());
   int x = 0, y = 0;
-  ASSERT_TRUE(FindTheItemsPicture(menu, &x, &y)) << "the menu shows no item with the extension's picture";
+  // The menu window shows before its items are drawn.
+  const bool found = test_windows::WaitFor([&] { return FindTheItemsPicture(menu, &x, &y); }, std::chrono::seconds(15));
+  Screenshot(std::string(GetParam().name) + "-two-folders-menu");
+  ASSERT_TRUE(found) << "the menu shows no item with the extension's picture";
   xvfb::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   std::vector<std::string> started = recorder_.WaitForStart();
   std::sort(started.begin(), started.end());
