@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -158,26 +159,36 @@ struct ManagerCase {
 
 void PrintTo(const ManagerCase& manager, std::ostream* out) { *out << manager.name; }
 
-class EachFileManager : public FileManagerOnScreen, public ::testing::WithParamInterface<ManagerCase> {};
+class EachFileManager : public FileManagerOnScreen, public ::testing::WithParamInterface<ManagerCase> {
+ protected:
+  // Opens the folder in the file manager, selects everything in it and clicks the item
+  // that shows the extension's picture in the selection's menu; the menu's screenshot
+  // is kept under the file manager's name and `screenshot`.
+  void ChooseTheItemOnEverythingIn(const fs::path& work, const std::string& screenshot) {
+    std::vector<std::string> command = GetParam().command;
+    command.push_back(work.string());
+    manager_ = std::make_unique<shell_host::FileManagerProcess>(command);
+    ASSERT_TRUE(manager_->started());
+    std::string menu;
+    OpenMenuOnEverything(GetParam().windowClass, "", &menu);
+    ASSERT_FALSE(menu.empty());
+    int x = 0, y = 0;
+    // The menu window shows before its items are drawn.
+    const bool found =
+        test_windows::WaitFor([&] { return FindTheItemsPicture(menu, &x, &y); }, std::chrono::seconds(15));
+    Screenshot(std::string(GetParam().name) + "-" + screenshot);
+    ASSERT_TRUE(found) << "the menu shows no item with the extension's picture";
+    xvfb::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
+  std::unique_ptr<shell_host::FileManagerProcess> manager_;
+};
 
 TEST_P(EachFileManager, TwoFoldersShowTheItemWithItsPictureAndChoosingItStartsTheProgram) {
   const fs::path work = Work("two-folders");
   std::vector<std::string> items{(work / "扫描 一").string(), (work / "扫描 二").string()};
   for (const std::string& item : items) fs::create_directories(item);
-  std::vector<std::string> command = GetParam().command;
-  command.push_back(work.string());
-  shell_host::FileManagerProcess manager(command);
-  ASSERT_TRUE(manager.started());
-
-  std::string menu;
-  OpenMenuOnEverything(GetParam().windowClass, "", &menu);
-  ASSERT_FALSE(menu.empty());
-  int x = 0, y = 0;
-  // The menu window shows before its items are drawn.
-  const bool found = test_windows::WaitFor([&] { return FindTheItemsPicture(menu, &x, &y); }, std::chrono::seconds(15));
-  Screenshot(std::string(GetParam().name) + "-two-folders-menu");
-  ASSERT_TRUE(found) << "the menu shows no item with the extension's picture";
-  xvfb::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  ASSERT_NO_FATAL_FAILURE(ChooseTheItemOnEverythingIn(work, "two-folders-menu"));
   std::vector<std::string> started = recorder_.WaitForStart();
   std::sort(started.begin(), started.end());
   std::sort(items.begin(), items.end());
@@ -191,7 +202,61 @@ INSTANTIATE_TEST_SUITE_P(RealFileManagers, EachFileManager,
                          [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
 
 // Thunar and Nemo offer the item for a folder named like a file with an extension;
-// the extension takes no such item, and the person who chose it is told so.
+// the extension takes no such item, and the person who chose it is told so in a window
+// that says which items it works on.
+class OfferedForADottedFolder : public EachFileManager {};
+
+bool MessageWindowGone() {
+  std::string window;
+  xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", shell_host::kTitle}, &window);
+  return window.empty();
+}
+
+// The host's message window, once it shows; empty when none came.
+std::string MessageWindow() {
+  std::string window;
+  test_windows::WaitFor(
+      [&] {
+        xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", shell_host::kTitle}, &window);
+        return !window.empty();
+      },
+      std::chrono::seconds(30));
+  return window.substr(0, window.find('\n'));
+}
+
+// What the window says, as its program was given it.
+std::string WhatTheWindowSays(const std::string& window) {
+  std::string pid;
+  xvfb::Run({"xdotool", "getwindowpid", window}, &pid);
+  std::ifstream commandLine("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/cmdline", std::ios::binary);
+  std::stringstream said;
+  said << commandLine.rdbuf();
+  return said.str();
+}
+
+void ExpectItSaysWhichItemsTheItemWorksOn(const std::string& said) {
+  EXPECT_NE(said.find("works on folders and files whose names have no extension"), std::string::npos) << said;
+  EXPECT_NE(said.find("“扫描件.2024”, ends in “.2024”"), std::string::npos) << said;
+}
+
+TEST_P(OfferedForADottedFolder, ChoosingTheItemShowsWhichItemsItWorksOn) {
+  const fs::path work = Work("dotted");
+  fs::create_directories(work / "扫描件.2024");
+  ASSERT_NO_FATAL_FAILURE(ChooseTheItemOnEverythingIn(work, "dotted-folder-menu"));
+  const std::string window = MessageWindow();
+  Screenshot(std::string(GetParam().name) + "-dotted-folder-message");
+  ASSERT_FALSE(window.empty()) << "no message window";
+  ExpectItSaysWhichItemsTheItemWorksOn(WhatTheWindowSays(window));
+  xvfb::Run({"xdotool", "windowactivate", "--sync", window, "key", "Return"});
+  EXPECT_TRUE(test_windows::WaitFor([&] { return MessageWindowGone(); }));
+  EXPECT_EQ(recorder_.Starts(), 0) << "nothing is started";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFileManagers, OfferedForADottedFolder,
+                         ::testing::Values(ManagerCase{"thunar", {"thunar"}, "thunar"},
+                                           ManagerCase{"nemo", {"nemo"}, "nemo"}),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
+
 TEST_F(FileManagerOnScreen, ADottedFolderGetsAWindowSayingWhichItemsTheItemWorksOn) {
   const fs::path folder = Work("dotted") / "扫描件.2024";
   fs::create_directories(folder);
@@ -200,26 +265,10 @@ TEST_F(FileManagerOnScreen, ADottedFolderGetsAWindowSayingWhichItemsTheItemWorks
                                   ZROCR_PROGRAM_DIR "/zrocrmenu-host", "--invoke", folder.string()},
                                  -1, true);
   ASSERT_GT(host, 0);
-  std::string window;
-  ASSERT_TRUE(test_windows::WaitFor(
-      [&] {
-        xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", shell_host::kTitle}, &window);
-        return !window.empty();
-      },
-      std::chrono::seconds(30)))
-      << "no message window";
-  window = window.substr(0, window.find('\n'));
+  const std::string window = MessageWindow();
   Screenshot("host-dotted-folder-message");
-
-  // What the window says, as its program was given it.
-  std::string pid;
-  xvfb::Run({"xdotool", "getwindowpid", window}, &pid);
-  std::ifstream commandLine("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/cmdline", std::ios::binary);
-  std::stringstream said;
-  said << commandLine.rdbuf();
-  EXPECT_NE(said.str().find("works on folders and files whose names have no extension"), std::string::npos)
-      << said.str();
-  EXPECT_NE(said.str().find("“扫描件.2024”, ends in “.2024”"), std::string::npos) << said.str();
+  ASSERT_FALSE(window.empty()) << "no message window";
+  ExpectItSaysWhichItemsTheItemWorksOn(WhatTheWindowSays(window));
 
   xvfb::Run({"xdotool", "windowactivate", "--sync", window, "key", "Return"});
   int status = 0;
