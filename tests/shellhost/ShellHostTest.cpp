@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ShellHost.h"
@@ -72,11 +73,15 @@ class ShellHostTest : public ::testing::Test {
     return text;
   }
 
-  // Every file --register writes, the picture included, and the folders it makes.
-  std::vector<fs::path> EveryEntry() const {
-    std::vector<fs::path> files{NautilusScript(), Icon(), Data() / "file-manager", Data() / "nemo",
-                                Data() / "kservices5", Data() / "nautilus", Data() / "icons"};
-    for (const KeyFileEntry& entry : KeyFileEntries()) files.push_back(entry.file);
+  // Every file and folder of the user's configuration and data, with its content; the
+  // registry's own folder apart, where unregistering leaves the empty parent keys.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const fs::path& root : {Config(), Data()})
+      for (const auto& item : fs::recursive_directory_iterator(root, error))
+        if (item.path().string().find("/zrocr-registry") == std::string::npos)
+          files[item.path().string()] = item.is_directory() ? "(folder)" : ReadText(item.path());
     return files;
   }
   std::string Registry() const { return ReadText(Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg"); }
@@ -224,34 +229,42 @@ TEST_F(ShellHostTest, AUserWithoutThunarActionsKeepsTheSystemsOwn) {
   EXPECT_EQ(ReadText(system / "Thunar/uca.xml"), systems) << "the system's file is never written";
 }
 
-// Something that cannot be written ends the registration with nothing written: no
-// entry, no picture, no folder of ours, no registration, the user's files as they were.
+// Something that cannot be written ends the registration with every file as it was:
+// no entry, picture or folder of ours, the user's files and the registration as before.
 TEST_F(ShellHostTest, RegistrationIsAllOrNothing) {
+  const fs::path kio = Data() / "kio/servicemenus/zrocrmenu64.desktop";
   const struct {
     const char* name;
-    std::string thunar;           // the user's Thunar file
-    fs::path blocked;             // a folder where an entry would go
-    const char* cause;
+    bool registeredBefore;
+    std::string thunar;  // the user's Thunar file
+    bool kioBlocked;     // a folder stands where the last desktop entry goes
+    std::string cause;
   } cases[] = {
-      {"an entry's place is taken", "<actions>\n</actions>\n", Data() / "kio/servicemenus/zrocrmenu64.desktop",
-       "cannot write "},
-      {"Thunar's file is not XML", "<actions><action></actions>", {}, "cannot be read as Thunar's actions"},
+      {"an entry's place is taken", false, "<actions>\n</actions>\n", true, "cannot write " + kio.string()},
+      {"Thunar's file is not XML", false, "<actions><action></actions>", false, "cannot be read as Thunar's actions"},
+      {"registered before", true, "<actions>\n</actions>\n", true, "cannot write " + kio.string()},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
+    fs::remove_all(Data());
+    fs::remove_all(Config());
     fs::create_directories(Thunar().parent_path());
     std::ofstream(Thunar(), std::ios::binary) << each.thunar;
-    if (!each.blocked.empty()) fs::create_directories(each.blocked / "something");
+    if (each.registeredBefore) {
+      ASSERT_EQ(RunHost({"--register"}), 0);
+    }
+    if (each.kioBlocked) {
+      fs::remove(kio);
+      fs::create_directories(kio / "something");
+    }
+    const std::map<std::string, std::string> before = Snapshot();
+
     std::string told;
     EXPECT_EQ(shell_host::RunHostTold({"--register"}, &told), 1);
     EXPECT_NE(told.find(each.cause), std::string::npos) << told;
     EXPECT_NE(told.find("the context-menu item was not registered and no file was changed"), std::string::npos) << told;
-    for (const fs::path& file : EveryEntry()) {
-      if (each.blocked.empty() || file != each.blocked) EXPECT_FALSE(fs::exists(file)) << file;
-    }
-    EXPECT_EQ(ReadText(Thunar()), each.thunar);
-    EXPECT_EQ(Registry().find("874BBBEB"), std::string::npos) << Registry();
-    if (!each.blocked.empty()) fs::remove_all(Data() / "kio");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Registry().find("874BBBEB") != std::string::npos, each.registeredBefore) << Registry();
   }
 }
 
