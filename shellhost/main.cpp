@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "EntryFiles.h"
 #include "ExtensionLibrary.h"
 #include "FileManagerEntries.h"
 #include "HandlerRegistry.h"
-#include "EntryFiles.h"
 #include "ThunarActions.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"

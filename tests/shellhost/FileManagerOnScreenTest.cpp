@@ -74,32 +74,68 @@ class FileManagerOnScreen : public ::testing::Test {
     xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", shots + "/" + name + ".png", "0", "0", "1280", "800"});
   }
 
-  // In the folder's window, selects everything in it and opens the selection's menu from
-  // the keyboard; the screenshot of the open menu is kept under the name (when one is
-  // given). *menu: the menu's window.
-  void OpenMenuOnEverything(const std::string& windowClass, const std::string& screenshot,
-                            std::string* menu = nullptr) {
-    ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows(windowClass).empty(); },
-                                      std::chrono::seconds(60)))
-        << windowClass << " shows no window";
+  // Opens a menu with the keys or mouse button given to xdotool; its window, or empty
+  // when none opened in time.
+  static std::string OpenMenu(const std::string& windowClass, const std::vector<std::string>& how) {
     const std::vector<std::string> before = VisibleWindows(windowClass);
-    const std::string window = before.front();
-    xvfb::Run({"xdotool", "windowactivate", "--sync", window});
-    const Geometry place = GeometryOf(window);
-    // An empty spot of the folder view takes the keyboard; the selection is then all of it.
-    xvfb::Run({"xdotool", "mousemove", std::to_string(place.x + place.width - 30),
-               std::to_string(place.y + place.height - 60), "click", "1"});
-    xvfb::Run({"xdotool", "key", "ctrl+a"});
-    xvfb::Run({"xdotool", "key", "shift+F10"});
+    xvfb::Run(how);
     std::string opened;
-    ASSERT_TRUE(test_windows::WaitFor(
+    test_windows::WaitFor(
         [&] {
           for (const std::string& id : VisibleWindows(windowClass))
             if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
           return !opened.empty();
         },
-        std::chrono::seconds(30)))
-        << "no menu opened";
+        std::chrono::seconds(5));
+    return opened;
+  }
+
+  static void CloseMenu(const std::string& windowClass, const std::string& menu) {
+    xvfb::Run({"xdotool", "key", "Escape"});
+    test_windows::WaitFor([&] {
+      const std::vector<std::string> shown = VisibleWindows(windowClass);
+      return std::find(shown.begin(), shown.end(), menu) == shown.end();
+    });
+  }
+
+  // In the folder's window, selects everything in it and opens the selection's menu from
+  // the keyboard; the screenshot of the open menu is kept under the name (when one is
+  // given). *menu: the menu's window.
+  // The window shows before its view lists the folder, and a selection made before that
+  // is empty; the menu of an empty selection is the folder's own (or none), whose height
+  // is measured first. The selection is made again until the menu that opens is another.
+  void OpenMenuOnEverything(const std::string& windowClass, const std::string& screenshot,
+                            std::string* menu = nullptr) {
+    ASSERT_TRUE(test_windows::WaitFor([&] { return !VisibleWindows(windowClass).empty(); },
+                                      std::chrono::seconds(60)))
+        << windowClass << " shows no window";
+    const std::string window = VisibleWindows(windowClass).front();
+    xvfb::Run({"xdotool", "windowactivate", "--sync", window});
+    const Geometry place = GeometryOf(window);
+    // A right click on an empty spot of the folder view opens the folder's menu, and
+    // leaves the view with the keyboard and nothing selected.
+    const std::string emptySpotX = std::to_string(place.x + place.width - 30);
+    const std::string emptySpotY = std::to_string(place.y + place.height - 60);
+    std::string opened;
+    ASSERT_TRUE(test_windows::WaitFor(
+        [&] {
+          opened = OpenMenu(windowClass, {"xdotool", "mousemove", emptySpotX, emptySpotY, "click", "3"});
+          return !opened.empty();
+        },
+        std::chrono::seconds(60)))
+        << "the folder view opens no menu";
+    const int folderMenuHeight = GeometryOf(opened).height;
+    CloseMenu(windowClass, opened);
+    ASSERT_TRUE(test_windows::WaitFor(
+        [&] {
+          xvfb::Run({"xdotool", "key", "ctrl+a"});
+          opened = OpenMenu(windowClass, {"xdotool", "key", "shift+F10"});
+          if (!opened.empty() && GeometryOf(opened).height != folderMenuHeight) return true;
+          if (!opened.empty()) CloseMenu(windowClass, opened);
+          return false;
+        },
+        std::chrono::seconds(60)))
+        << "no menu of the selection opened";
     if (!screenshot.empty()) Screenshot(screenshot);
     if (menu) *menu = opened;
   }
