@@ -135,7 +135,7 @@ std::optional<std::string> WithThunarAction(const std::string& actions, const Me
   if (!outline) return std::nullopt;
   if (outline->rootEmpty) {
     std::string start = text->substr(outline->rootBegin, outline->rootTagEnd - 2 - outline->rootBegin);
-    while (!start.empty() && IsBlank(start.back())) start.pop_back();
+    while (!start.empty() && (IsBlank(start.back()) || start.back() == '/')) start.pop_back();
     text->replace(outline->rootBegin, outline->rootTagEnd - outline->rootBegin,
                   start + ">\n  " + OurAction(entry) + "\n</actions>");
     return text;
