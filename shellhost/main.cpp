@@ -111,16 +111,14 @@ int Refused(const ExtensionLibrary& library, const RegisteredHandler& handler, c
   const std::wstring title = plain ? plain->text : std::wstring(L"zrocrmenu64");
   const std::wstring name = Utf8ToWide(std::filesystem::path(WideToUtf8(firstItem)).filename().string());
   std::wstring message = L"\u201c" + title + L"\u201d does not apply to \u201c" + name + L"\u201d; nothing was started.";
-  if (!library.QueryItem(handler.classId, {kSampleWithExtension}, L"")) {
-    const size_t dot = name.rfind(L'.');
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && !library.QueryItem(handler.classId, {kSampleWithExtension}, L""))
     message = L"\u201c" + title + L"\u201d works on folders and files whose names have no extension. The first " +
-              L"selected item, \u201c" + name + L"\u201d, ends in \u201c" +
-              (dot == std::wstring::npos ? L"" : name.substr(dot)) +
+              L"selected item, \u201c" + name + L"\u201d, ends in \u201c" + name.substr(dot) +
               L"\u201d, which counts as an extension, so nothing was started.";
-  }
-  std::fprintf(stderr, "zrocrmenu-host: %s\n", WideToUtf8(message).c_str());
+  const int code = Fail(WideToUtf8(message));
   MessageBoxW(nullptr, message.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
-  return 1;
+  return code;
 }
 
 int InvokeMenu(int argc, char** argv) {
