@@ -110,12 +110,11 @@ int Refused(const ExtensionLibrary& library, const RegisteredHandler& handler, c
   auto plain = library.QueryItem(handler.classId, {kSampleWithoutExtension}, L"");
   const std::wstring title = plain ? plain->text : std::wstring(L"zrocrmenu64");
   const std::wstring name = Utf8ToWide(std::filesystem::path(WideToUtf8(firstItem)).filename().string());
-  std::wstring message = L"\u201c" + title + L"\u201d does not apply to \u201c" + name + L"\u201d; nothing was started.";
+  std::wstring message = L"\u201c" + title + L"\u201d不适用于\u201c" + name + L"\u201d，未启动任何程序。";
   const size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos && !library.QueryItem(handler.classId, {kSampleWithExtension}, L""))
-    message = L"\u201c" + title + L"\u201d works on folders and files whose names have no extension. The first " +
-              L"selected item, \u201c" + name + L"\u201d, ends in \u201c" + name.substr(dot) +
-              L"\u201d, which counts as an extension, so nothing was started.";
+    message = L"\u201c" + title + L"\u201d只适用于文件夹和名称不带扩展名的文件。所选的第一项\u201c" + name +
+              L"\u201d以\u201c" + name.substr(dot) + L"\u201d结尾，会被当作扩展名，因此未启动任何程序。";
   const int code = Fail(WideToUtf8(message));
   MessageBoxW(nullptr, message.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   return code;

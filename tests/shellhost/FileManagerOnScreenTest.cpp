@@ -271,8 +271,8 @@ std::string WhatTheWindowSays(const std::string& window) {
 }
 
 void ExpectItSaysWhichItemsTheItemWorksOn(const std::string& said) {
-  EXPECT_NE(said.find("works on folders and files whose names have no extension"), std::string::npos) << said;
-  EXPECT_NE(said.find("“扫描件.2024”, ends in “.2024”"), std::string::npos) << said;
+  EXPECT_NE(said.find("只适用于文件夹和名称不带扩展名的文件"), std::string::npos) << said;
+  EXPECT_NE(said.find("“扫描件.2024”以“.2024”结尾"), std::string::npos) << said;
 }
 
 TEST_P(OfferedForADottedFolder, ChoosingTheItemShowsWhichItemsItWorksOn) {
