@@ -185,7 +185,7 @@ void ShowFeedBack::OnSubmit(TNotifyUI&) {
   if (!upload || !owner_) return;
 
   // Every value is encoded, so that the typed texts cannot add parameters.
-  const auto value = [](const std::wstring& text) { return UrlEncodeWithWebreq(WideToUtf8String(text)); };
+  const auto value = [](const std::wstring& text) { return UrlEncodeWithWebreq(WideToUtf8(text)); };
   CTalk2Svr& owner = *owner_;
   const std::string url = FeedbackServiceAddressSetting() + "/api/soft/feedback?soft=" +
                           UrlEncodeWithWebreq(owner.ProductCode()) + "&content=" + value(content) +

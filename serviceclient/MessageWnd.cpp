@@ -221,7 +221,7 @@ void CMessageWnd::OnConfirm(TNotifyUI& msg) {
 void CMessageWnd::OnOk(TNotifyUI&) { Close(100); }
 
 void CMessageWnd::OnWebSite(TNotifyUI&) {
-  if (owner_) OpenWebAddress(WideToUtf8String(owner_->UpdateInfo().website));
+  if (owner_) OpenWebAddress(WideToUtf8(owner_->UpdateInfo().website));
 }
 
 void CMessageWnd::OnCopyRight(TNotifyUI&) {

@@ -96,7 +96,7 @@ bool ReadText(const Json::Value& object, const char* name, std::string& field) {
 
 void ReadWideText(const Json::Value& object, const char* name, std::wstring& field) {
   std::string text;
-  if (ReadText(object, name, text)) field = Utf8ToWideString(text);
+  if (ReadText(object, name, text)) field = Utf8ToWide(text);
 }
 
 void ReadFlag(const Json::Value& object, const char* name, bool& field) {

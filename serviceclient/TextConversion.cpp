@@ -18,10 +18,6 @@ std::string base_wstring2string(const wchar_t* text, size_t length) {
   return ::base_wstring2string(length == 0 ? std::wstring(text) : std::wstring(text, length));
 }
 
-std::wstring Utf8ToWideString(std::string text) { return Utf8ToWide(text); }
-
-std::string WideToUtf8String(std::wstring text) { return WideToUtf8(text); }
-
 std::string WideToAnsiString(const std::wstring& text) { return ::base_wstring2string(text); }
 
 std::string TimeOfDayText(const SYSTEMTIME& time) {

@@ -49,7 +49,7 @@ std::wstring LeftoverListPath(const std::wstring& programFolder, const wchar_t* 
 
 UpdatePackageResult ApplyZipPackage(const UpdatePackageJob& job, const std::wstring& packagePath) {
   WritePrivateProfileStringA("info", "packdt", WideToAnsiString(job.info.ver).c_str(), job.mainIniPath.c_str());
-  package_archive::Archive archive(WideToUtf8String(packagePath));
+  package_archive::Archive archive(WideToUtf8(packagePath));
   // Every name is checked before the first item is written.
   const package_archive::ItemList list = package_archive::ListItems(archive.get(), job.unpackedSizeLimit);
   switch (list.verdict) {
@@ -65,13 +65,13 @@ UpdatePackageResult ApplyZipPackage(const UpdatePackageJob& job, const std::wstr
   int status = unzGoToFirstFile(archive.get());
   for (const package_archive::Item& item : list.items) {
     if (status != UNZ_OK) break;
-    const fs::path target = fs::path(WideToUtf8String(job.programFolder)) / WideToUtf8String(item.name);
+    const fs::path target = fs::path(WideToUtf8(job.programFolder)) / WideToUtf8(item.name);
     if (!ExtractCurrentItem(archive.get(), item, target)) {
       ++failures;
-      const std::wstring extension = target.has_extension() ? Utf8ToWideString(target.extension().string()) : L"";
+      const std::wstring extension = target.has_extension() ? Utf8ToWide(target.extension().string()) : L"";
       const std::wstring aside = job.programFolder + L"/" + RandomAsideStem() + extension;
       std::error_code error;
-      fs::rename(target, fs::path(WideToUtf8String(aside)), error);
+      fs::rename(target, fs::path(WideToUtf8(aside)), error);
       if (error) {
         WritePrivateProfileStringW(L"delete", item.name.c_str(), L"", errorIni.c_str());
       }
@@ -97,10 +97,10 @@ std::wstring UpdateFolder(const std::wstring& programFolder) { return programFol
 UpdatePackageResult ApplyUpdatePackage(const UpdatePackageJob& job) {
   const std::wstring folder = UpdateFolder(job.programFolder);
   std::error_code error;
-  fs::create_directories(fs::path(WideToUtf8String(folder)), error);
+  fs::create_directories(fs::path(WideToUtf8(folder)), error);
   const std::wstring packageName = UpdatePackageName(job.info);
   // A name from the service must stay inside the update folder.
-  if (packageName.empty() || !package_archive::IsSafeItemName(WideToUtf8String(packageName)) ||
+  if (packageName.empty() || !package_archive::IsSafeItemName(WideToUtf8(packageName)) ||
       packageName.find_first_of(L"/\\") != std::wstring::npos) {
     return UpdatePackageResult::kDigestMismatch;
   }

@@ -111,12 +111,12 @@ void CUserInfoWnd::OnCopyrightNotice(TNotifyUI&) {
 }
 
 void CUserInfoWnd::OnHelp(TNotifyUI&) {
-  if (owner_) OpenWebAddress(WideToUtf8String(owner_->UpdateInfo().helpsite));
+  if (owner_) OpenWebAddress(WideToUtf8(owner_->UpdateInfo().helpsite));
 }
 
 void CUserInfoWnd::OnWeb(TNotifyUI&) {
   if (!owner_) return;
-  const std::string website = WideToUtf8String(owner_->UpdateInfo().website);
+  const std::string website = WideToUtf8(owner_->UpdateInfo().website);
   std::printf("strWebSite:%s\n", website.c_str());
   std::fflush(stdout);
   OpenWebAddress(website);

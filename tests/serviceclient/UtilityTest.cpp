@@ -31,7 +31,6 @@ TEST(UtilityTest, ConvertsChineseBetweenAnsiUtf8AndWide) {
   EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi.c_str(), 2), L"中");
   EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toANSI(utf8), ansi);
   EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toUnicode(utf8), L"中文");
-  EXPECT_EQ(Talk2Svr::WideToUtf8String(L"中文"), utf8);
   EXPECT_EQ(Talk2Svr::base_wstring2string(L"中文", 1), "\xD6\xD0");
   EXPECT_EQ(Talk2Svr::AnsiToWideString(nullptr, 0), L"");
 }
