@@ -109,6 +109,24 @@ TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTh
   program.Screenshot("desktop-150-after-capture");
 }
 
+TEST(DesktopOnScreen, At200PercentTheMenuPanelAndAboutTakeTheMainWindowsFittedScale) {
+  // 750 layout pixels at 200% would be 1500 on a 1080-pixel screen: the main window takes
+  // 144%, and so do the windows opened for it, which alone would fit at 200%.
+  RunningProgram program([] { return testx::StartWindowManager() && testx::SetScreenDpi(192); }, "",
+                         ProgramScreen{1920, 1080, 144});
+  ASSERT_EQ(program.failure(), "");
+  ASSERT_EQ(program.main().height, 750 * 144 / 100);
+  auto scaled = [](int length) { return length * 144 / 100; };
+  program.Click(kMenu);
+  ScreenWindow panel;  // "MenuInfo.xml": 118 x 277
+  ASSERT_TRUE(program.WaitForWindowOfSize(scaled(118), scaled(277), &panel)) << "the menu panel is not at 144%";
+  program.Screenshot("desktop-200-menu");
+  // 关于软件, the last item: below an inset of 8, five items of 42 and a separator of 9.
+  program.ClickScreen(panel.x + scaled(59), panel.y + scaled(8 + 5 * 42 + 9 + 21));
+  EXPECT_TRUE(program.WaitForWindowOfSize(scaled(358), scaled(340))) << "the About window is not at 144%";
+  program.Screenshot("desktop-200-about");
+}
+
 TEST(DesktopOnScreen, WithoutAWindowManagerMinimiseLeavesTheWindowWhereItIs) {
   RunningProgram program;
   ASSERT_EQ(program.failure(), "");
