@@ -183,7 +183,9 @@ POINT CEditUI::TextOrigin(cairo_t* cr) const {
 
 void CEditUI::TellInputMethod(cairo_t* cr) {
   if (!m_pManager) return;
-  if (!IsFocused() || !IsEnabled() || m_bReadOnly) {
+  // A password edit takes keys as typed: an input method would show what is
+  // composed, in clear text, beside the masked field.
+  if (!IsFocused() || !IsEnabled() || m_bReadOnly || m_bPasswordMode) {
     m_pManager->SetInputMethodCaret(nullptr);
     return;
   }
