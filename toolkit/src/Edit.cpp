@@ -525,6 +525,16 @@ void CRichEditUI::DoEvent(TEventUI& event) {
         }
         return;
       }
+      if (m_editor->multiline && (event.chKey == VK_HOME || event.chKey == VK_END) &&
+          !(event.wKeyState & MK_CONTROL)) {
+        // Home and End keep to the line; with Ctrl they go to the text's ends.
+        const int to = event.chKey == VK_HOME ? m_editor->LineStart(m_pManager, m_iFont, WrapWidth(), m_editor->caret)
+                                              : m_editor->LineEnd(m_pManager, m_iFont, WrapWidth(), m_editor->caret);
+        m_editor->MoveTo(to, (event.wKeyState & MK_SHIFT) != 0);
+        KeepCaretVisible();
+        Invalidate();
+        return;
+      }
       if (event.chKey == VK_UP || event.chKey == VK_DOWN) {
         ScratchContext scratch;
         RECT caret = m_editor->CaretRect(scratch.get(), m_pManager, m_iFont, WrapWidth(), m_editor->caret);
