@@ -8,27 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "CaptureTestSupport.h"
 #include "InputMethodServer.h"
 #include "PasswordWnd.h"
 #include "WindowTestSupport.h"
 #include "XvfbSession.h"
 
 namespace {
-
-template <class Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  MSG msg;
-  for (;;) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    ::Sleep(5);
-  }
-}
 
 TEST(PasswordInputMethod, ThePasswordEditTakesNoComposition) {
   xvfb::Session server;
@@ -60,7 +46,7 @@ TEST(PasswordInputMethod, ThePasswordEditTakesNoComposition) {
     xvfb::Run({"xdotool", "key", "space"});
     typed = true;
   });
-  const bool asTyped = PumpUntil(
+  const bool asTyped = capture_test::PumpUntil(
       [&] { return typed && edit->GetText().Find(L"mima ") >= 0; }, std::chrono::milliseconds(30000));
   hands.join();
   EXPECT_TRUE(asTyped) << "the edit holds: " << WideToUtf8(edit->GetText().GetData());
