@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include "ProgramOnScreen.h"
 #include "TextPicture.h"
 #include "WindowManager.h"
@@ -56,7 +59,55 @@ bool Shown(RunningProgram& program, const std::string& id, ScreenWindow* found) 
   return false;
 }
 
+// A task bar along the bottom of the screen, for as long as it lives.
+class Taskbar {
+ public:
+  bool Start(int height) {
+    pid_ = xvfb::Spawn({std::string(ZROCR_TEST_BINARY_DIR) + "/test_taskbar", std::to_string(height)}, -1, true);
+    // The window manager takes the bar's height out of the work area.
+    return pid_ > 0 && RunningProgram::WaitUntil([height] {
+             std::string area;
+             xvfb::Run({"xprop", "-root", "_NET_WORKAREA"}, &area);
+             return area.find("0, 0, 1280, " + std::to_string(800 - height)) != std::string::npos;
+           }, 15);
+  }
+  ~Taskbar() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 }  // namespace
+
+TEST(DesktopOnScreen, TheCaptureCoversTheTaskbar) {
+  Taskbar taskbar;
+  RunningProgram program([&] { return testx::StartWindowManager() && taskbar.Start(40); });
+  ASSERT_EQ(program.failure(), "");
+  constexpr unsigned long kBar = 0x2B2B2B;
+  ASSERT_TRUE(RunningProgram::WaitUntil([] { return testx::ScreenPixel(640, 780) == kBar; }, 10))
+      << std::hex << testx::ScreenPixel(640, 780);
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kCapture)));
+  // The first capture, and one re-armed after the first was cancelled.
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round < 3) program.Click(kStartPageButton);
+    else program.Key("alt+f");
+    ASSERT_TRUE(program.WaitForWindowOfSize(1280, 800)) << "the capture does not cover the screen";
+    // The bar shows under the capture's dimming, as every other pixel of the screen.
+    unsigned long shown = 0;
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return (shown = testx::ScreenPixel(640, 780)) != kBar; }, 10))
+        << std::hex << "the task bar stays on top: " << shown;
+    EXPECT_LT(shown & 0xFF, kBar & 0xFF) << std::hex << shown;
+    program.Screenshot("capture-over-taskbar-" + std::to_string(round));
+    xvfb::Run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(RunningProgram::WaitUntil([&] { return testx::ScreenPixel(640, 780) == kBar; }, 10));
+  }
+}
 
 TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTheWindowManager) {
   // 750 layout pixels at 150% would be 1125 on a 1080-pixel screen: the window takes 144%.
