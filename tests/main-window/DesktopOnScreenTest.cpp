@@ -31,6 +31,13 @@ std::string WmState(const std::string& id) {
   return "";
 }
 
+// The states a window has asked for, as xprop lists them.
+std::string WmStates(const std::string& id) {
+  std::string text;
+  xvfb::Run({"xprop", "-id", id, "_NET_WM_STATE"}, &text);
+  return text;
+}
+
 // Whether the window manager lists the window among those a task bar shows.
 bool InClientList(const std::string& id) {
   std::string text;
@@ -97,7 +104,12 @@ TEST(DesktopOnScreen, TheCaptureCoversTheTaskbar) {
     SCOPED_TRACE(round);
     if (round < 3) program.Click(kStartPageButton);
     else program.Key("alt+f");
-    ASSERT_TRUE(program.WaitForWindowOfSize(1280, 800)) << "the capture does not cover the screen";
+    ScreenWindow capture;
+    ASSERT_TRUE(program.WaitForWindowOfSize(1280, 800, &capture)) << "the capture does not cover the screen";
+    // Full screen, which every window manager keeps above its panels (openbox also
+    // takes a frameless window of the screen's size as one).
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return WmStates(capture.id).find("FULLSCREEN") != std::string::npos; }, 5))
+        << WmStates(capture.id);
     // The bar shows under the capture's dimming, as every other pixel of the screen.
     unsigned long shown = 0;
     EXPECT_TRUE(RunningProgram::WaitUntil([&] { return (shown = testx::ScreenPixel(640, 780)) != kBar; }, 10))
@@ -106,6 +118,14 @@ TEST(DesktopOnScreen, TheCaptureCoversTheTaskbar) {
     program.Screenshot("capture-over-taskbar-" + std::to_string(round));
     xvfb::Run({"xdotool", "key", "Escape"});
     ASSERT_TRUE(RunningProgram::WaitUntil([&] { return testx::ScreenPixel(640, 780) == kBar; }, 10));
+    // Parked until the next capture, it is no longer full screen.
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return WmStates(capture.id).find("FULLSCREEN") == std::string::npos; }, 5))
+        << WmStates(capture.id);
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+      for (const ScreenWindow& window : program.VisibleWindows())
+        if (window.id == program.main().id) return true;
+      return false;
+    })) << "the main window did not come back";
   }
 }
 
