@@ -198,6 +198,21 @@ TEST(DesktopOnScreen, At200PercentTheMenuPanelAndAboutTakeTheMainWindowsFittedSc
   program.Screenshot("desktop-200-about");
 }
 
+TEST(DesktopOnScreen, TheUpgradeOfferedAtStartIsCentredOnTheMainWindow) {
+  // The offer is opened by the service client's own thread while the program starts.
+  RunningProgram program([&program] {
+    program.services().SetMode("helm.update.offer", "1");
+    return testx::StartWindowManager();
+  });
+  ASSERT_EQ(program.failure(), "");
+  ScreenWindow upgrade;  // "UpGrade.xml": 512 x 322
+  ASSERT_TRUE(program.WaitForWindowOfSize(512, 322, &upgrade)) << "no upgrade offer showed";
+  const ScreenWindow& main = program.main();
+  EXPECT_NEAR(upgrade.x + upgrade.width / 2, main.x + main.width / 2, 1);
+  EXPECT_NEAR(upgrade.y + upgrade.height / 2, main.y + main.height / 2, 1);
+  program.Screenshot("upgrade-offer-at-start");
+}
+
 TEST(DesktopOnScreen, WithoutAWindowManagerMinimiseLeavesTheWindowWhereItIs) {
   RunningProgram program;
   ASSERT_EQ(program.failure(), "");
