@@ -238,7 +238,9 @@ TEST_F(Headless, TheFocusedEditTellsTheInputMethodWhereItsCaretStands) {
   const struct {
     const wchar_t* name;
     bool takesText;
-  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"edt_pwd", true}, {L"red_notes", true}, {L"edt_ro", false}};
+  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"red_notes", true}, {L"edt_ro", false},
+               // A password takes keys as typed: nothing composed shows in clear text.
+               {L"edt_pwd", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
     CControlUI* edit = manager.FindControl(c.name);
