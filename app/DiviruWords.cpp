@@ -230,7 +230,7 @@ void CDiviruWords::LayoutResultWnd() {
   LONG pageBottom = pageTop + (window.bottom - window.top - ScaledDistance(259));
   // At a fractional scale the caption, tabs and toolbar each round on their own, and
   // their sum can miss the scaled distances by a pixel: the page area itself is covered,
-  // so that no line of the page shows beside the result window and no toolbar pixel under it.
+  // so that no line of the page shows above or below the result window.
   PageAreaOnScreen(pageTop, pageBottom);
   MoveWindow(m_resultWnd->GetHWND(), window.left, pageTop, window.right - window.left, pageBottom - pageTop, FALSE);
   RECT result{};
