@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <signal.h>
-#include <sys/wait.h>
 
 #include "ProgramOnScreen.h"
 #include "TextPicture.h"
@@ -66,34 +64,11 @@ bool Shown(RunningProgram& program, const std::string& id, ScreenWindow* found) 
   return false;
 }
 
-// A task bar along the bottom of the screen, for as long as it lives.
-class Taskbar {
- public:
-  bool Start(int height) {
-    pid_ = xvfb::Spawn({std::string(ZROCR_TEST_BINARY_DIR) + "/test_taskbar", std::to_string(height)}, -1, true);
-    // The window manager takes the bar's height out of the work area.
-    return pid_ > 0 && RunningProgram::WaitUntil([height] {
-             std::string area;
-             xvfb::Run({"xprop", "-root", "_NET_WORKAREA"}, &area);
-             return area.find("0, 0, 1280, " + std::to_string(800 - height)) != std::string::npos;
-           }, 15);
-  }
-  ~Taskbar() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 }  // namespace
 
 TEST(DesktopOnScreen, TheCaptureCoversTheTaskbar) {
   Taskbar taskbar;
-  RunningProgram program([&] { return testx::StartWindowManager() && taskbar.Start(40); });
+  RunningProgram program([&] { return testx::StartWindowManager() && taskbar.Start(40, 1280, 800); });
   ASSERT_EQ(program.failure(), "");
   constexpr unsigned long kBar = 0x2B2B2B;
   ASSERT_TRUE(RunningProgram::WaitUntil([] { return testx::ScreenPixel(640, 780) == kBar; }, 10))
@@ -145,10 +120,18 @@ TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTh
   zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
   ASSERT_TRUE(program.DropFiles({sources / "page.png"}, kStartPageButton));
-  // The result window lies over the picture page, below the caption and the tabs.
+  // The result window lies over the picture page, below the caption and the tabs (at
+  // 144% the page area's edges round a pixel away from the scaled distances).
   ScreenWindow result;
-  ASSERT_TRUE(program.WaitForWindowOfSize(main.width, main.height - 259 * 144 / 100, &result));
-  EXPECT_EQ(result.y, main.y + 119 * 144 / 100);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    for (const ScreenWindow& window : program.VisibleWindows())
+      if (window.id != main.id && window.width == main.width && std::abs(window.height - (main.height - 259 * 144 / 100)) <= 1) {
+        result = window;
+        return true;
+      }
+    return false;
+  }));
+  EXPECT_NEAR(result.y, main.y + 119 * 144 / 100, 1);
   program.Screenshot("desktop-150-picture");
 
   program.Click(kMinimise);

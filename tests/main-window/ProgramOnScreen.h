@@ -101,6 +101,8 @@ class RunningProgram {
   // The bounds of what a rectangle of the screen shows on a background of one colour
   // (RRGGBB), relative to the rectangle; false when it shows only the background.
   static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);
+  // How many pixels of the main window are of each colour (RRGGBB), in the order given.
+  std::vector<long> CountColours(const std::vector<std::string>& colours);
   // Saves the whole screen as <test binary folder>/on-screen/<name>.png.
   bool Screenshot(const std::string& name);
 
@@ -115,6 +117,22 @@ class RunningProgram {
   pid_t pid_ = -1;
   ScreenWindow main_;
   std::string failure_;
+};
+
+// A task bar of the given height along the bottom of the screen (a dock window that
+// keeps its height out of the work area), for as long as it lives.
+class Taskbar {
+ public:
+  Taskbar() = default;
+  ~Taskbar();
+  Taskbar(const Taskbar&) = delete;
+  Taskbar& operator=(const Taskbar&) = delete;
+  // Starts it on a screen of that size; true once it lies along the bottom and the
+  // window manager has taken its height out of the work area.
+  bool Start(int height, int screenWidth, int screenHeight);
+
+ private:
+  pid_t pid_ = -1;
 };
 
 }  // namespace on_screen

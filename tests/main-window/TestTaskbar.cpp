@@ -27,15 +27,17 @@ int main(int argc, char** argv) {
                   PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
   XChangeProperty(display, bar, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(strut), 4);
-  // Without a position of its own the window manager would place the bar where it
-  // places any window (openbox: the middle of the screen).
-  XSizeHints place{};
-  place.flags = USPosition | PPosition;
-  place.x = 0;
-  place.y = bottom - height;
-  XSetWMNormalHints(display, bar, &place);
   XStoreName(display, bar, "test-taskbar");
+  // The place is its own: a window manager would otherwise place it as it places others.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | USSize | PSize;
+  hints.x = 0;
+  hints.y = bottom - height;
+  hints.width = width;
+  hints.height = height;
+  XSetWMNormalHints(display, bar, &hints);
   XMapWindow(display, bar);
+  XMoveResizeWindow(display, bar, 0, bottom - height, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display);
   for (XEvent event;;) XNextEvent(display, &event);
 }
