@@ -7,11 +7,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "XvfbSession.h"
+#include "ProgramForLife.h"
 
 namespace xvfb {
 
@@ -27,22 +32,24 @@ class InputMethodServer {
            "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
            "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n"
            "[GroupOrder]\n0=Default\n";
-    // The caches stay shared, as the tests' own: fontconfig's is slow to rebuild.
-    pid_ = Spawn({"env", "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
-                  "fcitx5",
-                  "--disable=wayland,dbusfrontend,ibusfrontend,fcitx4frontend,notificationitem"},
-                 -1, true);
-    if (pid_ <= 0) return;
-    // Ready once the X server lists it among the input method servers.
-    for (int tries = 0; tries < 1200 && !ready_; ++tries) {
-      ready_ = Listed();
-      if (ready_ || waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+    // The caches stay shared, as the tests' own: fontconfig's is slow to rebuild. It
+    // joins the test's own D-Bus session: on a bus shared with another test's fcitx5,
+    // the second to come finds the name taken and ends.
+    fcitx5_ = std::make_unique<test_support::ProgramForLife>(std::vector<std::string>{
+        "env", "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data", "fcitx5",
+        "--disable=wayland,dbusfrontend,ibusfrontend,fcitx4frontend,notificationitem"});
+    // Ready once the X server lists it among the input method servers (its XIM frontend
+    // does so as it opens). One connection is held for the whole wait: a probe that
+    // comes and goes would leave the server without clients time and again.
+    Display* display = XOpenDisplay(nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (display && !(ready_ = Listed(display)) && fcitx5_->Running() && std::chrono::steady_clock::now() < end)
       usleep(50 * 1000);
-    }
+    if (display) XCloseDisplay(display);
     if (ready_) setenv("XMODIFIERS", "@im=fcitx", 1);
   }
-  // fcitx5 ends by itself with its X server: ended earlier, a test process whose
-  // windows use it would see it go while the process exits, when Xlib can no
+  // fcitx5 ends with the test process, ready or not: ended earlier, a test process
+  // whose windows use it would see it go while the process exits, when Xlib can no
   // longer be called.
   ~InputMethodServer() { unsetenv("XMODIFIERS"); }
   InputMethodServer(const InputMethodServer&) = delete;
@@ -50,9 +57,7 @@ class InputMethodServer {
   bool ok() const { return ready_; }
 
  private:
-  static bool Listed() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
+  static bool Listed(Display* display) {
     bool listed = false;
     Atom type;
     int format;
@@ -67,11 +72,10 @@ class InputMethodServer {
       }
     }
     if (data) XFree(data);
-    XCloseDisplay(display);
     return listed;
   }
 
-  pid_t pid_ = -1;
+  std::unique_ptr<test_support::ProgramForLife> fcitx5_;
   bool ready_ = false;
 };
 
