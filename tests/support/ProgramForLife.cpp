@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,8 +65,8 @@ bool ReapAll(pid_t program, int* running) {
 
 // The watchdog's whole life, in the forked child: only what is safe after fork in a
 // process with threads (no locks the parent's threads may have held).
-[[noreturn]] void Watch(int life, int running, int line, char* const* argv, const posix_spawn_file_actions_t* actions,
-                        const posix_spawnattr_t* attributes) {
+[[noreturn]] void Watch(int life, int running, int line, int ended, char* const* argv,
+                        const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes) {
   // Orphans of the program (daemons that fork away) become the watchdog's to end.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   const int nothing = open("/dev/null", O_RDWR);
@@ -74,7 +75,7 @@ bool ReapAll(pid_t program, int* running) {
   const int highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur)
                                                                                        : 65536;
   for (int fd = 3; fd < highest; ++fd)
-    if (fd != life && fd != running && fd != line) close(fd);
+    if (fd != life && fd != running && fd != line && fd != ended) close(fd);
   pid_t program = -1;
   if (posix_spawnp(&program, argv[0], actions, attributes, argv, environ) != 0) _exit(1);
   close(line);
@@ -127,8 +128,16 @@ ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, std::chrono
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // The test runner (tests/run-isolated.sh) removes the test's folders once every
+  // watchdog has let go of this lock: after the programs, which may write there as
+  // they end, have gone.
+  const char* lockPath = std::getenv("ZROCR_TEST_PROGRAMS_LOCK");
+  const int ended = lockPath ? open(lockPath, O_RDONLY | O_CREAT | O_CLOEXEC, 0600) : -1;
+  if (ended >= 0) flock(ended, LOCK_SH);
+
   watchdog_ = fork();
-  if (watchdog_ == 0) Watch(life[0], running[1], line[1], arguments.data(), &actions, &attributes);
+  if (watchdog_ == 0) Watch(life[0], running[1], line[1], ended, arguments.data(), &actions, &attributes);
+  if (ended >= 0) close(ended);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(life[0]);
