@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,9 @@ bool ReapAll(pid_t program, int* running) {
                         const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes) {
   // Orphans of the program (daemons that fork away) become the watchdog's to end.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // A signal meant for the whole test (a runner ending it) ends the test; the watchdog
+  // then still ends what it started.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) std::signal(signal, SIG_IGN);
   const int nothing = open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) dup2(nothing, fd);
   rlimit limit{};
