@@ -66,7 +66,7 @@ bool ReapAll(pid_t program, int* running) {
 
 // The watchdog's whole life, in the forked child: only what is safe after fork in a
 // process with threads (no locks the parent's threads may have held).
-[[noreturn]] void Watch(int life, int running, int line, int ended, char* const* argv,
+[[noreturn]] void Watch(int life, int running, int line, int errors, int ended, char* const* argv,
                         const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes) {
   // Orphans of the program (daemons that fork away) become the watchdog's to end.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -79,10 +79,13 @@ bool ReapAll(pid_t program, int* running) {
   const int highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur)
                                                                                        : 65536;
   for (int fd = 3; fd < highest; ++fd)
-    if (fd != life && fd != running && fd != line && fd != ended) close(fd);
+    if (fd != life && fd != running && fd != line && fd != errors && fd != ended) close(fd);
   pid_t program = -1;
   if (posix_spawnp(&program, argv[0], actions, attributes, argv, environ) != 0) _exit(1);
   close(line);
+  if (errors >= 0) close(errors);
+  // The test learns the program's process; afterwards the pipe only tells its end.
+  if (write(running, &program, sizeof program) != sizeof program) _exit(1);
   // Until the test process has gone or asked for the end.
   pollfd wait{life, POLLIN, 0};
   for (;;) {
@@ -106,7 +109,7 @@ bool ReapAll(pid_t program, int* running) {
 
 }  // namespace
 
-ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, std::chrono::seconds lineWait) {
+ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, const ProgramOutput& output) {
   int life[2], running[2], line[2];
   if (argv.empty() || pipe2(life, O_CLOEXEC) != 0) return;
   if (pipe2(running, O_CLOEXEC) != 0 || pipe2(line, O_CLOEXEC) != 0) {
@@ -120,7 +123,10 @@ ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, std::chrono
   arguments.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, line[1], 3);
+  posix_spawn_file_actions_adddup2(&actions, line[1], output.lineOnStandardOutput ? STDOUT_FILENO : 3);
+  // The test's error output, kept by the watchdog only until the program has it.
+  const int errors = output.errorsToTest ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A group of its own, with the signal handling a program expects at its start.
@@ -140,8 +146,9 @@ ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, std::chrono
   if (ended >= 0) flock(ended, LOCK_SH);
 
   watchdog_ = fork();
-  if (watchdog_ == 0) Watch(life[0], running[1], line[1], ended, arguments.data(), &actions, &attributes);
+  if (watchdog_ == 0) Watch(life[0], running[1], line[1], errors, ended, arguments.data(), &actions, &attributes);
   if (ended >= 0) close(ended);
+  if (errors >= 0) close(errors);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(life[0]);
@@ -155,7 +162,9 @@ ProgramForLife::ProgramForLife(const std::vector<std::string>& argv, std::chrono
   }
   life_ = life[1];
   running_ = running[0];
-  const auto end = Clock::now() + lineWait;
+  pid_t program = -1;
+  if (read(running_, &program, sizeof program) == sizeof program) pid_ = program;
+  const auto end = Clock::now() + output.lineWait;
   pollfd wait{line[0], POLLIN, 0};
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -189,7 +198,8 @@ bool StartSessionBus() {
   static const bool started = [] {
     setenv("NO_AT_BRIDGE", "1", 1);
     static ProgramForLife* bus = new ProgramForLife(
-        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, std::chrono::seconds(60));
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+        ProgramOutput{.lineWait = std::chrono::seconds(60)});
     // An address nobody can reach, rather than none: with none, libdbus and GLib start
     // a bus of their own for the display.
     setenv("DBUS_SESSION_BUS_ADDRESS", bus->FirstLine().empty() ? "disabled:" : bus->FirstLine().c_str(), 1);
@@ -209,7 +219,7 @@ std::unique_ptr<ProgramForLife> StartXServer(const std::string& screen) {
                                "-dpi", "96"},
       // Xvfb compiles its keymap with a program of its own and tries display numbers
       // one by one while other servers take theirs: on a busy machine that took over 10 s.
-      std::chrono::seconds(60));
+      ProgramOutput{.lineWait = std::chrono::seconds(60)});
   if (server->FirstLine().empty()) return server;
   setenv("DISPLAY", (":" + server->FirstLine()).c_str(), 1);
   unsetenv("ZROCR_HEADLESS");  // windows go to this server, here and in children

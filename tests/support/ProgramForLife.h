@@ -16,20 +16,31 @@
 
 namespace test_support {
 
+// How a program talks to the test: by default its output goes nowhere, and its
+// descriptor 3 is a pipe for a line saying it is ready (Xvfb -displayfd 3, dbus-daemon
+// --print-address=3).
+struct ProgramOutput {
+  // How long the constructor waits for that line.
+  std::chrono::seconds lineWait{0};
+  // The line comes on standard output instead (the stand-in services, picture clients).
+  bool lineOnStandardOutput = false;
+  // Standard error goes to the test's own, where a failure's reader sees it.
+  bool errorsToTest = false;
+};
+
 class ProgramForLife {
  public:
-  // argv[0] is looked up on PATH; the environment is the test's own, the program's
-  // output goes nowhere. Its descriptor 3 is a pipe whose first line FirstLine()
-  // returns, for programs that say there that they are ready (Xvfb -displayfd 3,
-  // dbus-daemon --print-address=3); the constructor waits up to lineWait for that line.
-  explicit ProgramForLife(const std::vector<std::string>& argv,
-                          std::chrono::seconds lineWait = std::chrono::seconds(0));
+  // argv[0] is looked up on PATH; the environment is the test's own. FirstLine()
+  // returns the program's ready line.
+  explicit ProgramForLife(const std::vector<std::string>& argv, const ProgramOutput& output = {});
   // The program stays: it ends with the process, or with End().
   ~ProgramForLife();
   ProgramForLife(const ProgramForLife&) = delete;
   ProgramForLife& operator=(const ProgramForLife&) = delete;
 
-  bool Started() const { return watchdog_ > 0; }
+  bool Started() const { return pid_ > 0; }
+  // The program's own process (its process group's leader).
+  pid_t pid() const { return pid_; }
   // Without its line ending; empty when none came in time.
   const std::string& FirstLine() const { return firstLine_; }
   // False once the program has ended, by itself or through End().
@@ -39,6 +50,7 @@ class ProgramForLife {
 
  private:
   pid_t watchdog_ = -1;
+  pid_t pid_ = -1;
   int life_ = -1;     // its end closing tells the watchdog to end the program
   int running_ = -1;  // the watchdog closes the other end once the program has ended
   std::string firstLine_;

@@ -45,7 +45,7 @@ TEST(ProgramForLife, EverythingItStartedEndsWithTheTestProcessWhichLeavesItsOutp
     dup2(output[1], STDOUT_FILENO);
     dup2(output[1], STDERR_FILENO);
     close(output[1]);
-    ProgramForLife program({"sh", "-c", "setsid sleep 300 & echo $! $$ >&3; exec sleep 301"}, 30s);
+    ProgramForLife program({"sh", "-c", "setsid sleep 300 & echo $! $$ >&3; exec sleep 301"}, {.lineWait = 30s});
     const std::string line = program.FirstLine() + "\n";
     if (write(STDOUT_FILENO, line.data(), line.size()) < 0) _exit(2);
     _exit(0);
