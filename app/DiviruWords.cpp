@@ -98,12 +98,11 @@ void CDiviruWords::StartUpdater(bool onRequest) {
   if (process) CloseHandle(process);
 }
 
-bool CDiviruWords::CreateServiceClient() {
+void CDiviruWords::CreateServiceClient() {
   m_serviceClient = new Talk2Svr::CTalk2Svr(m_hWnd, false);
   std::string product = "zrocr";
   m_serviceClient->Init(product);
   m_serviceClient->SetLogPath(m_logPath);
-  return true;
 }
 
 bool CDiviruWords::ConfirmExit() {
@@ -139,11 +138,7 @@ void CDiviruWords::InitWindow() {
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
-  const bool serviceClient = CreateServiceClient();
-  if (!serviceClient) {
-    PostQuitMessage(0);
-    return;
-  }
+  CreateServiceClient();
   if (CControlUI* version = Find(L"LVersion")) {
     std::wstring text = GetFileVersionString(PathJoin(GetProgramFolder(), L"ZROCR"));
     version->SetText((L"版本号:" + text).c_str());
@@ -209,12 +204,35 @@ void CDiviruWords::UpdateResultWindow() {
   if (wanted != (IsWindowVisible(m_resultWnd->GetHWND()) != FALSE)) m_resultWnd->ShowWindow(wanted, wanted);
 }
 
+// The page area's top and bottom on the screen as the layout has them now (a size
+// just changed is laid out first); false while the page area is not laid out.
+bool CDiviruWords::PageAreaOnScreen(LONG& top, LONG& bottom) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  CControlUI* root = m_pm.GetRoot();
+  if (!root || !m_leftLayout) return false;
+  const RECT laid = root->GetPos();
+  if (!EqualRect(&laid, &client)) m_pm.NeedUpdate();
+  m_pm.EnsureLayout();
+  RECT page = m_leftLayout->GetPos();
+  if (page.bottom <= page.top) return false;
+  MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&page), 2);
+  top = page.top;
+  bottom = page.bottom;
+  return true;
+}
+
 void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + ScaledDistance(119), window.right - window.left,
-             window.bottom - window.top - ScaledDistance(259), FALSE);
+  LONG pageTop = window.top + ScaledDistance(119);
+  LONG pageBottom = pageTop + (window.bottom - window.top - ScaledDistance(259));
+  // At a fractional scale the caption, tabs and toolbar each round on their own, and
+  // their sum can miss the scaled distances by a pixel: the page area itself is covered,
+  // so that no line of the page shows above or below the result window.
+  PageAreaOnScreen(pageTop, pageBottom);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, pageTop, window.right - window.left, pageBottom - pageTop, FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
   const int left = UnscaledDistance((result.right - result.left) - ScaledDistance(580));
@@ -343,6 +361,12 @@ LRESULT CDiviruWords::OnSysKeyDown(WPARAM wParam, LPARAM, bool&) {
   CheckCaptureHotkey();
   if (::GetKeyState(VK_MENU) < 0 && wParam == VK_F4) PostQuitMessage(0);
   return 0;
+}
+
+LRESULT CDiviruWords::ResponseDefaultKeyEvent(WPARAM wParam) {
+  // One key must never end the program in the middle of a run: Escape is
+  // swallowed, and the close button and WM_CLOSE stay the ways out.
+  return wParam == VK_ESCAPE ? TRUE : FALSE;
 }
 
 LRESULT CDiviruWords::OnCommandMessage(WPARAM wParam, LPARAM lParam, bool&) {
