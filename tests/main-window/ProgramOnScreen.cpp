@@ -259,11 +259,43 @@ bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& back
   return true;
 }
 
+std::vector<long> RunningProgram::CountColours(const std::vector<std::string>& colours) {
+  std::vector<std::string> argv{"/usr/bin/python3", kScreenRegion, "count", std::to_string(main_.x), std::to_string(main_.y),
+                                std::to_string(main_.width), std::to_string(main_.height)};
+  argv.insert(argv.end(), colours.begin(), colours.end());
+  std::string text;
+  xvfb::Run(argv, &text);
+  std::vector<long> counts;
+  std::istringstream numbers(text);
+  for (long count = 0; counts.size() < colours.size() && numbers >> count;) counts.push_back(count);
+  return counts;
+}
+
 bool RunningProgram::Screenshot(const std::string& name) {
   const std::string folder = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
   fs::create_directories(folder);
   return xvfb::Run({"/usr/bin/python3", kScreenRegion, "shot", folder + "/" + name + ".png", "0", "0", std::to_string(screen_.width),
                     std::to_string(screen_.height)}) == 0;
+}
+
+bool Taskbar::Start(int height, int screenWidth, int screenHeight) {
+  pid_ = xvfb::Spawn({std::string(ZROCR_TEST_BINARY_DIR) + "/test_taskbar", std::to_string(height)}, -1, true);
+  const std::string top = std::to_string(screenHeight - height);
+  return pid_ > 0 && RunningProgram::WaitUntil([&] {
+           std::string area;
+           xvfb::Run({"xprop", "-root", "_NET_WORKAREA"}, &area);
+           std::string bar;
+           xvfb::Run({"xdotool", "search", "--name", "test-taskbar", "getwindowgeometry"}, &bar);
+           return area.find("0, 0, " + std::to_string(screenWidth) + ", " + top) != std::string::npos &&
+                  bar.find("Position: 0," + top + " ") != std::string::npos;
+         }, 15);
+}
+
+Taskbar::~Taskbar() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
 }  // namespace on_screen

@@ -33,6 +33,7 @@ class ServiceClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(services.Running());
+    PlaceLibraries(folder.path());
     WriteServiceSettings(folder.path(), services.BaseAddress());
   }
 
@@ -122,7 +123,7 @@ TEST_F(ServiceClientTest, NoReplyEndsAfterTheBoundedWaitAndALateReplyIsNotTaken)
   EXPECT_EQ(results["code"], "0");
   EXPECT_EQ(results["returned"], "");
   EXPECT_EQ(results["contact"], "");
-  EXPECT_NE(ReadFile(ZROCR_PROGRAM_DIR "/log.ini").find("=Talk2Svr::CTalk2Svr::GetSetting"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.path() + "/log.ini").find("=Talk2Svr::CTalk2Svr::GetSetting"), std::string::npos);
 }
 
 TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
@@ -298,10 +299,8 @@ TEST_F(ServiceClientTest, CorruptMainIniStillGivesAMachineId) {
 }
 
 TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWait) {
-  // The library and the platform beside the host, without webreq.so: the host finds
-  // them first, and the library looks for webreq in its own folder.
-  for (const char* library : {"libHelmclient.so", "libzrplatform.so"})
-    std::filesystem::copy_file(std::string(ZROCR_PROGRAM_DIR "/") + library, folder.path() + "/" + library);
+  // The library looks for webreq in its own folder.
+  std::filesystem::remove(folder.path() + "/webreq.so");
   HostProcess host(folder.path(), {"getsetting", "", "1005", "0", "--window"}, {{"DISPLAY", ""}});
   Results results = host.Results();
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();
@@ -367,6 +366,25 @@ TEST_F(ServiceClientTest, FeedbackAndReportReachTheServiceWithTheirValuesIntact)
 }  // namespace
 
 namespace {
+
+// The service's copyright notice: its label is as tall, for its window, at 150% and 200%
+// as at 100% (where it takes the window's height), and holds the whole wrapped text.
+TEST_F(ServiceClientTest, CopyrightNoticeTakesItsHeightAtEveryScale) {
+  int heightAt100 = 0;
+  for (int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    Results results = Run({"copyright", std::to_string(percent)});
+    ASSERT_EQ(results["scale"], std::to_string(percent)) << results["scale"];
+    const int height = std::stoi(results["height"]), wrapped = std::stoi(results["wrapped"]);
+    EXPECT_GE(height, wrapped) << "the notice is cut";
+    if (percent == 100) {
+      heightAt100 = height;
+    } else {
+      EXPECT_NEAR(height * 100.0 / percent, heightAt100, heightAt100 * 0.08) << height << " pixels at " << percent << "%";
+    }
+    ForgetLastCheck();
+  }
+}
 
 TEST_F(ServiceClientTest, FeedbackWindowUploadsItsPictureAndClosesASecondLater) {
   const std::string picture = folder.path() + "/shot.png";
