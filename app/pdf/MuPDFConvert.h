@@ -32,13 +32,16 @@ class MuPDFConvert {
   // to prefix + page number (three digits at least) + ".png". *last is lowered
   // to the page count, and for -1 *first becomes 0. prefix and password are in
   // the ANSI code page; password may be null. False when the document cannot be
-  // opened, the password is missing or refused, or a page cannot be drawn (the
-  // pages already drawn stay).
+  // opened, the password is missing or refused, or no page of the range could be
+  // drawn. A page that cannot be drawn (one a damaged file has lost) gets no
+  // picture, and the others are drawn all the same.
   bool ConvertToPng(const wchar_t* pdfPath, const char* prefix, int* first, int* last, HWND notifyWindow,
                     WPARAM tag, const char* password);
 
   // Draws one page (1-based) to its PNG file; failures raise a MuPDF error.
   void DrawPage(fz_context* context, fz_document* document, int pageNumber);
+  // DrawPage, false where it raised its error (the page then has no file).
+  bool DrawPageIfReadable(fz_context* context, fz_document* document, int pageNumber);
 
  private:
   bool Open(const wchar_t* pdfPath);
