@@ -254,6 +254,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Gives rows 0.. their index as user data and their number on `id`.
   void RenumberRows(DuiLib::CListUI* list);
   void OnListItemSelect(DuiLib::TNotifyUI& msg);
+  // The result view beside a batch or card list shows the row's text, or why the row failed.
+  void ShowRowResult(DuiLib::CListUI* list, int row);
   DuiLib::CListUI* ListOfMode(int mode) const;
 
   // Dropped files (WM_DROPFILES), by mode.

@@ -144,8 +144,12 @@ void CDiviruWords::OnRowRemoveButton(TNotifyUI& msg) {
 
 void CDiviruWords::OnListItemSelect(TNotifyUI& msg) {
   auto* list = static_cast<CListUI*>(msg.pSender);
+  ShowRowResult(list, list->GetCurSel());
+}
+
+void CDiviruWords::ShowRowResult(CListUI* list, int row) {
   CControlUI* view = list == m_listBatch ? m_batchOcrtext : m_invoiceOcrtext;
-  CControlUI* label = ListRowControl(list, list->GetCurSel(), L"progress_text");
+  CControlUI* label = ListRowControl(list, row, L"progress_text");
   if (!label) return;
   // A failed row has no text of its own: it shows why it failed (its tool tip),
   // never the text another picture left on show.
