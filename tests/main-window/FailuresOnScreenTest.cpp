@@ -124,6 +124,12 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   }, 20));
   program.Screenshot("output-folder-refused-text-kept");
 
+  // A service that answers and refuses (a signature it does not accept) is not one that is gone.
+  program.services().SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
+  program.Click(kStart);
+  ASSERT_TRUE(CloseMessageBox("service-refused"));
+  EXPECT_TRUE(Logged("失败原因：识别服务拒绝了这次请求，请稍后重试!"));
+
   kill(program.services().pid(), SIGKILL);
   program.Click(kStart);
   ASSERT_TRUE(CloseMessageBox("service-gone"));
@@ -194,6 +200,11 @@ TEST_F(FailuresOnScreen, CardRowsSayWhyTheyFailedAndShowNoOtherCard) {
     EXPECT_EQ(shown.find("6222"), std::string::npos) << row << ": " << shown;
   }
   EXPECT_TRUE(program.Running());
+  for (const char* member : {"SetInvoiceImage", "AddItem_Invoice", "ThreadProc_InvoiceOcr", "Invoice_FileSaveTo",
+                             "GetText_BD_BankCard"}) {
+    EXPECT_TRUE(Logged(std::string(">>IN ") + member + "...")) << member;
+    EXPECT_TRUE(Logged(std::string(">>OUT ") + member + "...")) << member;
+  }
 }
 
 // PDF rows that fail say why: a damaged file, a service that refuses every page, and a
@@ -219,6 +230,11 @@ TEST_F(FailuresOnScreen, PdfRowsSayWhyTheyFailed) {
   EXPECT_FALSE(fs::exists(sources / "refused.txt"));
   // The rows read "文件无法读取", "服务拒绝" and "第2、3页失败".
   program.Screenshot("pdf-rows-with-their-causes");
+  for (const char* member : {"AddItem_PdfOcr", "ThreadProc_AddPdfList", "ThreadProc_PdfOcr", "RenderPdfPages",
+                             "PicFileSaveTo_pdf", "DealPdfError"}) {
+    EXPECT_TRUE(Logged(std::string(">>IN ") + member + "...")) << member;
+    EXPECT_TRUE(Logged(std::string(">>OUT ") + member + "...")) << member;
+  }
 }
 
 }  // namespace
