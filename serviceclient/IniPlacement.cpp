@@ -71,7 +71,12 @@ std::vector<std::wstring> UserIniFolders() {
   std::vector<std::wstring> folders;
   wchar_t appData[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) folders.push_back(appData);
+  if (length > 0 && length < MAX_PATH) {
+    // A folder of our own inside it: a main.ini of another program may lie in APPDATA itself.
+    const std::wstring own = WithoutTrailingSeparator(appData) + L"/Helmclient";
+    CreateDirectoryW(own.c_str(), nullptr);
+    folders.push_back(own);
+  }
   const std::wstring temp = GetPrivateTempFolder();
   if (!temp.empty()) folders.push_back(temp);
   return folders;

@@ -24,8 +24,9 @@ struct IniPlacementInputs {
 std::string ChooseIniPath(const IniPlacementInputs& inputs);
 
 // The folders of the user's own that may hold main.ini when neither the current folder
-// nor the library's folder takes it: the user's configuration folder (APPDATA), then the
-// user's private temp folder. Never a drive's root, which belongs to no one program.
+// nor the library's folder takes it: a folder of ours in the user's configuration folder
+// (APPDATA), made when missing, then the user's private temp folder. Never a drive's root,
+// which belongs to no one program.
 std::vector<std::wstring> UserIniFolders();
 
 // The first of the folders whose test.ini accepts a write; "" when none does. A test.ini

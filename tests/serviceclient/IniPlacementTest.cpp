@@ -79,6 +79,7 @@ TEST(IniPlacementTest, UserFoldersAreTheUsersOwn) {
   for (const std::wstring& folder : folders) {
     EXPECT_NE(folder, L"/");
     EXPECT_NE(folder, L"");
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(folder.begin(), folder.end()))) << folder.size();
   }
 }
 
