@@ -51,6 +51,9 @@ std::wstring FailureRowNote(FailureCause cause);
 std::wstring FailedPagesNote(const std::vector<int>& pages);
 std::wstring FailedPagesDetail(const std::vector<int>& pages);
 
+// A page range that names no pages (4-2, 0-0).
+inline constexpr wchar_t kRangeRefusedNote[] = L"页码不正确";
+inline constexpr wchar_t kRangeRefusedDetail[] = L"所选页码不正确，请重新选择页码!";
 // A page range that holds no page of the document (5-9 of a 3-page file).
 inline constexpr wchar_t kRangeOutsideNote[] = L"页码超出范围";
 inline constexpr wchar_t kRangeOutsideDetail[] = L"所选页码超出了文件的页数，请重新选择页码!";

@@ -195,7 +195,10 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   if (md5.empty() || cache.empty() || out.empty()) return false;
   const bool wholeDocument = range == kAllPages;
   int first = 0, last = -1;
-  if (!ParsePageRange(range, first, last)) return false;
+  if (!ParsePageRange(range, first, last)) {
+    host_.SetRowNote(row, kRangeRefusedNote, kRangeRefusedDetail);
+    return false;
+  }
 
   const std::wstring copy = cache + md5 + L".pdf";
   const bool encrypted = pageCount == kPageCountEncrypted || (!Exists(copy) && Exists(cache + md5 + L".ini"));

@@ -231,6 +231,7 @@ TEST_F(RealRoad, UnreadablePdfFails) {
   EXPECT_EQ(host_.notes[0], L"文件无法读取");
   EXPECT_EQ(host_.details[0], L"PDF文件已损坏或无法读取，请重新选择文件!");
   EXPECT_EQ(host_.progress[1], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.notes[1], kRangeRefusedNote);
   EXPECT_EQ(host_.progress[2], std::vector<int>{kRowFailed});
   EXPECT_EQ(host_.notes[2], kRangeOutsideNote);
   EXPECT_EQ(host_.progress[3], (std::vector<int>{99, 100}));
