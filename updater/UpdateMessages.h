@@ -1,10 +1,10 @@
 // Messages the updater's download worker and unpacking send to the updater's windows.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/message.h"
 
-constexpr UINT WM_UPDATE_PROGRESS = 0x0400 + 200;  // wParam: percent done, 0..100
-constexpr UINT WM_UPDATE_DONE = 0x0400 + 201;      // wParam: one of the kUpdate... results below
+constexpr UINT WM_UPDATE_PROGRESS = WM_USER + 200;  // wParam: percent done, 0..100
+constexpr UINT WM_UPDATE_DONE = WM_USER + 201;      // wParam: one of the kUpdate... results below
 
 // What WM_UPDATE_DONE reports.
 constexpr WPARAM kUpdateFailed = 0;          // the download failed

@@ -12,20 +12,20 @@
 
 #include "pdf/MuPDFConvert.h"
 #include "platform/codepage.h"
-#include "recognition/CardRecognition.h"
 #include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
+#include "recognition/RowProgress.h"
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"
+#include "workflow/OutputTypes.h"
+#include "workflow/PageFileName.h"
 #include "workflow/TempPlaces.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr DWORD kPageCommandWaitMs = 30000;
 
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 
@@ -246,7 +246,7 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   std::vector<int> failedPages;
   RecognitionFailure pageFailure;
   for (int i = first + 1; ok && i <= last; ++i) {
-    const std::wstring page = PagePicturePath(prefix, i);
+    const std::wstring page = PageFileName(prefix, i, L".png");
     // A page the renderer could not read (a file cut short) has no picture: it is
     // a failed page, named on the row like one the service did not read.
     bool pageDone = false;

@@ -30,8 +30,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
 UINT GetACP();
 UINT GetOEMCP();
 
-// Whole-string helpers. Characters that have no form in the target code page become
-// '?' (U+FFFD towards UTF-8 for malformed input), as the Windows functions do.
+// Whole-string helpers. Towards the ANSI code page a character GBK lacks takes its
+// GB18030 form, so no text is lost; bytes that mean nothing in a multibyte code page
+// read as '?', malformed UTF-8 as U+FFFD.
 std::wstring MultiByteToWide(std::string_view text, UINT codePage);
 std::string WideToMultiByte(std::wstring_view text, UINT codePage);
 
