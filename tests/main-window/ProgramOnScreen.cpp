@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -35,6 +38,26 @@ ScreenWindow Geometry(const std::string& id) {
     if (key == "HEIGHT") window.height = value;
   }
   return window;
+}
+
+// What is typed into a GTK file dialog's location field for a path. Typed characters
+// beyond ASCII get lost on a busy machine: xdotool binds each to a spare key for its
+// one press and frees the key before GTK has read it, and the field's completion,
+// arriving while the name is typed, resets the input method's code-point entry. Such
+// a path is typed as a file URI, all ASCII, with a folder's closing slash (without
+// it, GTK takes the escaped last name literally).
+std::string LocationText(const std::string& path) {
+  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return path;
+  std::string uri = "file://";
+  for (const unsigned char c : path) {
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+    const bool plain = std::isalnum(c) || std::strchr("/-._~", c);
+    uri += plain && c != 0 ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+  }
+  std::error_code error;
+  if (fs::is_directory(path, error) && uri.back() != '/') uri += '/';
+  return uri;
 }
 
 }  // namespace
@@ -180,7 +203,7 @@ bool RunningProgram::AnswerFileDialog(const std::string& title, const std::strin
   xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
   // The location field takes a typed path; Return confirms it.
   xvfb::Run({"xdotool", "key", "ctrl+l"});
-  xvfb::Run({"xdotool", "type", "--delay", "5", path});
+  Type(LocationText(path));
   // While the field still completes what was typed, Return may only take the
   // completion: a person presses it again until the dialog goes.
   auto gone = [&] { return xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", title}) != 0; };

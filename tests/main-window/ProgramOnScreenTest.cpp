@@ -85,7 +85,15 @@ void ListTwoPagePdf(RunningProgram& program, const std::string& pdf) {
 void ExpectBothPages(RunningProgram& program, const std::string& text) {
   const bool written = RunningProgram::WaitUntil(
       [&] { return fs::exists(text) && ReadFile(text).find("page 2") != std::string::npos; }, 90);
-  if (!written) program.Screenshot("pdf-text-missing");
+  if (!written) {
+    program.Screenshot("pdf-text-missing");
+    // The program's log says what it did with the run, its history where the output went.
+    for (const char* kept : {"ZROCR.log", "main.ini"}) {
+      std::error_code error;
+      fs::copy_file(program.folder() + "/" + kept, std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen/pdf-text-missing-" + kept,
+                    fs::copy_options::overwrite_existing, error);
+    }
+  }
   ASSERT_TRUE(written) << text;
   EXPECT_NE(ReadFile(text).find("page 1"), std::string::npos);
 }
