@@ -3,21 +3,12 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
-#include <fstream>
-
 #include "platform/codepage.h"
-#include "workflow/FolderFiles.h"
+#include "workflow/OutputFile.h"
 
 namespace {
 
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  std::ofstream file(FileSystemPath(path), std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return static_cast<bool>(file);
-}
 
 }  // namespace
 
@@ -82,7 +73,7 @@ int CCardRecognition::FormatCard(CardFormatCall member, const std::wstring& path
   const std::wstring output = host_.GetSave_To_FilePathName(path, OUT_TXT);
   // A text file that cannot be written is a failed picture: nothing would
   // stand behind the row's open buttons or the history record.
-  if (output.empty() || !WriteWholeFile(output, lines)) {
+  if (output.empty() || WriteOutputFile(output, lines) != OutputFailure::None) {
     LOG4CPLUS_INFO(Log(), "保存文件失败：" << WideToUtf8(output));
     return -1;
   }

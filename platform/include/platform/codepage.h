@@ -1,6 +1,7 @@
-// Conversion between wide text (UTF-32 wchar_t), the ANSI code page (936, GBK) and
-// UTF-8, with the Windows functions' semantics, plus std::string helpers for the
-// rest of the system. Every call names its code page: nothing here reads or
+// Conversion between wide text (UTF-32 wchar_t), the ANSI code page (936, written as
+// GB18030: GBK's bytes for GBK's characters, GB18030's forms for the rest) and UTF-8,
+// with the Windows functions' semantics, plus std::string helpers for the rest of the
+// system. Every call names its code page: nothing here reads or
 // changes the process locale, so conversions run safely on any number of threads.
 #pragma once
 
@@ -30,8 +31,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
 UINT GetACP();
 UINT GetOEMCP();
 
-// Whole-string helpers. Characters that have no form in the target code page become
-// '?' (U+FFFD towards UTF-8 for malformed input), as the Windows functions do.
+// Whole-string helpers. Every character has a form in code page 936 here; what is no
+// character (a lone surrogate, bytes that mean nothing) becomes '?' (U+FFFD towards
+// UTF-8), as the Windows functions do.
 std::wstring MultiByteToWide(std::string_view text, UINT codePage);
 std::string WideToMultiByte(std::wstring_view text, UINT codePage);
 
