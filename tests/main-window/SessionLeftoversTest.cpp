@@ -29,7 +29,8 @@ constexpr Spot kClose{1030, 30};
 constexpr Spot kExitQuestionSize{380, 238};
 constexpr Spot kExitConfirm{130, 178};
 
-// A general-text reply with so many lines that the Word line is far past its limit.
+// A general-text reply of so many lines (so many that the Word line is far past its
+// limit, or one, or none).
 std::string LongPageReply(int lines) {
   std::string words;
   for (int i = 0; i < lines; ++i) {
@@ -151,6 +152,10 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
   program.Click(kTxtOption);
+  // The captured screen holds nothing to read, and no text gives no file: the service
+  // answers with a line.
+  program.services().SetMode("ocr.reply", "canned");
+  program.services().SetMode("ocr.canned", LongPageReply(1));
   program.Click(kStart);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::is_directory(desktop) && !Entries(desktop).empty(); }, 60))
       << "the capture was not recognised";
@@ -228,10 +233,12 @@ bool WritePhoto(const std::string& path, int width) {
   return saved;
 }
 
-// The message box (360 x 220) is on show; it is closed by its corner button.
-bool CloseMessageBox(RunningProgram& program) {
+// Waits for the message box (360 x 220), keeps a screenshot of it and closes it by its
+// corner button.
+bool CloseMessageBox(RunningProgram& program, const std::string& shot) {
   ScreenWindow box;
   if (!program.WaitForWindowOfSize(360, 220, &box)) return false;
+  program.Screenshot(shot);
   program.ClickScreen(box.x + 340, box.y + 20);
   return RunningProgram::WaitUntil([&] {
     for (const ScreenWindow& window : program.VisibleWindows())
@@ -275,9 +282,9 @@ TEST(SessionLeftovers, LargePicturesResultsAreNamedAfterThemAndOutliveTheSession
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
   program.Click(kTxtOption);
   program.services().SetMode("ocr.reply", "canned");
-  program.services().SetMode("ocr.canned", R"({"code":200,"msg":"success","data":{"words_result":[],"words_result_num":0}})");
+  program.services().SetMode("ocr.canned", LongPageReply(0));
   program.Click(kStart);
-  ASSERT_TRUE(CloseMessageBox(program)) << "no text was not told";
+  ASSERT_TRUE(CloseMessageBox(program, "capture-without-text")) << "no text was not told";
   EXPECT_TRUE(RunningProgram::WaitUntil(
       [&] { return ReadFile(program.folder() + "/ZROCR.log").find("失败原因：图片上没有识别到文字") != std::string::npos; },
       10));
@@ -285,9 +292,7 @@ TEST(SessionLeftovers, LargePicturesResultsAreNamedAfterThemAndOutliveTheSession
   EXPECT_TRUE(!fs::exists(desktop) || Entries(desktop).empty()) << "a capture without text left a file";
 
   // The same capture, now with text in the reply.
-  program.services().SetMode("ocr.canned", R"({"code":200,"msg":"success","data":{"words_result":[)"
-                                           R"({"words":"Receipt 4096","location":{"left":10,"top":10,"width":300,"height":30}}],)"
-                                           R"("words_result_num":1}})");
+  program.services().SetMode("ocr.canned", LongPageReply(1));
   program.Click(kStart);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::is_directory(desktop) && !Entries(desktop).empty(); }, 60))
       << "the capture was not recognised";
@@ -306,7 +311,7 @@ TEST(SessionLeftovers, LargePicturesResultsAreNamedAfterThemAndOutliveTheSession
   EXPECT_EQ(fs::path(capture).stem(), fs::path(Entries(desktop).front()).stem()) << "the record names the capture file";
   EXPECT_TRUE(fs::is_regular_file(capture)) << capture;
   EXPECT_EQ(captureText, desktop + "/" + Entries(desktop).front());
-  EXPECT_NE(ReadFile(captureText).find("Receipt 4096"), std::string::npos);
+  EXPECT_NE(ReadFile(captureText).find("line 0 of a long page"), std::string::npos);
   EXPECT_EQ(ReadFile(program.folder() + "/main.ini").find("Count=2"), std::string::npos)
       << "the capture without text left a record";
 }
