@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "CommandQuoting.h"
@@ -13,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kIconName = "zrocrmenu64";
 constexpr const char* kNautilusMarker = "# Written by zrocrmenu-host --register; removed by --unregister.";
 
 std::string Invocation(const MenuEntry& entry) { return DesktopExecWord(entry.hostPath) + " --invoke %F"; }
@@ -31,8 +33,8 @@ std::string FreedesktopAction(const MenuEntry& entry) {
 std::string NemoAction(const MenuEntry& entry) {
   std::ostringstream text;
   text << "[Nemo Action]\nActive=true\nName=" << KeyFileText(entry.title) << "\nComment=" << KeyFileText(entry.title)
-       << "\nIcon-Name=" << KeyFileText(entry.iconPath) << "\nExec=" << Invocation(entry)
-       << "\nSelection=any;\nExtensions=" << (entry.withoutExtensionOnly ? "dir;none;" : "any;") << "\n";
+       << "\nIcon-Name=" << (entry.iconPath.empty() ? "" : kIconName) << "\nExec=" << Invocation(entry)
+       << "\nSelection=any\nExtensions=" << (entry.withoutExtensionOnly ? "dir;none;" : "any;") << "\n";
   return text.str();
 }
 
@@ -73,8 +75,6 @@ std::string KeyFilePath(const UserFolders& folders, const KeyFileKind& kind) {
   return (fs::path(kind.underData ? folders.data : folders.config) / kind.relativePath).string();
 }
 
-std::string ThunarFile(const UserFolders& folders) { return (fs::path(folders.config) / "Thunar/uca.xml").string(); }
-
 std::string NautilusScripts(const UserFolders& folders) {
   return (fs::path(folders.data) / "nautilus/scripts").string();
 }
@@ -96,10 +96,12 @@ bool IsOurScript(const fs::path& file) {
 
 // The item's text may have changed since the script was written: every script of
 // ours goes, whatever its name.
-void RemoveNautilusScripts(const UserFolders& folders) {
+std::vector<std::string> OurNautilusScripts(const UserFolders& folders) {
+  std::vector<std::string> scripts;
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(NautilusScripts(folders), error))
-    if (file.is_regular_file(error) && IsOurScript(file.path())) RemoveEntryFile(file.path().string());
+    if (file.is_regular_file(error) && IsOurScript(file.path())) scripts.push_back(file.path().string());
+  return scripts;
 }
 
 std::string Environment(const char* name) {
@@ -120,29 +122,39 @@ UserFolders CurrentUserFolders() {
 }
 
 std::string MenuIconPath(const UserFolders& folders) {
-  return (fs::path(folders.data) / "icons/zrocrmenu64.png").string();
+  return (fs::path(folders.data) / "icons/hicolor/16x16/apps" / (std::string(kIconName) + ".png")).string();
 }
 
-bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, std::string* error) {
-  for (const KeyFileKind& kind : kKeyFiles) {
-    const std::string path = KeyFilePath(folders, kind);
-    if (!WriteEntryFile(path, kind.content(entry), kind.executable)) {
-      *error = "cannot write " + path;
-      return false;
-    }
-  }
-  RemoveNautilusScripts(folders);
-  const std::string script = (fs::path(NautilusScripts(folders)) / ScriptName(entry.title)).string();
-  if (!WriteEntryFile(script, NautilusScript(entry), true)) {
-    *error = "cannot write " + script;
+bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
+                             std::string* error) {
+  const std::optional<std::string> thunar = WithThunarAction(thunarActions, entry);
+  if (!thunar) {
+    *error = ThunarActionsFile(folders) + " cannot be read as Thunar's actions";
     return false;
   }
-  return WriteThunarAction(ThunarFile(folders), entry, error);
+  EntryFileChanges changes;
+  if (entry.picture.empty())
+    changes.Remove(MenuIconPath(folders));
+  else
+    changes.Write(MenuIconPath(folders), entry.picture, false);
+  for (const KeyFileKind& kind : kKeyFiles) changes.Write(KeyFilePath(folders, kind), kind.content(entry), kind.executable);
+  for (const std::string& script : OurNautilusScripts(folders)) changes.Remove(script);
+  changes.Write((fs::path(NautilusScripts(folders)) / ScriptName(entry.title)).string(), NautilusScript(entry), true);
+  changes.Write(ThunarActionsFile(folders), *thunar, false);
+  return changes.Apply(error);
 }
 
 void RemoveFileManagerEntries(const UserFolders& folders) {
   for (const KeyFileKind& kind : kKeyFiles) RemoveEntryFile(KeyFilePath(folders, kind));
-  RemoveNautilusScripts(folders);
-  RemoveThunarAction(ThunarFile(folders));
+  for (const std::string& script : OurNautilusScripts(folders)) RemoveEntryFile(script);
   RemoveEntryFile(MenuIconPath(folders));
+  // The user's file is rewritten only when it holds our action, and left as it is
+  // when it cannot be read.
+  const std::string thunarFile = ThunarActionsFile(folders);
+  std::error_code error;
+  if (!fs::exists(thunarFile, error)) return;
+  std::string unreadable;
+  const std::optional<std::string> actions = ThunarActionsNow(folders, &unreadable);
+  const std::optional<std::string> without = actions ? WithoutThunarAction(*actions) : std::nullopt;
+  if (without && *without != *actions) WriteEntryFile(thunarFile, *without, false);
 }

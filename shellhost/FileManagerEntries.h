@@ -10,7 +10,8 @@
 
 struct MenuEntry {
   std::string title;       // the extension's item text
-  std::string iconPath;    // its picture as a PNG file; empty when it has none
+  std::string picture;     // its picture as PNG bytes; empty when it has none
+  std::string iconPath;    // where the picture is kept (MenuIconPath); empty when it has none
   std::string hostPath;    // this program, which the entries run
   // The extension offers its item only to a first item without an extension
   // (folders and extension-less files): the entries ask for that where their
@@ -24,10 +25,14 @@ struct UserFolders {
 };
 UserFolders CurrentUserFolders();
 
-// Where the item's picture is kept for the entries to show.
+// Where the item's picture is kept for the entries to show: in the user's own part of
+// the fallback icon theme, where icon lookup finds it by its name too.
 std::string MenuIconPath(const UserFolders& folders);
 
-// Writes every entry; false with *error naming the file that could not be written.
-bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, std::string* error);
+// Writes every entry, and Thunar's with the actions Thunar shows the user now
+// (ThunarActionsNow). All or nothing: false with *error naming the file that could not
+// be written, every file then as it was.
+bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
+                             std::string* error);
 // Removes every entry that WriteFileManagerEntries writes, and the picture.
 void RemoveFileManagerEntries(const UserFolders& folders);

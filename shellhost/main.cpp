@@ -6,13 +6,17 @@
 // as a Windows file manager does and lets the extension start the program.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "EntryFiles.h"
 #include "ExtensionLibrary.h"
 #include "FileManagerEntries.h"
 #include "HandlerRegistry.h"
+#include "ThunarActions.h"
 #include "platform/codepage.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 namespace {
@@ -27,6 +31,8 @@ constexpr const char* kUsage =
 constexpr const wchar_t* kSampleWithoutExtension = L"/zrocrmenu-sample";
 constexpr const wchar_t* kSampleWithExtension = L"/zrocrmenu-sample.png";
 
+constexpr const char* kNothingChanged = "; the context-menu item was not registered and no file was changed";
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zrocrmenu-host: %s\n", message.c_str());
   return 1;
@@ -37,29 +43,55 @@ std::wstring LibraryArgument(int argc, char** argv) {
   return PathJoin(GetProgramFolder(), L"zrocrmenu64.so");
 }
 
+// Registers the extension and writes every entry from its answers; the cause when
+// something cannot be done.
+std::string RegisterWithEntries(const ExtensionLibrary& library, const UserFolders& folders,
+                                const std::string& thunarActions) {
+  if (FAILED(library.Register())) return "the extension could not register itself";
+  auto handler = FindRegisteredHandler(kSampleWithoutExtension);
+  if (!handler) return "the extension's registration names no context-menu handler";
+
+  const std::wstring picture = CreateUniqueTempFile(L"zrocrmenu-picture", L".png");
+  auto plain = library.QueryItem(handler->classId, {kSampleWithoutExtension}, picture);
+  auto withExtension = library.QueryItem(handler->classId, {kSampleWithExtension}, L"");
+  std::optional<std::string> png;
+  if (plain && plain->pictureSaved) png = ReadEntryFile(WideToUtf8(picture));
+  if (!picture.empty()) DeleteFileW(picture.c_str());
+  if (!plain && !withExtension) return "the extension offers no menu item";
+
+  MenuEntry entry;
+  entry.title = WideToUtf8(plain ? plain->text : withExtension->text);
+  entry.picture = png.value_or("");
+  entry.iconPath = entry.picture.empty() ? "" : MenuIconPath(folders);
+  entry.hostPath = WideToUtf8(GetProgramPath());
+  entry.withoutExtensionOnly = !withExtension;
+  std::string writeError;
+  if (!WriteFileManagerEntries(folders, entry, thunarActions, &writeError)) return writeError;
+  return {};
+}
+
 int RegisterMenu(const std::wstring& libraryPath) {
   std::wstring error;
   auto library = ExtensionLibrary::Load(libraryPath, &error);
   if (!library) return Fail(WideToUtf8(error));
-  if (FAILED(library->Register())) return Fail("the extension could not register itself");
-  auto handler = FindRegisteredHandler(kSampleWithoutExtension);
-  if (!handler) return Fail("the extension's registration names no context-menu handler");
-
   const UserFolders folders = CurrentUserFolders();
-  const std::string iconPath = MenuIconPath(folders);
-  std::filesystem::create_directories(std::filesystem::path(iconPath).parent_path());
-  auto plain = library->QueryItem(handler->classId, {kSampleWithoutExtension}, Utf8ToWide(iconPath));
-  auto withExtension = library->QueryItem(handler->classId, {kSampleWithExtension}, L"");
-  if (!plain && !withExtension) return Fail("the extension offers no menu item");
+  // Read before anything is written: a file that cannot be added to stops the
+  // registration while everything is still as it was.
+  std::string failure;
+  const std::optional<std::string> thunarActions = ThunarActionsNow(folders, &failure);
+  if (!thunarActions) return Fail(failure + kNothingChanged);
 
-  MenuEntry entry;
-  entry.title = WideToUtf8(plain ? plain->text : withExtension->text);
-  entry.iconPath = plain && plain->pictureSaved ? iconPath : "";
-  entry.hostPath = WideToUtf8(GetProgramPath());
-  entry.withoutExtensionOnly = !withExtension;
-  std::string writeError;
-  if (!WriteFileManagerEntries(folders, entry, &writeError)) return Fail(writeError);
-  return 0;
+  const std::optional<RegisteredHandler> before = FindRegisteredHandler(kSampleWithoutExtension);
+  failure = RegisterWithEntries(*library, folders, *thunarActions);
+  if (failure.empty()) return 0;
+  // The registration as it was: none, or the one of the library registered before.
+  if (!before) {
+    library->Unregister();
+  } else if (before->libraryPath != libraryPath) {
+    auto earlier = ExtensionLibrary::Load(before->libraryPath, &error);
+    if (earlier) earlier->Register();
+  }
+  return Fail(failure + kNothingChanged);
 }
 
 int UnregisterMenu(const std::wstring& libraryPath) {
@@ -69,6 +101,23 @@ int UnregisterMenu(const std::wstring& libraryPath) {
   if (!library) return Fail(WideToUtf8(error));
   library->Unregister();
   return 0;
+}
+
+// A file manager whose entry cannot tell what the extension takes (a folder named
+// like "扫描件.2024" looks like one with an extension) offers the item anyway: the
+// person who chose it is told in a window, which items it works on.
+int Refused(const ExtensionLibrary& library, const RegisteredHandler& handler, const std::wstring& firstItem) {
+  auto plain = library.QueryItem(handler.classId, {kSampleWithoutExtension}, L"");
+  const std::wstring title = plain ? plain->text : std::wstring(L"zrocrmenu64");
+  const std::wstring name = Utf8ToWide(std::filesystem::path(WideToUtf8(firstItem)).filename().string());
+  std::wstring message = L"\u201c" + title + L"\u201d不适用于\u201c" + name + L"\u201d，未启动任何程序。";
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && !library.QueryItem(handler.classId, {kSampleWithExtension}, L""))
+    message = L"\u201c" + title + L"\u201d只适用于文件夹和名称不带扩展名的文件。所选的第一项\u201c" + name +
+              L"\u201d以\u201c" + name.substr(dot) + L"\u201d结尾，会被当作扩展名，因此未启动任何程序。";
+  const int code = Fail(WideToUtf8(message));
+  MessageBoxW(nullptr, message.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+  return code;
 }
 
 int InvokeMenu(int argc, char** argv) {
@@ -82,7 +131,7 @@ int InvokeMenu(int argc, char** argv) {
   auto library = ExtensionLibrary::Load(handler->libraryPath, &error);
   if (!library) return Fail(WideToUtf8(error));
   HRESULT result = library->InvokeItem(handler->classId, selection);
-  if (result == S_FALSE) return Fail("the menu item does not apply to " + WideToUtf8(selection.front()));
+  if (result == S_FALSE) return Refused(*library, *handler, selection.front());
   return SUCCEEDED(result) ? 0 : Fail("the menu item failed");
 }
 

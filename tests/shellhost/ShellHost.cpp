@@ -18,6 +18,12 @@ int RunHost(const std::vector<std::string>& arguments, const std::string& host) 
   return xvfb::Run(argv);
 }
 
+int RunHostTold(const std::vector<std::string>& arguments, std::string* messages) {
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", ZROCR_PROGRAM_DIR "/zrocrmenu-host"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return xvfb::Run(argv, messages);
+}
+
 StartRecorder::StartRecorder(const fs::path& folder) : script_(folder / "record-start.sh") {
   fs::create_directories(folder);
   // Each start writes its own file and renames it into place: the test never reads half.

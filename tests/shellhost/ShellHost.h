@@ -13,6 +13,8 @@ inline const std::string kTitle = "启动VelmoraOCR文字识别";
 
 // The program folder's host, or another copy of it.
 int RunHost(const std::vector<std::string>& arguments, const std::string& host = ZROCR_PROGRAM_DIR "/zrocrmenu-host");
+// The program folder's host, with what it says on standard error.
+int RunHostTold(const std::vector<std::string>& arguments, std::string* messages);
 
 // A script that records each start's arguments in a file of its own beside it.
 class StartRecorder {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ShellHost.h"
@@ -34,19 +35,21 @@ class ShellHostTest : public ::testing::Test {
   fs::path Temp() const { return std::getenv("TMPDIR"); }
   fs::path Thunar() const { return Config() / "Thunar/uca.xml"; }
   fs::path NautilusScript() const { return Data() / "nautilus/scripts" / kTitle; }
-  fs::path Icon() const { return Data() / "icons/zrocrmenu64.png"; }
+  fs::path Icon() const { return Data() / "icons/hicolor/16x16/apps/zrocrmenu64.png"; }
 
-  // Each desktop-entry file with the group that holds its command.
+  // Each desktop-entry file with the group that holds its command, and how it names
+  // the item's picture: Nemo looks its icon up by name only.
   struct KeyFileEntry {
     fs::path file;
     std::string group;
     bool executable;
+    std::string icon;
   };
   std::vector<KeyFileEntry> KeyFileEntries() const {
-    return {{Data() / "file-manager/actions/zrocrmenu64.desktop", "X-Action-Profile zrocrmenu64", false},
-            {Data() / "nemo/actions/zrocrmenu64.nemo_action", "Nemo Action", false},
-            {Data() / "kservices5/ServiceMenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", false},
-            {Data() / "kio/servicemenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", true}};
+    return {{Data() / "file-manager/actions/zrocrmenu64.desktop", "X-Action-Profile zrocrmenu64", false, Icon()},
+            {Data() / "nemo/actions/zrocrmenu64.nemo_action", "Nemo Action", false, "Icon-Name=zrocrmenu64\n"},
+            {Data() / "kservices5/ServiceMenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", false, Icon()},
+            {Data() / "kio/servicemenus/zrocrmenu64.desktop", "Desktop Action zrocrmenu64", true, Icon()}};
   }
 
   // The user's own Thunar action, which registering and unregistering must keep.
@@ -59,12 +62,29 @@ class ShellHostTest : public ::testing::Test {
 
   // What a file manager runs for the entry: its command split as GLib splits it.
   std::vector<std::string> EntryCommand(const std::vector<std::string>& arguments) {
+    return shell_host::SplitAtNul(GLibReads(arguments));
+  }
+  // A key as GLib reads it, or the file an icon name is found as (entry_command.py).
+  std::string GLibReads(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{"/usr/bin/python3", ZROCR_TEST_FIXTURES "/entry_command.py"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::string words;
-    xvfb::Run(argv, &words);
-    return shell_host::SplitAtNul(words);
+    std::string text;
+    xvfb::Run(argv, &text);
+    return text;
   }
+
+  // Every file and folder of the user's configuration and data, with its content; the
+  // registry's own folder apart, where unregistering leaves the empty parent keys.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const fs::path& root : {Config(), Data()})
+      for (const auto& item : fs::recursive_directory_iterator(root, error))
+        if (item.path().string().find("/zrocr-registry") == std::string::npos)
+          files[item.path().string()] = item.is_directory() ? "(folder)" : ReadText(item.path());
+    return files;
+  }
+  std::string Registry() const { return ReadText(Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg"); }
 };
 
 TEST_F(ShellHostTest, RegisterWritesEveryFileManagersEntryFromTheExtensionsAnswers) {
@@ -75,7 +95,7 @@ TEST_F(ShellHostTest, RegisterWritesEveryFileManagersEntryFromTheExtensionsAnswe
   for (const KeyFileEntry& entry : KeyFileEntries()) {
     const std::string text = ReadText(entry.file);
     EXPECT_NE(text.find("Name=" + kTitle), std::string::npos) << entry.file;
-    EXPECT_NE(text.find(Icon().string()), std::string::npos) << entry.file << " shows the extension's picture";
+    EXPECT_NE(text.find(entry.icon), std::string::npos) << entry.file << " shows the extension's picture";
     EXPECT_EQ(Executable(entry.file), entry.executable) << entry.file;
   }
   // The extension offers its item only to names without an extension.
@@ -154,6 +174,110 @@ TEST_F(ShellHostTest, UnregisterLeavesNoEntryBehind) {
   const std::string registry = ReadText(Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg");
   EXPECT_EQ(registry.find("874BBBEB"), std::string::npos) << registry;
   EXPECT_NE(RunHost({"--invoke", Temp().string()}), 0) << "with nothing registered, nothing is invoked";
+}
+
+// Thunar reads the user's whole file in place of the system's: every byte of the
+// user's own actions stays as it was, whatever the file looks like.
+TEST_F(ShellHostTest, TheUsersOwnThunarActionsKeepEveryByte) {
+  const std::string usersAction =
+      "<action>\n\t<icon>utilities-terminal</icon>\n\t<name>记录  名字</name>\n\t<unique-id>1187-1</unique-id>\n"
+      "\t<command>printf \"%%s  |  %%s\" &apos;a  b&apos; &amp;&amp;   echo %f</command>\n"
+      "\t<description>  two  spaces,\ttab  </description>\n\t<patterns>*</patterns>\n\t<startup-notify/>\n"
+      "\t<directories/>\n</action>";
+  const std::string doctype = ReadText(ZROCR_TEST_FIXTURES "/uca_with_doctype.xml");
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"as Thunar writes it", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + usersAction + "\n</actions>\n"},
+      {"with a document type", doctype.substr(0, doctype.rfind("</actions>")) + usersAction + "\n</actions>\n"},
+      {"on one line, no line end", "<actions>" + usersAction + "<!-- </actions> --></actions>"},
+      {"with CRLF line ends", "<?xml version=\"1.0\"?>\r\n<actions>\r\n" + usersAction + "\r\n  </actions>\r\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::create_directories(Thunar().parent_path());
+    std::ofstream(Thunar(), std::ios::binary) << each.file;
+    ASSERT_EQ(RunHost({"--register"}), 0);
+    ASSERT_EQ(RunHost({"--register"}), 0);
+    const std::string registered = ReadText(Thunar());
+    EXPECT_NE(registered.find(usersAction), std::string::npos) << registered;
+    EXPECT_EQ(registered.find("zrocrmenu64</unique-id>"), registered.rfind("zrocrmenu64</unique-id>"));
+    EXPECT_EQ(EntryCommand({"thunar", Thunar().string()}),
+              (std::vector<std::string>{ZROCR_PROGRAM_DIR "/zrocrmenu-host", "--invoke", "%F"}))
+        << "Thunar's parser finds our action";
+    ASSERT_EQ(RunHost({"--unregister"}), 0);
+    EXPECT_EQ(ReadText(Thunar()), each.file);
+  }
+}
+
+TEST_F(ShellHostTest, AUserWithoutThunarActionsKeepsTheSystemsOwn) {
+  // The first folder of the list that holds the file is the one Thunar reads.
+  const fs::path system = Temp() / "xdg";
+  fs::create_directories(system / "Thunar");
+  fs::copy_file(ZROCR_TEST_FIXTURES "/uca_with_doctype.xml", system / "Thunar/uca.xml");
+  const std::string systems = ReadText(system / "Thunar/uca.xml");
+  setenv("XDG_CONFIG_DIRS", ((Temp() / "nothing-here").string() + ":" + system.string()).c_str(), 1);
+
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  const std::string registered = ReadText(Thunar());
+  EXPECT_NE(registered.find(systems.substr(0, systems.rfind("</actions>"))), std::string::npos)
+      << "the system's actions come first, as they were: " << registered;
+  EXPECT_NE(registered.find("<name>" + kTitle + "</name>"), std::string::npos);
+  ASSERT_EQ(RunHost({"--unregister"}), 0);
+  EXPECT_EQ(ReadText(Thunar()), systems) << "the system's actions, and nothing of ours";
+  EXPECT_EQ(ReadText(system / "Thunar/uca.xml"), systems) << "the system's file is never written";
+}
+
+// Something that cannot be written ends the registration with every file as it was:
+// no entry, picture or folder of ours, the user's files and the registration as before.
+TEST_F(ShellHostTest, RegistrationIsAllOrNothing) {
+  const fs::path kio = Data() / "kio/servicemenus/zrocrmenu64.desktop";
+  const struct {
+    const char* name;
+    bool registeredBefore;
+    std::string thunar;  // the user's Thunar file
+    bool kioBlocked;     // a folder stands where the last desktop entry goes
+    std::string cause;
+  } cases[] = {
+      {"an entry's place is taken", false, "<actions>\n</actions>\n", true, "cannot write " + kio.string()},
+      {"Thunar's file is not XML", false, "<actions><action></actions>", false, "cannot be read as Thunar's actions"},
+      {"registered before", true, "<actions>\n</actions>\n", true, "cannot write " + kio.string()},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(Data());
+    fs::remove_all(Config());
+    fs::create_directories(Thunar().parent_path());
+    std::ofstream(Thunar(), std::ios::binary) << each.thunar;
+    if (each.registeredBefore) {
+      ASSERT_EQ(RunHost({"--register"}), 0);
+    }
+    if (each.kioBlocked) {
+      fs::remove(kio);
+      fs::create_directories(kio / "something");
+    }
+    const std::map<std::string, std::string> before = Snapshot();
+
+    std::string told;
+    EXPECT_EQ(shell_host::RunHostTold({"--register"}, &told), 1);
+    EXPECT_NE(told.find(each.cause), std::string::npos) << told;
+    EXPECT_NE(told.find("the context-menu item was not registered and no file was changed"), std::string::npos) << told;
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Registry().find("874BBBEB") != std::string::npos, each.registeredBefore) << Registry();
+  }
+}
+
+TEST_F(ShellHostTest, NemoReadsTheSelectionAndFindsThePictureByName) {
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  const std::string nemo = (Data() / "nemo/actions/zrocrmenu64.nemo_action").string();
+  // Nemo takes anything else than "any" as a count of items.
+  EXPECT_EQ(GLibReads({"value", nemo, "Nemo Action", "Selection"}), "any");
+  EXPECT_EQ(GLibReads({"value", nemo, "Nemo Action", "Extensions"}), "dir;none;");
+  const std::string name = GLibReads({"value", nemo, "Nemo Action", "Icon-Name"});
+  EXPECT_EQ(GLibReads({"icon", name}), Icon().string()) << "the name finds the item's picture";
+  ASSERT_EQ(RunHost({"--unregister"}), 0);
+  EXPECT_EQ(GLibReads({"icon", name}), "");
 }
 
 }  // namespace
