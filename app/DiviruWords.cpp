@@ -98,12 +98,11 @@ void CDiviruWords::StartUpdater(bool onRequest) {
   if (process) CloseHandle(process);
 }
 
-bool CDiviruWords::CreateServiceClient() {
+void CDiviruWords::CreateServiceClient() {
   m_serviceClient = new Talk2Svr::CTalk2Svr(m_hWnd, false);
   std::string product = "zrocr";
   m_serviceClient->Init(product);
   m_serviceClient->SetLogPath(m_logPath);
-  return true;
 }
 
 bool CDiviruWords::ConfirmExit() {
@@ -139,11 +138,7 @@ void CDiviruWords::InitWindow() {
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);
-  const bool serviceClient = CreateServiceClient();
-  if (!serviceClient) {
-    PostQuitMessage(0);
-    return;
-  }
+  CreateServiceClient();
   if (CControlUI* version = Find(L"LVersion")) {
     std::wstring text = GetFileVersionString(PathJoin(GetProgramFolder(), L"ZROCR"));
     version->SetText((L"版本号:" + text).c_str());
@@ -343,6 +338,12 @@ LRESULT CDiviruWords::OnSysKeyDown(WPARAM wParam, LPARAM, bool&) {
   CheckCaptureHotkey();
   if (::GetKeyState(VK_MENU) < 0 && wParam == VK_F4) PostQuitMessage(0);
   return 0;
+}
+
+LRESULT CDiviruWords::ResponseDefaultKeyEvent(WPARAM wParam) {
+  // One key must never end the program in the middle of a run: Escape is
+  // swallowed, and the close button and WM_CLOSE stay the ways out.
+  return wParam == VK_ESCAPE ? TRUE : FALSE;
 }
 
 LRESULT CDiviruWords::OnCommandMessage(WPARAM wParam, LPARAM lParam, bool&) {

@@ -17,7 +17,8 @@
 #include "DuiLib/UIlib.h"
 #include "MainWindowListHost.h"
 #include "MainWindowMessages.h"
-#include "DpiChange.h"
+#include "DuiLib/ClickTable.h"
+#include "DuiLib/DpiChange.h"
 #include "MainWindowRelatedTools.h"
 #include "OcrTextWnd.h"
 #include "ShownPicture.h"
@@ -134,7 +135,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // replaces them to answer boxes and to run without a service.
   virtual int ShowMessageBoxWnd(const std::wstring& title, const std::wstring& text, const std::wstring& editText,
                                 const std::wstring& okCaption, const std::wstring& cancelCaption);
-  virtual bool CreateServiceClient();
+  virtual void CreateServiceClient();
   // Creates the window as a child of the main window, centres it and runs it modally.
   virtual UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD style, DWORD exStyle, int width = 350,
                             int height = 300);
@@ -148,7 +149,6 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   friend class CMainWindowFolderScanHost;
   friend class CMainWindowRelatedTools;
   using MessageHandler = LRESULT (CDiviruWords::*)(WPARAM, LPARAM, bool& stop);
-  using ClickHandler = void (CDiviruWords::*)(DuiLib::TNotifyUI&);
 
   bool FindControls();
   void StartUpdater(bool onRequest);
@@ -223,7 +223,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void OnZoomButton(DuiLib::TNotifyUI&);
   void OnRelatedTool(DuiLib::TNotifyUI&);
   void CreateCopiedToast();
-  static const std::map<std::wstring, ClickHandler>& ClickTable();
+  static const DuiLib::ClickTable<CDiviruWords>& ClickHandlers();
 
   void AddChosenFile(const std::wstring& path);
   // The chosen picture's copies and decoded image are made on a worker (DiviruWordsPicture.cpp).
@@ -345,7 +345,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Lives as long as the process, like the main window.
   COcrTextWnd* m_resultWnd = nullptr;
   DWORD m_uiThread = 0;
-  CDpiChangeTracker m_dpiChange;
+  DuiLib::CDpiChangeTracker m_dpiChange;
   CPubDataRecognizer m_pictureRecognizer;
   std::unique_ptr<CPdfRecognition> m_pdfRecognition;
   // The PDF list row whose page-range dialog is open.

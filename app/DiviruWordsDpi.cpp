@@ -2,7 +2,7 @@
 // 96-DPI units: the result window's place below the caption and the room the
 // picture page leaves beside the result rows.
 #include "DiviruWords.h"
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 
 using namespace DuiLib;
 

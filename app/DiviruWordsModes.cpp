@@ -44,8 +44,8 @@ bool IsSelectedOption(CControlUI* control) {
   return option && option->IsSelected();
 }
 
-const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTable() {
-  static const std::map<std::wstring, ClickHandler> table = {
+const DuiLib::ClickTable<CDiviruWords>& CDiviruWords::ClickHandlers() {
+  static const DuiLib::ClickTable<CDiviruWords> table = {
       {L"btn_close", &CDiviruWords::OnCloseButton},
       {L"btn_service", &CDiviruWords::OnTitlePanel},
       {L"btn_menu", &CDiviruWords::OnTitlePanel},
@@ -101,11 +101,7 @@ const std::map<std::wstring, CDiviruWords::ClickHandler>& CDiviruWords::ClickTab
   return table;
 }
 
-void CDiviruWords::OnClick(TNotifyUI& msg) {
-  const auto& table = ClickTable();
-  if (auto handler = table.find(msg.pSender->GetName().GetData()); handler != table.end())
-    (this->*handler->second)(msg);
-}
+void CDiviruWords::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
 
 void CDiviruWords::Notify(TNotifyUI& msg) {
   if (msg.sType == L"valuechanged" && msg.pSender == m_slider) {

@@ -46,11 +46,12 @@ void CDiviruWords::StartWorker(int mode) {
 
 namespace {
 
-// The shell's desktop folder, made when it is missing, as a capture's output goes there.
+// The desktop folder, made when it is missing, as a capture's output goes there. One
+// that cannot be made is still named: the save into it then tells the folder failed.
 std::wstring DesktopFolder() {
-  wchar_t folder[MAX_PATH] = {};
-  return SHGetSpecialFolderPathW(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE) ? std::wstring(folder)
-                                                                                 : GetDesktopFolder();
+  const std::wstring folder = GetDesktopFolder();
+  CreateFolderTree(folder);
+  return folder;
 }
 
 }  // namespace

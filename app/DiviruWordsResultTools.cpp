@@ -1,7 +1,6 @@
-// The main window's tools around the result: the + and − zoom buttons, the
-// "copied" toast, Escape, and the two related tools' buttons.
+// The main window's tools around the result: the + and − zoom buttons and the
+// "copied" toast.
 #include "DiviruWords.h"
-#include "MainWindowRelatedTools.h"
 #include "Scale.h"
 #include "platform/win32.h"
 
@@ -47,14 +46,4 @@ void CDiviruWords::OnZoomButton(TNotifyUI& msg) {
   m_resultWnd->SendMessage(WM_OCR_ZOOM_STEP, larger ? 1 : static_cast<WPARAM>(-1), 0);
   // Zoom steps 0 to 15 stand for 20% to 170%.
   ShowZoomPercent((m_resultWnd->GetZoomStep() + 2) * 10);
-}
-
-void CDiviruWords::OnRelatedTool(TNotifyUI& msg) {
-  m_relatedTools->OnInstallRelated(msg.pSender->GetName() == L"btnrelate" ? kPdfConverter : kPictureConverter);
-}
-
-LRESULT CDiviruWords::ResponseDefaultKeyEvent(WPARAM wParam) {
-  // One key must never end the program in the middle of a run: Escape is
-  // swallowed, and the close button and WM_CLOSE stay the ways out.
-  return wParam == VK_ESCAPE ? TRUE : FALSE;
 }

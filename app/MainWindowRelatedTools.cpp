@@ -6,6 +6,10 @@
 
 using namespace DuiLib;
 
+void CDiviruWords::OnRelatedTool(TNotifyUI& msg) {
+  m_relatedTools->OnInstallRelated(msg.pSender->GetName() == L"btnrelate" ? kPdfConverter : kPictureConverter);
+}
+
 const RelatedToolControls& RelatedToolControlNames(RelatedToolId tool) {
   static const RelatedToolControls kControls[] = {
       {L"btnrelate", L"horprogress", L"downprogress", L"downProgressValue"},

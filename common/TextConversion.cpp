@@ -54,4 +54,3 @@ std::string Utf8ToAcp(const std::string& utf8) {
   return wide.complete ? WideToAcp(wide.text) : std::string();
 }
 
-std::wstring AnsiToWideString(const std::string& text) { return MultiByteToWide(text, CP_ACP); }

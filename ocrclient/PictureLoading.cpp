@@ -14,7 +14,7 @@
 namespace scribon {
 namespace {
 
-// Icons and animated PNGs hold several images: the last is the largest of an icon.
+// An icon holds several images: the last is the largest.
 FIBITMAP* LoadLastPage(FREE_IMAGE_FORMAT format, const std::string& path, int flags) {
   FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(format, path.c_str(), FALSE, TRUE, TRUE, flags);
   if (!pages) return nullptr;

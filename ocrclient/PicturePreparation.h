@@ -1,6 +1,7 @@
 // Getting a picture ready for the OCR service: pictures of at most 1 MiB go as they are,
-// larger ones are re-encoded as JPEG (and shrunk past 8192 pixels), and the preview and
-// size routines that the program's windows use. Pictures are read with FreeImage.
+// larger ones are re-encoded as JPEG (and shrunk past 8192 pixels), and one whose header
+// announces more pixels than may be decoded is refused, whatever its file size; and the
+// preview and size routines that the program's windows use. Pictures are read with FreeImage.
 #pragma once
 
 #include <FreeImage.h>
@@ -82,7 +83,8 @@ class UploadFile {
 };
 
 // The picture itself when it cannot be opened (the later read reports it) or is within the
-// upload limit; else a re-encoded JPEG; empty when re-encoding failed.
+// upload limit; else a re-encoded JPEG; empty when re-encoding failed or the picture's
+// header announces one too large to decode.
 UploadFile PrepareUploadImage(const wchar_t* path);
 
 // A temporary JPEG at the upload size, or "" when the picture cannot be loaded or written.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "ModuleFolders.h"
 #include "ServiceSettings.h"
 #include "TextConversion.h"
@@ -62,17 +62,9 @@ void ShowFeedBack::OnFinalMessage(HWND hWnd) {
   delete this;
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT ShowFeedBack::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<ShowFeedBack>());
   if (uMsg == WM_TIMER && (wParam == kMessageTimer || wParam == kClosingTimer)) {
     if (info_) info_->SetText(L"");
     ::KillTimer(m_hWnd, wParam);
@@ -94,18 +86,31 @@ LRESULT ShowFeedBack::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShowFeedBack::Notify(TNotifyUI& msg) {
-  const std::wstring name = msg.pSender ? msg.pSender->GetName().GetData() : L"";
-  if (msg.sType == DUI_MSGTYPE_TEXTCHANGED && msg.pSender == feedInfo_ && counter_) {
+  if (msg.sType == DUI_MSGTYPE_TEXTCHANGED && msg.pSender == feedInfo_ && counter_)
     counter_->SetText(FormatWString(L"%d/300", static_cast<int>(feedInfo_->GetText().GetLength())).c_str());
-  } else if (msg.sType == DUI_MSGTYPE_CLICK) {
-    if (name == L"addpic") OnAddPicture();
-    else if (name == L"delete") ::PostMessageW(m_hWnd, WM_REMOVE_PICTURE, reinterpret_cast<WPARAM>(msg.pSender), 0);
-    else if (name == L"submit") OnSubmit();
-    else if (name == L"clear" && phone_) phone_->SetText(L"");
-    else if (name == L"closebtn") Close(0);
-  }
   WindowImplBase::Notify(msg);
 }
+
+const ClickTable<ShowFeedBack>& ShowFeedBack::ClickHandlers() {
+  static const ClickTable<ShowFeedBack> handlers = {
+      {L"addpic", &ShowFeedBack::OnAddPicture},  {L"delete", &ShowFeedBack::OnDeletePicture},
+      {L"submit", &ShowFeedBack::OnSubmit},      {L"clear", &ShowFeedBack::OnClearContact},
+      {L"closebtn", &ShowFeedBack::OnCloseButton},
+  };
+  return handlers;
+}
+
+void ShowFeedBack::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
+
+void ShowFeedBack::OnDeletePicture(TNotifyUI& msg) {
+  ::PostMessageW(m_hWnd, WM_REMOVE_PICTURE, reinterpret_cast<WPARAM>(msg.pSender), 0);
+}
+
+void ShowFeedBack::OnClearContact(TNotifyUI&) {
+  if (phone_) phone_->SetText(L"");
+}
+
+void ShowFeedBack::OnCloseButton(TNotifyUI&) { Close(0); }
 
 bool ShowFeedBack::AddPicture(const std::wstring& path) {
   if (!pictures_ || pictures_->GetCount() > 9) return false;
@@ -140,7 +145,7 @@ bool ShowFeedBack::AddPicture(const std::wstring& path) {
   return true;
 }
 
-void ShowFeedBack::OnAddPicture() {
+void ShowFeedBack::OnAddPicture(TNotifyUI&) {
   if (!pictures_ || pictures_->GetCount() > 9) return;
   std::wstring file(52000, L'\0');
   OPENFILENAMEW dialog;
@@ -167,7 +172,7 @@ void ShowFeedBack::ShowInfo(const wchar_t* text, UINT_PTR timer) {
   ::SetTimer(m_hWnd, timer, 1000, nullptr);
 }
 
-void ShowFeedBack::OnSubmit() {
+void ShowFeedBack::OnSubmit(TNotifyUI&) {
   const std::wstring contact = phone_ ? phone_->GetText().GetData() : L"";
   const std::wstring content = feedInfo_ ? feedInfo_->GetText().GetData() : L"";
   const std::vector<std::string> paths = PicturePaths();
@@ -180,7 +185,7 @@ void ShowFeedBack::OnSubmit() {
   if (!upload || !owner_) return;
 
   // Every value is encoded, so that the typed texts cannot add parameters.
-  const auto value = [](const std::wstring& text) { return UrlEncodeWithWebreq(WideToUtf8String(text)); };
+  const auto value = [](const std::wstring& text) { return UrlEncodeWithWebreq(WideToUtf8(text)); };
   CTalk2Svr& owner = *owner_;
   const std::string url = FeedbackServiceAddressSetting() + "/api/soft/feedback?soft=" +
                           UrlEncodeWithWebreq(owner.ProductCode()) + "&content=" + value(content) +

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DuiLib/ClickTable.h"
 #include "DuiLib/UIlib.h"
 
 namespace Talk2Svr {
@@ -33,6 +34,7 @@ class ShowFeedBack : public DuiLib::WindowImplBase {
   void InitWindow() override;
   DuiLib::CDuiString GetSkinFile() override { return L"feedback.xml"; }
   void Notify(DuiLib::TNotifyUI& msg) override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
 
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
   // Adds a picture as the file dialog would; false past five or for a path too long to send.
@@ -42,8 +44,12 @@ class ShowFeedBack : public DuiLib::WindowImplBase {
   static constexpr UINT_PTR kMessageTimer = 1189;
   static constexpr UINT_PTR kClosingTimer = 1190;
 
-  void OnAddPicture();
-  void OnSubmit();
+  static const DuiLib::ClickTable<ShowFeedBack>& ClickHandlers();
+  void OnAddPicture(DuiLib::TNotifyUI&);
+  void OnDeletePicture(DuiLib::TNotifyUI& msg);
+  void OnSubmit(DuiLib::TNotifyUI&);
+  void OnClearContact(DuiLib::TNotifyUI&);
+  void OnCloseButton(DuiLib::TNotifyUI&);
   void ShowInfo(const wchar_t* text, UINT_PTR timer);
   std::vector<std::string> PicturePaths() const;
 

@@ -33,7 +33,7 @@ bool OpenWebAddress(const std::string& address) {
     std::fprintf(stderr, "contact address is not a web address; not opened\n");
     return false;
   }
-  const std::wstring wide = Utf8ToWideString(address);
+  const std::wstring wide = Utf8ToWide(address);
   return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 

@@ -1,6 +1,6 @@
 #include "MessageWnd.h"
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "HostNotifications.h"
 #include "MessageTextLayout.h"
 #include "TextConversion.h"
@@ -43,8 +43,8 @@ CMessageWnd::CMessageWnd(const CDuiString& title, const CDuiString& secondText, 
 
 CMessageWnd::~CMessageWnd() = default;
 
-const std::map<std::wstring, CMessageWnd::ClickHandler>& CMessageWnd::ClickHandlers() {
-  static const std::map<std::wstring, ClickHandler> handlers = {
+const ClickTable<CMessageWnd, NameLessIgnoringCase>& CMessageWnd::ClickHandlers() {
+  static const ClickTable<CMessageWnd, NameLessIgnoringCase> handlers = {
       {L"closebtn", &CMessageWnd::OnCloseOrCancel}, {L"cancel", &CMessageWnd::OnCloseOrCancel},
       {L"btn_cancel", &CMessageWnd::OnConfirm},     {L"exit", &CMessageWnd::OnConfirm},
       {L"btn_ok", &CMessageWnd::OnOk},              {L"website", &CMessageWnd::OnWebSite},
@@ -65,17 +65,9 @@ CDuiString CMessageWnd::GetSkinFile() {
   return L"message.xml";
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT CMessageWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<CMessageWnd>());
   if (uMsg == WM_UPGRADE_PROGRESS) {
     if (progressBar_) progressBar_->SetValue(static_cast<int>(wParam));
     return 0;
@@ -138,7 +130,7 @@ void CMessageWnd::InitWindow() {
 
   const tag_Check_Update_Info info = owner_ ? owner_->UpdateInfo() : tag_Check_Update_Info{};
 
-  if (picture_ && owner_) picture_->SetBkImage(AnsiToWideString(owner_->Logo80()).c_str());
+  if (picture_ && owner_) picture_->SetBkImage(AnsiToWide(owner_->Logo80()).c_str());
   measureDc_ = ::GetDC(m_hWnd);
 
   if (copyRightText_) {
@@ -204,12 +196,7 @@ void CMessageWnd::SetTextOrHide(CControlUI* control, const CDuiString& text) {
   control->SetText(text);
 }
 
-void CMessageWnd::OnClick(TNotifyUI& msg) {
-  if (!msg.pSender) return;
-  const auto& handlers = ClickHandlers();
-  const auto handler = handlers.find(LowercaseText(msg.pSender->GetName().GetData()));
-  if (handler != handlers.end()) (this->*handler->second)(msg.pSender);
-}
+void CMessageWnd::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
 
 LRESULT CMessageWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   if (wParam == VK_RETURN) return TRUE;
@@ -220,28 +207,28 @@ LRESULT CMessageWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   return FALSE;
 }
 
-void CMessageWnd::OnCloseOrCancel(CControlUI*) {
+void CMessageWnd::OnCloseOrCancel(TNotifyUI&) {
   if (IsKind(kRebootKind)) Close(1);
   else if (restart_) RunRestartSequence();
   else Close(0);
 }
 
-void CMessageWnd::OnConfirm(CControlUI* sender) {
-  if (!IsKind(kRebootKind)) sender->SetMouseEnabled(false);
+void CMessageWnd::OnConfirm(TNotifyUI& msg) {
+  if (!IsKind(kRebootKind)) msg.pSender->SetMouseEnabled(false);
   Close(1);
 }
 
-void CMessageWnd::OnOk(CControlUI*) { Close(100); }
+void CMessageWnd::OnOk(TNotifyUI&) { Close(100); }
 
-void CMessageWnd::OnWebSite(CControlUI*) {
-  if (owner_) OpenWebAddress(WideToUtf8String(owner_->UpdateInfo().website));
+void CMessageWnd::OnWebSite(TNotifyUI&) {
+  if (owner_) OpenWebAddress(WideToUtf8(owner_->UpdateInfo().website));
 }
 
-void CMessageWnd::OnCopyRight(CControlUI*) {
+void CMessageWnd::OnCopyRight(TNotifyUI&) {
   if (owner_) owner_->MessageWndUI(CopyRight, true, nullptr, false);
 }
 
-void CMessageWnd::OnMore(CControlUI*) {
+void CMessageWnd::OnMore(TNotifyUI&) {
   if (!updateTextBox_ || !updateText_) return;
   if (moreButton_) moreButton_->SetVisible(false);
   updateTextBox_->SetFixedHeight(89);
@@ -256,9 +243,9 @@ void CMessageWnd::OnMore(CControlUI*) {
   updateText_->SetFixedHeight(height);
 }
 
-void CMessageWnd::OnLoad(CControlUI*) { Close(1); }
+void CMessageWnd::OnLoad(TNotifyUI&) { Close(1); }
 
-void CMessageWnd::OnUpGrade(CControlUI*) { StartUpgradeThread(this); }
+void CMessageWnd::OnUpGrade(TNotifyUI&) { StartUpgradeThread(this); }
 
 void CMessageWnd::RunRestartSequence() {
   const HWND host = owner_ ? owner_->HostWindow() : nullptr;

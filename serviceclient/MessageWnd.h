@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "DuiLib/ClickTable.h"
 #include "DuiLib/UIlib.h"
 #include "platform/message.h"
 
@@ -42,17 +43,17 @@ class CMessageWnd : public DuiLib::WindowImplBase {
   static bool TerminateHostProcess(HWND host);
 
  private:
-  using ClickHandler = void (CMessageWnd::*)(DuiLib::CControlUI* sender);
-  static const std::map<std::wstring, ClickHandler>& ClickHandlers();
+  // Control names in any case.
+  static const DuiLib::ClickTable<CMessageWnd, DuiLib::NameLessIgnoringCase>& ClickHandlers();
 
-  void OnCloseOrCancel(DuiLib::CControlUI* sender);
-  void OnConfirm(DuiLib::CControlUI* sender);
-  void OnOk(DuiLib::CControlUI* sender);
-  void OnWebSite(DuiLib::CControlUI* sender);
-  void OnCopyRight(DuiLib::CControlUI* sender);
-  void OnMore(DuiLib::CControlUI* sender);
-  void OnLoad(DuiLib::CControlUI* sender);
-  void OnUpGrade(DuiLib::CControlUI* sender);
+  void OnCloseOrCancel(DuiLib::TNotifyUI& msg);
+  void OnConfirm(DuiLib::TNotifyUI& msg);
+  void OnOk(DuiLib::TNotifyUI& msg);
+  void OnWebSite(DuiLib::TNotifyUI& msg);
+  void OnCopyRight(DuiLib::TNotifyUI& msg);
+  void OnMore(DuiLib::TNotifyUI& msg);
+  void OnLoad(DuiLib::TNotifyUI& msg);
+  void OnUpGrade(DuiLib::TNotifyUI& msg);
 
   void RunRestartSequence();
   int MeasuredNotesHeight(int wrapWidth) const;

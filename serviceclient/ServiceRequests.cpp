@@ -62,8 +62,9 @@ void OnReply(void* user, bool, std::int32_t, const char* text) {
   slot->arrived.notify_all();
 }
 
-// These live as long as the process: the start-up thread is detached and may still
-// run while the process runs its exit handlers.
+// These live as long as the process: the statistics upload thread is detached, and a
+// start-up thread that has not ended within the wait at exit is left running; either
+// may still run while the process runs its exit handlers.
 std::mutex& RequestMutex() {
   static auto* mutex = new std::mutex;
   return *mutex;
@@ -95,7 +96,7 @@ bool ReadText(const Json::Value& object, const char* name, std::string& field) {
 
 void ReadWideText(const Json::Value& object, const char* name, std::wstring& field) {
   std::string text;
-  if (ReadText(object, name, text)) field = Utf8ToWideString(text);
+  if (ReadText(object, name, text)) field = Utf8ToWide(text);
 }
 
 void ReadFlag(const Json::Value& object, const char* name, bool& field) {

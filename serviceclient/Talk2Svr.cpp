@@ -193,11 +193,11 @@ void CTalk2Svr::Init(std::string& productCode) {
 
   const std::wstring ownFolder = GetOwnModuleFolder();
   IniPlacementInputs placement;
-  placement.currentFolder = Utf8ToWideString(CurrentFolder());
+  placement.currentFolder = Utf8ToWide(CurrentFolder());
   placement.ownModuleFolder = ownFolder;
   placement.findWritableDrive = [] { return FindWritableIniFolder(MachineDriveProbeInputs()); };
   iniPath_ = ChooseIniPath(placement);
-  iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWideString(iniPath_)));
+  iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWide(iniPath_)));
 
   if (!UseHelmclientSkinArchive()) std::printf("Helmclient skin archive missing\n");
 
@@ -266,9 +266,9 @@ char* CTalk2Svr::GetPos() {
 
 std::wstring CTalk2Svr::GetCurrentPathW() { return GetHostProgramFolder(); }
 
-std::wstring CTalk2Svr::Utf8toUnicode(std::string text) { return Utf8ToWideString(text); }
+std::wstring CTalk2Svr::Utf8toUnicode(std::string text) { return Utf8ToWide(text); }
 
-std::string CTalk2Svr::Utf8toANSI(std::string text) { return WideToAnsiString(Utf8ToWideString(text)); }
+std::string CTalk2Svr::Utf8toANSI(std::string text) { return WideToAnsiString(Utf8ToWide(text)); }
 
 std::string CTalk2Svr::post_message(std::string, std::string&, int*) { return {}; }
 

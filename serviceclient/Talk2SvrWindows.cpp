@@ -44,7 +44,7 @@ int CTalk2Svr::MessageWndUI(MessageBoxUI kind, bool ownedByAbout, const wchar_t*
   const MessageKind* row = FindMessageKind(kind);
   // A process on its way out opens no further window.
   if (!row || WindowThreadsEnding()) return 0;
-  const std::wstring windowName = FormatWString(row->windowName, AnsiToWideString(productCode_).c_str());
+  const std::wstring windowName = FormatWString(row->windowName, AnsiToWide(productCode_).c_str());
   if (kind != NewVersion && IsWindowOpen(L"message_wnd", windowName)) return 0;
 
   if (kind == ExitProgram && host_) {
@@ -56,7 +56,7 @@ int CTalk2Svr::MessageWndUI(MessageBoxUI kind, bool ownedByAbout, const wchar_t*
   std::wstring secondText;
   if (kind == ExitProgram) title = L"软件关闭后将结束当前工作进程，确定要退出吗？";
   if (kind == AboutSoftware) {
-    title = AnsiToWideString(fullProductName_);
+    title = AnsiToWide(fullProductName_);
     secondText = FormatWString(L"当前版本: %ls", VersionText().c_str());
   }
   if (kind == MessageWnd && text) title = text;

@@ -8,21 +8,15 @@
 
 namespace Talk2Svr {
 
-std::wstring AnsiToWideString(std::string text) { return ::AnsiToWideString(text); }
-
 std::wstring AnsiToWideString(const char* text, size_t length) {
   if (text == nullptr) return {};
-  return AnsiToWideString(length == 0 ? std::string(text) : std::string(text, length));
+  return AnsiToWide(length == 0 ? std::string_view(text) : std::string_view(text, length));
 }
 
 std::string base_wstring2string(const wchar_t* text, size_t length) {
   if (text == nullptr) return {};
   return ::base_wstring2string(length == 0 ? std::wstring(text) : std::wstring(text, length));
 }
-
-std::wstring Utf8ToWideString(std::string text) { return Utf8ToWide(text); }
-
-std::string WideToUtf8String(std::wstring text) { return WideToUtf8(text); }
 
 std::string WideToAnsiString(const std::wstring& text) { return ::base_wstring2string(text); }
 

@@ -1,6 +1,7 @@
-// Text routines of the service client: conversions between the ANSI code page (936),
-// wide text and UTF-8, and printf-style formatting into strings. Every conversion
-// names its code page, so they run on any thread without touching the process locale.
+// Text routines of the service client: the length-taking conversions between the ANSI
+// code page (936) and wide text that its callers use (UTF-8 goes through the platform's
+// own conversions), and printf-style formatting into strings. Every conversion names
+// its code page, so they run on any thread without touching the process locale.
 #pragma once
 
 #include <cstdio>
@@ -11,11 +12,8 @@
 
 namespace Talk2Svr {
 
-std::wstring AnsiToWideString(std::string text);
 std::wstring AnsiToWideString(const char* text, size_t length);  // length 0: up to the terminator
 std::string base_wstring2string(const wchar_t* text, size_t length);  // length 0: up to the terminator
-std::wstring Utf8ToWideString(std::string text);
-std::string WideToUtf8String(std::wstring text);
 std::string WideToAnsiString(const std::wstring& text);
 // For names compared without regard to case (control names, kind strings).
 std::wstring LowercaseText(const wchar_t* text);

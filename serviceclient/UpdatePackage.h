@@ -7,26 +7,24 @@
 #include <cstdint>
 #include <string>
 
+#include "common/PackageArchive.h"
 #include "serviceclient/CheckUpdateInfo.h"
 
 namespace Talk2Svr {
-
-// What a package may unpack to in all, by the sizes its own directory declares.
-constexpr std::uint64_t kLargestUnpackedPackage = 512ull << 20;
 
 struct UpdatePackageJob {
   std::wstring programFolder;  // without a trailing separator
   std::string mainIniPath;     // where "packdt" goes
   tag_Check_Update_Info info;
   bool confirmed = false;      // started from the upgrade window
-  std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage;
+  std::uint64_t unpackedSizeLimit = package_archive::kLargestUnpackedPackage;
 };
 
 enum class UpdatePackageResult {
   kApplied,             // every item was written, or moved aside and listed
   kDigestMismatch,      // missing package or another MD5: nothing was written
   kUnsafeItemName,      // an item would land outside the program folder: nothing was written
-  kArchiveUnreadable,   // not a ZIP archive: nothing was written
+  kArchiveUnreadable,   // not a ZIP archive, or its directory is damaged: nothing was written
   kTooLarge,            // its items declare more than the unpacked-size limit: nothing was written
   kInstallerStarted,
   kInstallerFailed,

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "HostNotifications.h"
 #include "ModuleFolders.h"
 #include "TextConversion.h"
@@ -12,16 +12,13 @@
 using namespace DuiLib;
 
 namespace Talk2Svr {
-namespace {
-
-}  // namespace
 
 CUserInfoWnd::CUserInfoWnd(CTalk2Svr* owner, const CDuiString& kind) : owner_(owner), kind_(kind) {}
 
 CUserInfoWnd::~CUserInfoWnd() = default;
 
-const std::map<std::wstring, CUserInfoWnd::ClickHandler>& CUserInfoWnd::ClickHandlers() {
-  static const std::map<std::wstring, ClickHandler> handlers = {
+const ClickTable<CUserInfoWnd, NameLessIgnoringCase>& CUserInfoWnd::ClickHandlers() {
+  static const ClickTable<CUserInfoWnd, NameLessIgnoringCase> handlers = {
       {L"checkforupdates", &CUserInfoWnd::OnCheckForUpdates},
       {L"exportlog", &CUserInfoWnd::OnExportLog},
       {L"copyrightnotice", &CUserInfoWnd::OnCopyrightNotice},
@@ -41,21 +38,12 @@ CDuiString CUserInfoWnd::GetSkinFile() {
 void CUserInfoWnd::InitWindow() {
   m_pm.SetDPI(CDPI::GetMainMonitorDPI());
   checkForUpdates_ = m_pm.FindControl(L"Checkforupdates");
-  menuItems_ = checkForUpdates_ ? static_cast<CContainerUI*>(checkForUpdates_->GetParent()) : nullptr;
   // The Windows XP text padding of the menu items has nothing to fix here: IsWindowsXP() is false.
 }
 
-namespace {
-// The windows of this class share one debounce of DPI changes.
-CDpiChangeTracker& ClassDpiTracker() {
-  static CDpiChangeTracker tracker;
-  return tracker;
-}
-}  // namespace
-
 LRESULT CUserInfoWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The change continues to the default handling whether it was applied or not.
-  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker());
+  if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, ClassDpiTracker<CUserInfoWnd>());
   switch (uMsg) {
     case WM_KEYDOWN:
       // The toolkit hands only Return and Escape to ResponseDefaultKeyEvent.
@@ -96,20 +84,15 @@ LRESULT CUserInfoWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   return FALSE;
 }
 
-void CUserInfoWnd::OnClick(TNotifyUI& msg) {
-  if (!msg.pSender) return;
-  const auto& handlers = ClickHandlers();
-  const auto handler = handlers.find(LowercaseText(msg.pSender->GetName().GetData()));
-  if (handler != handlers.end()) (this->*handler->second)();
-}
+void CUserInfoWnd::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
 
-void CUserInfoWnd::OnCheckForUpdates() {
+void CUserInfoWnd::OnCheckForUpdates(TNotifyUI&) {
   // Posted before the panel asks to close, so the host handles it first.
   if (owner_) ::PostMessageW(owner_->HostWindow(), WM_CHECK_UPDATE, 0, 0);
   Close(0);
 }
 
-void CUserInfoWnd::OnExportLog() {
+void CUserInfoWnd::OnExportLog(TNotifyUI&) {
   if (!owner_) return;
   const std::wstring folder = owner_->GetLogPathW();
   if (folder.empty()) return;
@@ -123,27 +106,27 @@ void CUserInfoWnd::OnExportLog() {
   }
 }
 
-void CUserInfoWnd::OnCopyrightNotice() {
+void CUserInfoWnd::OnCopyrightNotice(TNotifyUI&) {
   if (owner_) owner_->MessageWndUI(CopyRight, false, nullptr, false);
 }
 
-void CUserInfoWnd::OnHelp() {
-  if (owner_) OpenWebAddress(WideToUtf8String(owner_->UpdateInfo().helpsite));
+void CUserInfoWnd::OnHelp(TNotifyUI&) {
+  if (owner_) OpenWebAddress(WideToUtf8(owner_->UpdateInfo().helpsite));
 }
 
-void CUserInfoWnd::OnWeb() {
+void CUserInfoWnd::OnWeb(TNotifyUI&) {
   if (!owner_) return;
-  const std::string website = WideToUtf8String(owner_->UpdateInfo().website);
+  const std::string website = WideToUtf8(owner_->UpdateInfo().website);
   std::printf("strWebSite:%s\n", website.c_str());
   std::fflush(stdout);
   OpenWebAddress(website);
 }
 
-void CUserInfoWnd::OnAboutSoftware() {
+void CUserInfoWnd::OnAboutSoftware(TNotifyUI&) {
   if (owner_) owner_->MessageWndUI(AboutSoftware, false, nullptr, false);
 }
 
-void CUserInfoWnd::OnQQService() {
+void CUserInfoWnd::OnQQService(TNotifyUI&) {
   if (owner_) owner_->GotoQQ();
   // The contact opens elsewhere and may not take the focus: the panel closes itself.
   Close(1);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "DuiLib/ClickTable.h"
 #include "DuiLib/UIlib.h"
 #include "serviceclient/HostMessages.h"
 
@@ -30,24 +31,22 @@ class CUserInfoWnd : public DuiLib::WindowImplBase {
   DuiLib::CPaintManagerUI& PaintManager() { return m_pm; }
 
  private:
-  using ClickHandler = void (CUserInfoWnd::*)();
-  static const std::map<std::wstring, ClickHandler>& ClickHandlers();
+  // Control names in any case.
+  static const DuiLib::ClickTable<CUserInfoWnd, DuiLib::NameLessIgnoringCase>& ClickHandlers();
 
-  void OnCheckForUpdates();
-  void OnExportLog();
-  void OnCopyrightNotice();
-  void OnHelp();
-  void OnWeb();
-  void OnAboutSoftware();
-  void OnQQService();
+  void OnCheckForUpdates(DuiLib::TNotifyUI&);
+  void OnExportLog(DuiLib::TNotifyUI&);
+  void OnCopyrightNotice(DuiLib::TNotifyUI&);
+  void OnHelp(DuiLib::TNotifyUI&);
+  void OnWeb(DuiLib::TNotifyUI&);
+  void OnAboutSoftware(DuiLib::TNotifyUI&);
+  void OnQQService(DuiLib::TNotifyUI&);
 
   bool IsMenu() const { return checkForUpdates_ != nullptr; }
 
   CTalk2Svr* owner_ = nullptr;
   DuiLib::CDuiString kind_;
-  int productVariant_ = 0;  // this product's menu; other products of the maker have their own
   DuiLib::CControlUI* checkForUpdates_ = nullptr;
-  DuiLib::CContainerUI* menuItems_ = nullptr;
 };
 
 }  // namespace Talk2Svr

@@ -1,7 +1,5 @@
 #include "PackageInstaller.h"
 
-#include <minizip/unzip.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,19 +9,14 @@
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"
+#include "common/PackageArchive.h"
 #include "platform/codepage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kUtf8NameFlag = 0x800;
-constexpr unsigned long kDosDirectoryAttribute = 0x10;
-
-struct ArchiveItem {
-  std::wstring name;  // with "/" as the separator
-  bool directory = false;
-};
+using package_archive::Item;
 
 // The reader's own words for a failed item, as the log shows them.
 const char* ZipErrorText(int code) {
@@ -35,57 +28,6 @@ const char* ZipErrorText(int code) {
     case UNZ_PARAMERROR: return "parameter error";
     default: return "unknown error";
   }
-}
-
-struct ArchiveCloser {
-  void operator()(void* archive) const { unzClose(archive); }
-};
-using Archive = std::unique_ptr<void, ArchiveCloser>;
-
-// Reads every item's name first, so that an unsafe name refuses the whole package
-// before a single byte is written; sums the sizes the items declare.
-bool ListItems(unzFile archive, std::vector<ArchiveItem>& items, std::string& unsafeName, std::uint64_t& declared) {
-  declared = 0;
-  for (int status = unzGoToFirstFile(archive); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(archive)) {
-    if (status != UNZ_OK) return false;
-    unz_file_info64 info{};
-    char name[4096];
-    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    // The reader leaves a name that fills the buffer without its zero; no path is that long.
-    std::string rawName = info.size_filename < sizeof name ? std::string(name, info.size_filename)
-                                                           : std::string(name, sizeof name);
-    declared += info.uncompressed_size;
-    if (info.size_filename >= sizeof name || !IsSafeItemName(rawName)) {
-      unsafeName = rawName.empty() ? "(an empty name)" : rawName;
-      return true;
-    }
-    ArchiveItem item;
-    item.name = (info.flag & kUtf8NameFlag) ? Utf8ToWide(rawName) : AnsiToWide(rawName);
-    ReplaceAll(L"\\", L"/", item.name);
-    item.directory = item.name.ends_with(L'/') || (info.external_fa & kDosDirectoryAttribute) != 0;
-    items.push_back(std::move(item));
-  }
-  return true;
-}
-
-int ExtractCurrentItem(unzFile archive, const fs::path& temporaryPath) {
-  std::error_code error;
-  fs::create_directories(temporaryPath.parent_path(), error);
-  if (unzOpenCurrentFile(archive) != UNZ_OK) return UNZ_BADZIPFILE;
-  std::ofstream out(temporaryPath, std::ios::binary | std::ios::trunc);
-  int status = out ? UNZ_OK : UNZ_ERRNO;
-  char buffer[1 << 16];
-  while (status == UNZ_OK) {
-    int read = unzReadCurrentFile(archive, buffer, sizeof buffer);
-    if (read < 0) status = read;
-    if (read <= 0) break;
-    if (!out.write(buffer, read)) status = UNZ_ERRNO;
-  }
-  int closed = unzCloseCurrentFile(archive);
-  if (status == UNZ_OK) status = closed;
-  out.close();
-  if (status == UNZ_OK && !out) status = UNZ_ERRNO;
-  return status;
 }
 
 fs::path NewPrivateFolder(const std::wstring& parent) {
@@ -103,19 +45,19 @@ fs::path NewPrivateFolder(const std::wstring& parent) {
 
 void LogLine(const std::wstring& text) { LogHelper::Write(text.c_str(), kLogInfo); }
 
-fs::path UnpackedPathOf(const fs::path& unpackFolder, const ArchiveItem& item) {
+fs::path UnpackedPathOf(const fs::path& unpackFolder, const Item& item) {
   return unpackFolder / "items" / WideToUtf8(item.name);
 }
 
 // Unpacks every file item before anything in the install folder is touched, so that a
 // damaged item or one whose sizes lie (the reader stops at the declared size and the
 // checksum then fails) refuses the whole package.
-bool UnpackAll(unzFile archive, const std::vector<ArchiveItem>& items, const fs::path& unpackFolder) {
+bool UnpackAll(unzFile archive, const std::vector<Item>& items, const fs::path& unpackFolder) {
   std::size_t index = 0;
   for (int status = unzGoToFirstFile(archive); status == UNZ_OK && index < items.size();
        status = unzGoToNextFile(archive), ++index) {
     if (items[index].directory) continue;
-    int result = ExtractCurrentItem(archive, UnpackedPathOf(unpackFolder, items[index]));
+    int result = package_archive::ExtractCurrentItem(archive, UnpackedPathOf(unpackFolder, items[index]));
     if (result != UNZ_OK) {
       UPDATER_LOG("message_wnd", INFO) << WideToUtf8(items[index].name) << " " << ZipErrorText(result);
       UPDATER_LOG("message_wnd", ERROR) << "package item cannot be unpacked, nothing installed";
@@ -181,7 +123,7 @@ void MakeFolders(const fs::path& folder, InstallChanges& changes) {
   if (fs::create_directory(folder, error)) changes.FolderMade(folder);
 }
 
-bool InstallItem(const ArchiveItem& item, const fs::path& unpackFolder, const std::wstring& installFolder,
+bool InstallItem(const Item& item, const fs::path& unpackFolder, const std::wstring& installFolder,
                  InstallChanges& changes) {
   std::wstring target = installFolder + L"/" + item.name;
   fs::path nativeTarget = WideToUtf8(target);
@@ -201,41 +143,27 @@ bool InstallItem(const ArchiveItem& item, const fs::path& unpackFolder, const st
 
 }  // namespace
 
-bool IsSafeItemName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = name.find_first_of("/\\", start);
-    std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
 InstallResult InstallZipPackage(const PackageInstallJob& job) {
   if (!VerifyPackageDigest(job.downloadPath, job.expectedSha256)) {
     UPDATER_LOG("message_wnd", ERROR) << "package digest mismatch, nothing installed";
     return InstallResult::kDigestMismatch;
   }
-  Archive archive(unzOpen64(WideToUtf8(job.downloadPath).c_str()));
-  std::vector<ArchiveItem> items;
-  std::string unsafeName;
-  std::uint64_t declared = 0;
-  if (!archive || !ListItems(archive.get(), items, unsafeName, declared)) {
-    UPDATER_LOG("message_wnd", ERROR) << "package is not a zip archive, nothing installed";
-    return InstallResult::kNotAnArchive;
+  package_archive::Archive archive(WideToUtf8(job.downloadPath));
+  const package_archive::ItemList list = package_archive::ListItems(archive.get(), job.unpackedSizeLimit);
+  switch (list.verdict) {
+    case package_archive::Listing::kListed: break;
+    case package_archive::Listing::kUnreadable:
+      UPDATER_LOG("message_wnd", ERROR) << "package is not a zip archive, nothing installed";
+      return InstallResult::kNotAnArchive;
+    case package_archive::Listing::kUnsafeName:
+      UPDATER_LOG("message_wnd", ERROR) << "package item outside the install folder refused: " << list.unsafeName;
+      return InstallResult::kUnsafeItemName;
+    case package_archive::Listing::kTooLarge:
+      UPDATER_LOG("message_wnd", ERROR) << "package unpacks to " << list.declared << " bytes, more than the limit of "
+                                        << job.unpackedSizeLimit << ", nothing installed";
+      return InstallResult::kTooLarge;
   }
-  if (!unsafeName.empty()) {
-    UPDATER_LOG("message_wnd", ERROR) << "package item outside the install folder refused: " << unsafeName;
-    return InstallResult::kUnsafeItemName;
-  }
-  if (declared > job.unpackedSizeLimit) {
-    UPDATER_LOG("message_wnd", ERROR) << "package unpacks to " << declared << " bytes, more than the limit of "
-                                      << job.unpackedSizeLimit << ", nothing installed";
-    return InstallResult::kTooLarge;
-  }
+  const std::vector<Item>& items = list.items;
   if (!PathExists(job.installFolder, true)) {
     std::error_code error;
     fs::create_directories(WideToUtf8(job.installFolder), error);
@@ -250,7 +178,7 @@ InstallResult InstallZipPackage(const PackageInstallJob& job) {
     result = InstallResult::kItemFailed;
   } else {
     InstallChanges changes(unpackFolder);
-    for (const ArchiveItem& item : items) {
+    for (const Item& item : items) {
       if (InstallItem(item, unpackFolder, job.installFolder, changes)) continue;
       changes.Undo();
       UPDATER_LOG("message_wnd", ERROR) << "package not installed, the install folder is as it was";

@@ -4,31 +4,26 @@
 #include <cstdint>
 #include <string>
 
-// What a package may unpack to in all, by the sizes its own directory declares.
-constexpr std::uint64_t kLargestUnpackedPackage = 512ull << 20;
+#include "common/PackageArchive.h"
 
 struct PackageInstallJob {
   std::wstring downloadPath;    // the package
   std::wstring downloadFolder;  // where items are unpacked before they are copied
   std::wstring installFolder;
   std::string expectedSha256;   // as published beside the package's address
-  std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage;
+  std::uint64_t unpackedSizeLimit = package_archive::kLargestUnpackedPackage;
 };
 
 enum class InstallResult {
   kInstalled,        // every item is in place
   kDigestMismatch,   // the package is not the one published; nothing was written
-  kNotAnArchive,     // nothing was written
+  kNotAnArchive,     // or its directory is damaged; nothing was written
   kUnsafeItemName,   // an item would land outside the install folder; nothing was written
   kNoUnpackFolder,   // no private folder to unpack into; nothing was written
   kTooLarge,         // its items declare more than the unpacked-size limit; nothing was written
   kItemFailed,       // an item could not be unpacked (damaged, or its sizes lie); nothing was written
   kCopyFailed,       // an item could not be put in place; what was put in place is undone
 };
-
-// True for an item name that stays inside the folder it is unpacked into: relative,
-// without a drive, and without a ".." part (either separator counts).
-bool IsSafeItemName(const std::string& name);
 
 // Verifies the package, refuses one whose items declare more than the job's limit
 // (the reader never yields more than an item declares), unpacks every item, and only

@@ -4,7 +4,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "FileRoutines.h"
 #include "LogHelper.h"
 #include "PackageDigest.h"
@@ -78,22 +78,21 @@ void TipWnd::InitWindow() {
   std::wstring notes;
   for (const auto& [index, line] : setup_.notes) {
     if (!notes.empty()) notes += L"\n";
-    notes += AnsiToWideString(line);
+    notes += AnsiToWide(line);
   }
   SetText(content_, notes);
 }
 
-void TipWnd::OnClick(TNotifyUI& msg) {
-  using Handler = void (TipWnd::*)();
-  static const std::unordered_map<std::wstring, Handler> kClicks = {
+const ClickTable<TipWnd>& TipWnd::ClickHandlers() {
+  static const ClickTable<TipWnd> handlers = {
       {L"update", &TipWnd::OnUpdateClicked},
       {L"reboot", &TipWnd::OnRebootClicked},
       {L"closebtn", &TipWnd::OnCloseClicked},
   };
-  if (!msg.pSender) return;
-  auto handler = kClicks.find(msg.pSender->GetName().GetData());
-  if (handler != kClicks.end()) (this->*handler->second)();
+  return handlers;
 }
+
+void TipWnd::OnClick(TNotifyUI& msg) { DispatchClick(ClickHandlers(), *this, msg); }
 
 LRESULT TipWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   // A DPI change goes on to the default handling once applied.
@@ -166,7 +165,7 @@ void TipWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   m_pm.GetShadow()->DisableShadow(false);
 }
 
-void TipWnd::OnUpdateClicked() {
+void TipWnd::OnUpdateClicked(TNotifyUI&) {
   // The file of an earlier attempt would be appended to.
   ForceDeleteFile(setup_.downloadPath, true);
   HWND hwnd = m_hWnd;
@@ -181,7 +180,7 @@ void TipWnd::OnUpdateClicked() {
   SetTimer(m_hWnd, kDownloadWatchTimer, kDownloadWatchMs, nullptr);
 }
 
-void TipWnd::OnRebootClicked() {
+void TipWnd::OnRebootClicked(TNotifyUI&) {
   if (setup_.extension != L"zip") {
     // Checked again right before the run: the file may have changed since the download.
     if (VerifyPackageDigest(setup_.downloadPath, setup_.expectedSha256)) {
@@ -203,7 +202,7 @@ void TipWnd::OnRebootClicked() {
   Close(1);
 }
 
-void TipWnd::OnCloseClicked() { Close(1); }
+void TipWnd::OnCloseClicked(TNotifyUI&) { Close(1); }
 
 void TipWnd::StartUnpack() {
   std::thread(UnpackAndCopyThread, m_hWnd, setup_).detach();

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "DuiLib/ClickTable.h"
 #include "DuiLib/UIlib.h"
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "GetCloudInfo.h"
 
 // What the start-up hands the window before it is created.
@@ -48,6 +49,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hwnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  static const DuiLib::ClickTable<TipWnd>& ClickHandlers();
   LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
  protected:
@@ -62,9 +64,9 @@ class TipWnd : public DuiLib::WindowImplBase {
   void OnUpdateDone(WPARAM done);
   void OnTimer(WPARAM timer);
   void OnDpiChanged(WPARAM wParam, LPARAM lParam);
-  void OnUpdateClicked();
-  void OnRebootClicked();
-  void OnCloseClicked();
+  void OnUpdateClicked(DuiLib::TNotifyUI&);
+  void OnRebootClicked(DuiLib::TNotifyUI&);
+  void OnCloseClicked(DuiLib::TNotifyUI&);
 
   void StartUnpack();
   void ShowOnly(DuiLib::CControlUI* visible);
@@ -74,7 +76,7 @@ class TipWnd : public DuiLib::WindowImplBase {
   TipWndSetup setup_;
   std::unique_ptr<GetCloudInfo> worker_;
   bool timerStarted_ = false;
-  CDpiChangeTracker dpiChange_;
+  DuiLib::CDpiChangeTracker dpiChange_;
   DuiLib::CControlUI* closeButton_ = nullptr;
   DuiLib::CControlUI* updateButton_ = nullptr;
   DuiLib::CControlUI* rebootButton_ = nullptr;

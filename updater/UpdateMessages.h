@@ -1,7 +1,7 @@
 // Messages the updater's download worker and unpacking send to the updater's windows.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/message.h"
 
-constexpr UINT WM_UPDATE_PROGRESS = 0x0400 + 200;  // wParam: percent done, 0..100
-constexpr UINT WM_UPDATE_DONE = 0x0400 + 201;      // wParam: 1 done, 0 failed, 2 the package could not be installed
+constexpr UINT WM_UPDATE_PROGRESS = WM_USER + 200;  // wParam: percent done, 0..100
+constexpr UINT WM_UPDATE_DONE = WM_USER + 201;      // wParam: 1 done, 0 failed, 2 the package could not be installed

@@ -185,7 +185,7 @@ int RunUpdater(const std::wstring& commandLine) {
     return EndRun(kExitNoDisplay);
   }
 
-  const DownloadTarget target = MakeDownloadTarget(AnsiToWideString(decision.downloadUrl), PrepareDownloadFolder());
+  const DownloadTarget target = MakeDownloadTarget(AnsiToWide(decision.downloadUrl), PrepareDownloadFolder());
   if (!IsBareFileName(target.fileName)) {
     UPDATER_LOG("zrupdate", ERROR) << "download address names no file";
     return EndRun(0);

@@ -14,6 +14,7 @@ extern "C" {
 #include "common/PictureBounds.h"
 #include "pdf/PngWriter.h"
 #include "platform/win32.h"
+#include "workflow/PageFileName.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ void LogMuPdfWarning(void*, const char* message) {
 
 void LogMuPdfError(void*, const char* message) {
   LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "MuPDF: " << message);
-}
-
-std::string WideToUtf8(const wchar_t* text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  result.resize(static_cast<size_t>(size) - 1);
-  return result;
-}
-
-std::string AnsiToUtf8(const char* text) {
-  int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::vector<wchar_t> wide(static_cast<size_t>(size));
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
-  return WideToUtf8(wide.data());
 }
 
 // The PNG writer expects colour values that are not premultiplied by alpha.
@@ -66,11 +50,6 @@ bool PageZoom(float resolution, float pageRight, float& zoom) {
   if (!(pageRight > 0.0f) || !std::isfinite(pageRight)) return false;
   zoom = resolution / 72.0f * kPageWidthPixels / pageRight;
   return std::isfinite(zoom);
-}
-
-std::string PageFileName(const std::string& prefix, int pageNumber) {
-  const char* padding = pageNumber < 10 ? "00" : pageNumber < 100 ? "0" : "";
-  return prefix + padding + std::to_string(pageNumber) + ".png";
 }
 
 MuPDFConvert::~MuPDFConvert() { Release(); }
@@ -166,7 +145,7 @@ bool MuPDFConvert::ConvertToPng(const wchar_t* pdfPath, const char* prefix, int*
 }
 
 void MuPDFConvert::DrawPage(fz_context* context, fz_document* document, int pageNumber) {
-  pageFileName_ = PageFileName(outputPattern_, pageNumber);
+  pageFileName_ = PageFileName(outputPattern_, pageNumber, ".png");
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* device = nullptr;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/wintypes.h"
+#include "platform/message.h"
 
 struct fz_colorspace;
 struct fz_context;
@@ -15,7 +15,7 @@ struct fz_stream;
 
 // Posted (never sent) after each drawn page: wParam the caller's tag, lParam
 // the share of the run's first half done, 0 to below 50.
-constexpr UINT WM_PDF_PROGRESS = 0x0400 + 202;  // WM_USER + 202
+constexpr UINT WM_PDF_PROGRESS = WM_USER + 202;
 
 class MuPDFConvert {
  public:
@@ -69,5 +69,3 @@ class MuPDFConvert {
 // the given resolution; false for a page without width, which has no such scale.
 bool PageZoom(float resolution, float pageRight, float& zoom);
 
-// prefix + "00" + 1 + ".png", prefix + "0" + 12 + ".png", prefix + 123 + ".png".
-std::string PageFileName(const std::string& prefix, int pageNumber);

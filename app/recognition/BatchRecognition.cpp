@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/PageFileName.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/TempPlaces.h"
@@ -15,8 +16,6 @@
 namespace {
 
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
-
-constexpr DWORD kPageCommandWaitMs = 30000;
 
 const wchar_t* ExtensionOf(int outputType) {
   return outputType == OUT_DOC ? L"doc" : outputType == OUT_DOCX ? L"docx" : L"txt";

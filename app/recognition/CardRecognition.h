@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "recognition/PictureRecognizer.h"
+#include "recognition/RowProgress.h"
 #include "workflow/MainIni.h"
 #include "workflow/OutputTypes.h"
 #include "workflow/UsageCounts.h"
-
-// Progress values a row shows; kRowFailed shows "失败" with the failure bar.
-inline constexpr int kRowFailed = -1;
 
 // What the card worker needs of the main window. Called on the worker thread.
 class ICardRecognitionHost {

@@ -41,8 +41,3 @@ std::wstring WholeDocumentSuffix(int outputType, bool keepLayout) {
   return keepLayout ? L"_1.docx" : L"_2.docx";
 }
 
-std::wstring PagePicturePath(const std::wstring& prefix, int pageNumber) {
-  std::wstring number = std::to_wstring(pageNumber);
-  if (number.size() < 3) number.insert(0, 3 - number.size(), L'0');
-  return prefix + number + L".png";
-}

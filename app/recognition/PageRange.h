@@ -16,5 +16,3 @@ bool ParsePageRange(const std::wstring& range, int& first, int& last);
 // "_1.docx" keeping the layout, "_2.docx" editable (doc included).
 std::wstring WholeDocumentSuffix(int outputType, bool keepLayout);
 
-// prefix + page number with three digits at least + ".png".
-std::wstring PagePicturePath(const std::wstring& prefix, int pageNumber);

@@ -12,19 +12,19 @@
 
 #include "pdf/MuPDFConvert.h"
 #include "platform/codepage.h"
-#include "recognition/CardRecognition.h"
 #include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
+#include "recognition/RowProgress.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"
+#include "workflow/OutputTypes.h"
+#include "workflow/PageFileName.h"
 #include "workflow/TempPlaces.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr DWORD kPageCommandWaitMs = 30000;
 
 log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 
@@ -192,7 +192,7 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   // names the ones missing.
   std::vector<int> failedPages;
   for (int i = first + 1; ok && i <= last; ++i) {
-    const std::wstring page = PagePicturePath(prefix, i);
+    const std::wstring page = PageFileName(prefix, i, L".png");
     const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.SaveRangePage(page, outputType);
     if (pageDone) {
       usage_.Raise(kUsagePdfocr);

@@ -1,13 +1,11 @@
-// Messages between the main window and the screen-capture window. Included by
-// the capture window's own source only: the main window's message header carries
-// the same two numbers under the same names.
+// Messages between the main window and the screen-capture window.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/message.h"
 
-// To the capture window: take a new snapshot and start selecting again.
-constexpr UINT WM_START_CAPTURE = 1225;
+// To the capture window (and the result window): take a new snapshot and start
+// selecting again.
+constexpr UINT WM_START_CAPTURE = WM_USER + 201;
 // To the main window: lParam is the captured file's wide path (const wchar_t*),
 // valid for the duration of the call; wParam is 0.
-constexpr UINT WM_CAPTURE_DONE = 0x0400 + 2000;
-static_assert(WM_CAPTURE_DONE == 3024 && WM_START_CAPTURE == 1225, "the main window's numbers");
+constexpr UINT WM_CAPTURE_DONE = WM_USER + 2000;

@@ -71,7 +71,7 @@ void CHistoryWnd::OnOutputFile(DuiLib::TNotifyUI& msg) {
 }
 
 void CHistoryWnd::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<CHistoryWnd> kClicks = {
+  static const DuiLib::ClickTable<CHistoryWnd> kClicks = {
       {L"infile", &CHistoryWnd::OnInputFile},
       {L"outfile", &CHistoryWnd::OnOutputFile},
       {L"Clean", &CHistoryWnd::OnClean},

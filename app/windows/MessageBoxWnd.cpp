@@ -27,7 +27,7 @@ void CMessageBoxWnd::InitWindow() {
 }
 
 void CMessageBoxWnd::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<CMessageBoxWnd> kClicks = {
+  static const DuiLib::ClickTable<CMessageBoxWnd> kClicks = {
       {L"closebtn", &CMessageBoxWnd::OnCancel},
       {L"btn_ok", &CMessageBoxWnd::OnOk},
       {L"btn_cancel", &CMessageBoxWnd::OnCancel},

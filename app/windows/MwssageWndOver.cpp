@@ -1,7 +1,7 @@
 #include "MwssageWndOver.h"
 
 void CMwssageWndOver::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<CMwssageWndOver> kClicks = {
+  static const DuiLib::ClickTable<CMwssageWndOver> kClicks = {
       {L"closebtn", &CMwssageWndOver::OnCloseButton},
       {L"btn_ok", &CMwssageWndOver::OnCloseButton},
       {L"btn_cancel", &CMwssageWndOver::OnCloseButton},

@@ -289,7 +289,7 @@ void COcrTextWnd::Notify(DuiLib::TNotifyUI& msg) {
 }
 
 void COcrTextWnd::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<COcrTextWnd> kClicks = {{L"btn_copy", &COcrTextWnd::OnCopy}};
+  static const DuiLib::ClickTable<COcrTextWnd> kClicks = {{L"btn_copy", &COcrTextWnd::OnCopy}};
   if (!DispatchClick(kClicks, *this, msg)) CZrocrWindow::OnClick(msg);
 }
 

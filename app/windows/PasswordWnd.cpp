@@ -34,7 +34,7 @@ void CPasswordWnd::Submit() {
 }
 
 void CPasswordWnd::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<CPasswordWnd> kClicks = {
+  static const DuiLib::ClickTable<CPasswordWnd> kClicks = {
       {L"btn_ok", &CPasswordWnd::OnOk},
       {L"closebtn", &CPasswordWnd::OnCloseButton},
   };

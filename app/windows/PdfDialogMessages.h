@@ -5,7 +5,7 @@
 #include "platform/message.h"
 
 // wParam: the full path (const wchar_t*); lParam: the password (const wchar_t*).
-#define WM_PDF_PASSWORD (WM_USER + 203)
+constexpr UINT WM_PDF_PASSWORD = WM_USER + 203;
 // wParam: "start-end" as typed or "全部" (const wchar_t*); lParam: 1 when the
 // range applies to every other listed file, else 0.
-#define WM_PDF_PAGERANGE (WM_USER + 204)
+constexpr UINT WM_PDF_PAGERANGE = WM_USER + 204;

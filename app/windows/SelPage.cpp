@@ -39,7 +39,7 @@ void CSelPage::OnAllPages(DuiLib::TNotifyUI&) {
 }
 
 void CSelPage::OnClick(DuiLib::TNotifyUI& msg) {
-  static const ClickTable<CSelPage> kClicks = {
+  static const DuiLib::ClickTable<CSelPage> kClicks = {
       {L"closebtn", &CSelPage::OnCloseButton},
       {L"btn_ok", &CSelPage::OnOk},
       {L"btn_allpages", &CSelPage::OnAllPages},

@@ -106,12 +106,6 @@ std::wstring BuildPdfOutSaveLine(const std::wstring& source, const std::wstring&
          QuotedIfSpaced(passwordArgument);
 }
 
-std::wstring PageFileName(const std::wstring& prefix, int number, const std::wstring& extension) {
-  wchar_t digits[16];
-  std::swprintf(digits, 16, L"%03d", number);
-  return prefix + digits + extension;
-}
-
 std::vector<std::wstring> SplitDocwrightLine(const std::wstring& line) {
   std::vector<std::wstring> tokens;
   if (line.empty()) return tokens;

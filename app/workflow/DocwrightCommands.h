@@ -58,9 +58,6 @@ std::wstring BuildAddWordLayoutLine(const std::wstring& output, const std::wstri
 std::wstring BuildPdfOutSaveLine(const std::wstring& source, const std::wstring& target,
                                  const std::wstring& passwordArgument);
 
-// prefix + number with at least three digits + extension ("p_007.txt").
-std::wstring PageFileName(const std::wstring& prefix, int number, const std::wstring& extension);
-
 // Splits a line the way Docwright reads it: at single spaces, a token opening
 // with a double quote running to the next one (quotes dropped), two spaces in
 // a row giving an empty token (an empty Base64 item keeps its place).

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Page commands usually end within a second; a join does not wait longer than
-// this for them, Docwright itself waits a little for pages still missing.
-constexpr DWORD kPageCommandWaitMs = 60000;
-
 HANDLE StartDocwright(const std::wstring& program, const std::wstring& line) {
   return StartProcess(ProcessStartRequest(program, SplitDocwrightLine(line)));
 }

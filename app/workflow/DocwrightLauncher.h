@@ -16,7 +16,11 @@
 inline constexpr int kDocwrightNotStarted = -1;
 inline constexpr int kDocwrightDone = 0;
 inline constexpr int kDocwrightPasswordNotAccepted = 4;
-inline constexpr int kDocwrightPagesMissing = 5;
+
+// Page commands usually end within a second. What a join, a renumbering of page
+// files or their removal waits for them at most; Docwright itself waits a little
+// for pages still missing.
+inline constexpr DWORD kPageCommandWaitMs = 60000;
 
 // programFolder + "/Docwright".
 std::wstring GetDiviruWordPath(const std::wstring& programFolder);
@@ -35,8 +39,8 @@ class CDocwrightLauncher {
   // handOver: a file that only this command reads; it is deleted, with its folder
   // when that is left empty, once the command has ended or could not start.
   bool Start(const std::wstring& line, const std::wstring& handOver = {});
-  // Waits for the page commands started so far (at most pageWaitMs in all),
-  // then runs the line to its end.
+  // Waits for the page commands started so far (at most kPageCommandWaitMs in
+  // all), then runs the line to its end.
   int Run(const std::wstring& line);
   // Waits for the page commands started so far, at most pageWaitMs in all; those
   // still running afterwards stay pending.

@@ -1,6 +1,5 @@
 #include "workflow/MainIni.h"
 
-#include <array>
 #include <limits>
 
 #include <log4cplus/logger.h>
@@ -11,17 +10,9 @@
 
 namespace {
 
-constexpr std::array<const wchar_t*, 5> kModeNames = {L"SolaOcr", L"BatchOcr", L"CaptureOcr", L"InvoiceOcr",
-                                                      L"PdfOcr"};
-
 void LogInfo(const char* text) { LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), text); }
 
 }  // namespace
-
-std::wstring OcrModeName(int mode) {
-  if (mode < 0 || mode >= static_cast<int>(kModeNames.size())) return {};
-  return kModeNames[mode];
-}
 
 std::wstring MainIniPath(const std::wstring& programFolder) { return PathJoin(programFolder, L"main.ini"); }
 

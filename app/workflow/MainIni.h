@@ -8,12 +8,7 @@
 
 #include "platform/time.h"
 #include "platform/wintypes.h"
-
-// The OCR modes of the main window; each names its history section.
-enum OcrMode { kSolaOcr = 0, kBatchOcr = 1, kCaptureOcr = 2, kInvoiceOcr = 3, kPdfOcr = 4 };
-
-// "SolaOcr", "BatchOcr", "CaptureOcr", "InvoiceOcr", "PdfOcr"; "" for any other mode.
-std::wstring OcrModeName(int mode);
+#include "workflow/OcrModes.h"  // each mode's history section
 
 // programFolder + "/main.ini".
 std::wstring MainIniPath(const std::wstring& programFolder);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/win32.h"
+#include "workflow/FolderFiles.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ Session& TheSession() {
   static auto* session = new Session;
   return *session;
 }
-
-std::filesystem::path FileSystemPathOf(const std::wstring& path) { return std::filesystem::path(WideToUtf8(path)); }
 
 }  // namespace
 
@@ -94,7 +93,7 @@ void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {
   for (const std::wstring& file : before) {
     if (std::find(files.begin(), files.end(), file) != files.end()) continue;
     std::error_code ignored;
-    std::filesystem::remove(FileSystemPathOf(file), ignored);
+    std::filesystem::remove(FileSystemPath(file), ignored);
   }
 }
 
@@ -114,11 +113,11 @@ void RemoveSessionTempFolder() {
   for (const auto& [holder, files] : session.held) {
     for (const std::wstring& file : files) {
       std::error_code ignored;
-      std::filesystem::remove(FileSystemPathOf(file), ignored);
+      std::filesystem::remove(FileSystemPath(file), ignored);
     }
   }
   std::error_code ignored;
-  if (!session.folder.empty()) std::filesystem::remove_all(FileSystemPathOf(session.folder), ignored);
+  if (!session.folder.empty()) std::filesystem::remove_all(FileSystemPath(session.folder), ignored);
   if (session.marker) CloseHandle(session.marker);
   session.marker = nullptr;
   session.folder.clear();

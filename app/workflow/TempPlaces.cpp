@@ -1,8 +1,8 @@
 #include "workflow/TempPlaces.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <filesystem>
-#include <fstream>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -78,31 +78,13 @@ std::wstring GetMD5_SaveFilePath(const std::wstring& programFolder) {
 }
 
 std::wstring GetFileMd5(const std::wstring& path) {
-  const std::filesystem::path file = FileSystemPath(path);
-  // Only a regular file has bytes to digest: a folder or a pipe is refused up front.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  MD5_CTX context;
-  char chunk[1024];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    context.MD5Update(reinterpret_cast<const unsigned char*>(chunk), static_cast<unsigned>(in.gcount()));
-    if (!in) break;
-  }
-  // A read that stopped before the end (a folder, an I/O error) is no digest.
-  if (in.bad() || !in.eof()) {
+  const std::optional<Md5Digest> digest = FileMd5Digest(FileSystemPath(path));
+  if (!digest) {
     LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), ">>CMD5Checksum::GetMD5: CFileException caught...");
     return {};
   }
-  unsigned char digest[16];
-  context.MD5Final(digest);
-  std::wstring text;
-  for (unsigned char byte : digest) {
-    wchar_t pair[3];
-    std::swprintf(pair, 3, L"%2.2x", byte);
-    text += pair;
-  }
+  std::wstring text = Utf8ToWide(Md5ToHex(digest->data()));
+  for (wchar_t& digit : text) digit = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(digit)));
   return text;
 }
 

@@ -14,10 +14,11 @@ std::wstring FormatGuidText(const GUID& guid);
 // A new GUID in that form, or "" when none could be made.
 std::wstring GetNewGUID();
 
-// A new page folder below the private temp folder ("ZROCR/{GUID}/") followed by
-// the base name of `path` and "_". The folder is this user's alone; when the
-// "ZROCR" or GUID folder cannot be made the prefix falls back to the private temp
-// folder itself, and "" is returned when even that is missing.
+// A new page folder ("ZROCR/{GUID}/") below this run's temp folder, or below the
+// private temp folder when the run has none, followed by the base name of `path`
+// and "_". The folder is this user's alone; when the "ZROCR" or GUID folder cannot
+// be made the prefix falls back to that temp folder itself, and "" is returned
+// when even that is missing.
 std::wstring GetOutFile_PngName(const std::wstring& path);
 
 // The cache folder: programFolder + "/temp/", created when missing; "" when it

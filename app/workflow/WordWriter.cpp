@@ -11,6 +11,7 @@
 #include "platform/partfile.h"
 #include "platform/paths.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/PageFileName.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Arguments.h"
-#include "Base64.h"
+#include "common/Base64.h"
 #include "TextCoding.h"
 
 namespace docwright {

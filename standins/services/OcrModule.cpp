@@ -19,6 +19,7 @@
 #include "OcrModuleCards.h"
 #include "OcrModuleEngines.h"
 #include "OcrModuleProtocol.h"
+#include "common/Base64.h"
 
 #include <chrono>
 #include <fstream>

@@ -30,15 +30,6 @@ std::string DecodeFormText(const std::string& text) {
   return decoded;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 std::map<std::string, std::string> ParseFormBody(const std::string& body) {
@@ -57,31 +48,6 @@ std::map<std::string, std::string> ParseFormBody(const std::string& body) {
     start = end + 1;
   }
   return fields;
-}
-
-std::optional<std::string> DecodeBase64(const std::string& text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    int values[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      bool last = i + 4 == text.size();
-      if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
-        values[k] = 0;
-        ++padding;
-      } else if ((values[k] = Base64Value(c)) < 0 || padding > 0) {
-        return std::nullopt;
-      }
-    }
-    unsigned group = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
-    bytes += char(group >> 16);
-    if (padding < 2) bytes += char((group >> 8) & 0xff);
-    if (padding < 1) bytes += char(group & 0xff);
-  }
-  return bytes;
 }
 
 std::string Md5LowerHex(const std::string& bytes) {

@@ -1,5 +1,5 @@
-// The wire format of the OCR endpoints: form-encoded request fields, Base64 pictures,
-// lower-case MD5 signatures and JSON replies written as raw UTF-8.
+// The wire format of the OCR endpoints: form-encoded request fields (the pictures in
+// them are Base64, decoded by common/Base64.h), lower-case MD5 signatures and JSON replies written as raw UTF-8.
 #pragma once
 
 #include <json/json.h>
@@ -13,9 +13,6 @@ namespace services {
 // Decodes an application/x-www-form-urlencoded body ("+" is a space, %XX a byte).
 // A later duplicate of a field is ignored.
 std::map<std::string, std::string> ParseFormBody(const std::string& body);
-
-// Strict Base64 (standard alphabet, "=" padding); empty when the text is not Base64.
-std::optional<std::string> DecodeBase64(const std::string& text);
 
 // 32 lower-case hexadecimal digits.
 std::string Md5LowerHex(const std::string& bytes);

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/osversion.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/PageFileName.h"
 
 TEST(DocwrightCommands, WidthFactorAtEachBand) {
   struct Case {
@@ -69,6 +70,7 @@ TEST(DocwrightCommands, PageNamesHaveAtLeastThreeDigits) {
   EXPECT_EQ(PageFileName(L"/t/p_", 7, L".txt"), L"/t/p_007.txt");
   EXPECT_EQ(PageFileName(L"/t/p_", 42, L".docx"), L"/t/p_042.docx");
   EXPECT_EQ(PageFileName(L"/t/p_", 1000, L".txt"), L"/t/p_1000.txt");
+  EXPECT_EQ(PageFileName(L"p", 1234, L".png"), L"p1234.png");
 }
 
 TEST(DocwrightCommands, LineLimitFollowsTheSystemVersion) {

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "workflow/DocwrightCommands.h"
+#include "workflow/PageFileName.h"
 #include "workflow/SessionTemp.h"
 #include "workflow/WordWriter.h"
 

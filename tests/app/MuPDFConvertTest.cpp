@@ -13,6 +13,7 @@
 #include "PdfFixtures.h"
 #include "pdf/MuPDFConvert.h"
 #include "platform/win32.h"
+#include "workflow/PageFileName.h"
 
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
@@ -242,7 +243,7 @@ TEST(MuPDFConvert, PageWithoutWidthHasNoZoom) {
 
 TEST(MuPDFConvert, PageFileNamesHaveThreeDigitsAtLeast) {
   const std::pair<int, const char*> cases[] = {{1, "x001.png"}, {12, "x012.png"}, {123, "x123.png"}, {1234, "x1234.png"}};
-  for (auto [number, name] : cases) EXPECT_EQ(PageFileName("x", number), name);
+  for (auto [number, name] : cases) EXPECT_EQ(PageFileName("x", number, ".png"), name);
 }
 
 }  // namespace

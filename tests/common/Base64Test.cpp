@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Base64.h"
@@ -41,4 +43,12 @@ TEST(Base64, RefusesNullDataAndNegativeLengths) {
   EXPECT_EQ(Base64Encode(nullptr, 3, out), -1);
   EXPECT_EQ(Base64Encode(data, -1, out), -1);
   EXPECT_EQ(out[0], L'#');
+}
+
+TEST(Base64, DecodesOnlyWellFormedText) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"", ""},        {"Zg==", "f"},   {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9", std::nullopt},
+      {"Zm=v", std::nullopt}, {"Z===", std::nullopt}, {"Zg==Zg==", std::nullopt}, {"Zm9*", std::nullopt},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(DecodeBase64(text), bytes) << text;
 }

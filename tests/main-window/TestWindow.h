@@ -76,7 +76,7 @@ class TestWindow : public CDiviruWords {
     boxes.push_back({title, text, okCaption, cancelCaption});
     return answer;
   }
-  bool CreateServiceClient() override { return true; }
+  void CreateServiceClient() override {}
   UINT ShowModalWnd(DuiLib::WindowImplBase* window, DWORD, DWORD, int, int) override {
     modalWindows.push_back(window->GetWindowClassName());
     return 1;

@@ -26,13 +26,10 @@ TEST(PageRange, TypedRangesBecomeRendererBounds) {
   }
 }
 
-TEST(PageRange, CacheSuffixAndPageNames) {
+TEST(PageRange, CacheSuffix) {
   EXPECT_EQ(WholeDocumentSuffix(1001, true), L"_3.txt");
   EXPECT_EQ(WholeDocumentSuffix(1002, true), L"_1.docx");
   EXPECT_EQ(WholeDocumentSuffix(1003, false), L"_2.docx");
-  EXPECT_EQ(PagePicturePath(L"p", 7), L"p007.png");
-  EXPECT_EQ(PagePicturePath(L"p", 42), L"p042.png");
-  EXPECT_EQ(PagePicturePath(L"p", 1234), L"p1234.png");
 }
 
 }  // namespace

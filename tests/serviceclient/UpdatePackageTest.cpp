@@ -76,6 +76,8 @@ TEST_F(UpdatePackageTest, ARefusedPackageChangesNothing) {
       {"zip_item_with_dotdot.zip", false, UpdatePackageResult::kUnsafeItemName},
       {"zip_item_absolute.zip", false, UpdatePackageResult::kUnsafeItemName},
       {"zip_item_long_name.zip", false, UpdatePackageResult::kUnsafeItemName},  // longer than the reader holds
+      // The directory breaks off after two items: none of them is applied.
+      {"zip_directory_damaged.zip", false, UpdatePackageResult::kArchiveUnreadable},
   };
   for (const Case& c : cases) {
     UpdatePackageJob job = JobFor(c.fixture);

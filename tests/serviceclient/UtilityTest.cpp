@@ -27,11 +27,10 @@ namespace {
 TEST(UtilityTest, ConvertsChineseBetweenAnsiUtf8AndWide) {
   const std::string ansi = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87";
-  EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi), L"中文");
+  EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi.c_str(), 0), L"中文");
   EXPECT_EQ(Talk2Svr::AnsiToWideString(ansi.c_str(), 2), L"中");
   EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toANSI(utf8), ansi);
   EXPECT_EQ(Talk2Svr::CTalk2Svr::Utf8toUnicode(utf8), L"中文");
-  EXPECT_EQ(Talk2Svr::WideToUtf8String(L"中文"), utf8);
   EXPECT_EQ(Talk2Svr::base_wstring2string(L"中文", 1), "\xD6\xD0");
   EXPECT_EQ(Talk2Svr::AnsiToWideString(nullptr, 0), L"");
 }

@@ -23,13 +23,7 @@ namespace {
 
 constexpr const char* kSignKey = "ZrocrOcrSignKey0123456789abcdefg";
 
-TEST(OcrProtocol, Base64AndFormFields) {
-  const std::pair<std::string, std::optional<std::string>> kBase64[] = {
-      {"", ""},        {"Zg==", "f"},   {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9", std::nullopt},
-      {"Zm=v", std::nullopt}, {"Z===", std::nullopt}, {"Zg==Zg==", std::nullopt}, {"Zm9*", std::nullopt},
-  };
-  for (const auto& [text, bytes] : kBase64) EXPECT_EQ(services::DecodeBase64(text), bytes) << text;
-
+TEST(OcrProtocol, FormFields) {
   auto fields = services::ParseFormBody("a=1&b=%2B+x%3d&c&a=2&%E4%B8%AD=%e6%96%87");
   EXPECT_EQ(fields["a"], "1");
   EXPECT_EQ(fields["b"], "+ x=");

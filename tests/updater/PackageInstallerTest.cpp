@@ -22,7 +22,7 @@ TEST(IsSafeItemName, RefusesNamesThatLeaveTheFolder) {
                      {"dir/../../x", false},   {"dir\\..\\x", false},   {"/etc/passwd", false},
                      {"\\windows\\x", false},  {"C:\\x", false},        {"c:x", false},
                      {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsSafeItemName(c.name), c.safe) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(package_archive::IsSafeItemName(c.name), c.safe) << c.name;
 }
 
 class InstallTest : public testing::Test {
@@ -32,7 +32,8 @@ class InstallTest : public testing::Test {
     fs::create_directories(download_);
   }
 
-  InstallResult Install(const std::string& digest, std::uint64_t unpackedSizeLimit = kLargestUnpackedPackage) {
+  InstallResult Install(const std::string& digest,
+                        std::uint64_t unpackedSizeLimit = package_archive::kLargestUnpackedPackage) {
     PackageInstallJob job{Utf8ToWide(package_.string()), Utf8ToWide(download_.string() + "/"),
                           Utf8ToWide(install_.string()), digest, unpackedSizeLimit};
     return InstallZipPackage(job);
@@ -96,6 +97,7 @@ TEST_F(InstallTest, RefusedPackagesWriteNothing) {
       {{{"ZROCR", "new"}, {"/tmp/absolute.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {"a/..\\..\\escape.txt", "out"}}, "true", InstallResult::kUnsafeItemName},
       // Names the reader cannot hold whole, at and past its buffer.
+      {{{"ZROCR", "new"}, {std::string(1024, 'n'), "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {std::string(4096, 'n'), "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {std::string(5000, 'n'), "out"}}, "true", InstallResult::kUnsafeItemName},
       {{{"ZROCR", "new"}, {"", "out"}}, "true", InstallResult::kUnsafeItemName},

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 #include "MainAboutPic.h"
 #include "WindowTestSupport.h"
 #include "platform/time.h"
@@ -39,7 +39,7 @@ TEST_F(DpiChange, TrackerAdmitsAChangeOnlyOnceHundredMillisecondsHavePassed) {
       {0, 0, false},  // a change at tick 0 counts as applied
   };
   for (const auto& c : cases) {
-    CDpiChangeTracker tracker;
+    DuiLib::CDpiChangeTracker tracker;
     EXPECT_FALSE(tracker.LastApplied());
     EXPECT_TRUE(tracker.Admit(c.first));
     EXPECT_EQ(tracker.Admit(c.second), c.secondAdmitted) << c.first << " then " << c.second;

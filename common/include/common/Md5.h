@@ -2,7 +2,10 @@
 // service requests and to name files by their content.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 class MD5_CTX {
@@ -25,10 +28,15 @@ class MD5_CTX {
   void Decode(std::uint32_t* output, const unsigned char* input, unsigned length);
 };
 
+using Md5Digest = std::array<unsigned char, 16>;
+
 // 32 upper-case hexadecimal digits, first byte first.
 std::string Md5ToHex(const unsigned char digest[16]);
 // The digest of every byte of the text, embedded zeros included.
 std::string Md5OfString(std::string text);
-// The digest of a file's bytes, or "0" when the file cannot be opened. The
-// path is in the ANSI code page.
+// The digest of a file's bytes; nothing when it is not a plain file or cannot be
+// read to its end.
+std::optional<Md5Digest> FileMd5Digest(const std::filesystem::path& file);
+// The same as hexadecimal text, or "0" when there is none. The path is in the
+// ANSI code page.
 std::string FileMd5Hex(std::string path);

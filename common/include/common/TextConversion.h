@@ -1,7 +1,7 @@
 // Conversions between wide text, UTF-8 and the ANSI code page (936, GBK).
-// None fails: a character with no ANSI form becomes "?", malformed UTF-8 its
-// replacement character. Every call names its code page, so any number of
-// threads may convert at once.
+// None fails: a character GBK lacks takes its GB18030 form, malformed UTF-8
+// becomes its replacement character. Every call names its code page, so any
+// number of threads may convert at once.
 #pragma once
 
 #include <string>
@@ -12,5 +12,3 @@ std::string WideToAcp(const std::wstring& text);
 // A null text converts as an empty one.
 std::string WideCStrToAcp(const wchar_t* text);
 std::string Utf8ToAcp(const std::string& utf8);
-// ANSI text as wide text, for the service client and the updater alike.
-std::wstring AnsiToWideString(const std::string& text);

@@ -31,9 +31,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
 UINT GetACP();
 UINT GetOEMCP();
 
-// Whole-string helpers. Every character has a form in code page 936 here; what is no
-// character (a lone surrogate, bytes that mean nothing) becomes '?' (U+FFFD towards
-// UTF-8), as the Windows functions do.
+// Whole-string helpers. Every character has a form in code page 936 here (GB18030's
+// where GBK has none), so no text is lost; what is no character (a lone surrogate,
+// bytes that mean nothing in a multibyte code page) becomes '?', malformed UTF-8 U+FFFD.
 std::wstring MultiByteToWide(std::string_view text, UINT codePage);
 std::string WideToMultiByte(std::wstring_view text, UINT codePage);
 

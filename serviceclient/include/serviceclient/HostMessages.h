@@ -3,12 +3,12 @@
 // deliverables cannot drift apart.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/message.h"
 
 namespace Talk2Svr {
 
 // Posted (wParam 0, lParam 0) by the main-menu item "检查更新": the host starts
-// its updater on request. WM_USER + 504.
-constexpr UINT WM_CHECK_UPDATE = 0x0400 + 504;
+// its updater on request.
+constexpr UINT WM_CHECK_UPDATE = WM_USER + 504;
 
 }  // namespace Talk2Svr

@@ -85,8 +85,9 @@ class CTalk2Svr {
   // An update the service offers: applied at once when quiet, else through the upgrade window.
   void ApplyOffer(const tag_Check_Update_Info& offer);
 
-  // The update information, contact address and version text, shared with the
-  // start-up thread so that the thread may outlive the object without touching freed memory.
+  // The update information, contact address and version text, which the start-up
+  // thread fills in while the host reads them. The destructor closes that thread's
+  // windows and waits for it to end (at most kWindowThreadsWait).
   std::shared_ptr<UpdateCheckState> updateState_;
   std::string productCode_;
   std::string serviceBaseAddress_;

@@ -9,8 +9,10 @@
 #include "DuiLib/PaintManager.h"
 #include "platform/wintypes.h"
 
-// The tick of the last applied change. ZROCR keeps one per window object; a
-// window class whose windows share the debounce keeps one static instance.
+namespace DuiLib {
+
+// The tick of the last applied change. A window keeps one of its own; a window
+// class whose windows share the debounce keeps one static instance.
 class CDpiChangeTracker {
  public:
   static constexpr DWORD kDebounceMilliseconds = 100;
@@ -23,20 +25,29 @@ class CDpiChangeTracker {
   std::optional<DWORD> m_lastApplied;
 };
 
+// The one tracker that every window of the class Window shares.
+template <class Window>
+CDpiChangeTracker& ClassDpiTracker() {
+  static CDpiChangeTracker tracker;
+  return tracker;
+}
+
 // Rescales a skin window to the new DPI (wParam low word), reloads its DPI-dependent
 // assets, moves it to the suggested RECT (lParam, may be null) and lays it out again.
 // For windows that add steps around an admitted change (the updater's window logs
 // the new scale first and re-enables its shadow after).
-void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam);
+void ApplyDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam);
 
 // Handles WM_DPICHANGED for a skin window (wParam low word the new DPI, lParam
 // the suggested RECT). Returns true when the change was applied. The caller
 // leaves the message unhandled, so it continues to the default handling.
-bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
+bool FollowDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
                      CDpiChangeTracker& tracker);
 
 // The same rectangle moved, where it sticks out, into the work area.
 RECT KeptInWorkArea(RECT place);
 
 // The start of a window's initialisation: the main display's DPI.
-void ApplyMainMonitorDpi(DuiLib::CPaintManagerUI& manager);
+void ApplyMainMonitorDpi(CPaintManagerUI& manager);
+
+}  // namespace DuiLib

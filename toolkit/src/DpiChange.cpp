@@ -1,9 +1,11 @@
-#include "DpiChange.h"
+#include "DuiLib/DpiChange.h"
 
 #include <algorithm>
 
 #include "DuiLib/DPI.h"
 #include "platform/win32.h"
+
+namespace DuiLib {
 
 RECT KeptInWorkArea(RECT place) {
   RECT work{};
@@ -22,12 +24,12 @@ bool CDpiChangeTracker::Admit(DWORD now) {
   return true;
 }
 
-void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam) {
+void ApplyDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam) {
   manager.SetDPI(LOWORD(wParam));
   manager.ResetDPIAssets();
   if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
     RECT place = *suggested;
-    DuiLib::CDPI asked;
+    CDPI asked;
     asked.SetDPI(LOWORD(wParam));
     if (manager.GetDPIObj()->GetScale() != asked.GetScale()) {
       // The window took a smaller scale than asked, to fit the work area: the size
@@ -41,14 +43,16 @@ void ApplyDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam
     ::SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                    SWP_NOACTIVATE | SWP_NOZORDER);
   }
-  if (DuiLib::CControlUI* root = manager.GetRoot()) root->NeedUpdate();
+  if (CControlUI* root = manager.GetRoot()) root->NeedUpdate();
 }
 
-bool FollowDpiChange(DuiLib::CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
+bool FollowDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam,
                      CDpiChangeTracker& tracker) {
   if (!tracker.Admit(::GetTickCount())) return false;
   ApplyDpiChange(manager, window, wParam, lParam);
   return true;
 }
 
-void ApplyMainMonitorDpi(DuiLib::CPaintManagerUI& manager) { manager.SetDPI(DuiLib::CDPI::GetMainMonitorDPI()); }
+void ApplyMainMonitorDpi(CPaintManagerUI& manager) { manager.SetDPI(CDPI::GetMainMonitorDPI()); }
+
+}  // namespace DuiLib
