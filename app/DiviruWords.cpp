@@ -204,12 +204,35 @@ void CDiviruWords::UpdateResultWindow() {
   if (wanted != (IsWindowVisible(m_resultWnd->GetHWND()) != FALSE)) m_resultWnd->ShowWindow(wanted, wanted);
 }
 
+// The page area's top and bottom on the screen as the layout has them now (a size
+// just changed is laid out first); false while the page area is not laid out.
+bool CDiviruWords::PageAreaOnScreen(LONG& top, LONG& bottom) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  CControlUI* root = m_pm.GetRoot();
+  if (!root || !m_leftLayout) return false;
+  const RECT laid = root->GetPos();
+  if (!EqualRect(&laid, &client)) m_pm.NeedUpdate();
+  m_pm.EnsureLayout();
+  RECT page = m_leftLayout->GetPos();
+  if (page.bottom <= page.top) return false;
+  MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&page), 2);
+  top = page.top;
+  bottom = page.bottom;
+  return true;
+}
+
 void CDiviruWords::LayoutResultWnd() {
   if (!m_resultWnd || !m_resultWnd->GetHWND()) return;
   RECT window{};
   GetWindowRect(m_hWnd, &window);
-  MoveWindow(m_resultWnd->GetHWND(), window.left, window.top + ScaledDistance(119), window.right - window.left,
-             window.bottom - window.top - ScaledDistance(259), FALSE);
+  LONG pageTop = window.top + ScaledDistance(119);
+  LONG pageBottom = pageTop + (window.bottom - window.top - ScaledDistance(259));
+  // At a fractional scale the caption, tabs and toolbar each round on their own, and
+  // their sum can miss the scaled distances by a pixel: the page area itself is covered,
+  // so that no line of the page shows above or below the result window.
+  PageAreaOnScreen(pageTop, pageBottom);
+  MoveWindow(m_resultWnd->GetHWND(), window.left, pageTop, window.right - window.left, pageBottom - pageTop, FALSE);
   RECT result{};
   GetWindowRect(m_resultWnd->GetHWND(), &result);
   const int left = UnscaledDistance((result.right - result.left) - ScaledDistance(580));

@@ -81,6 +81,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void SetRichEditText();
   void ShowGifPic(bool busy);
   void LayoutResultWnd();
+  bool PageAreaOnScreen(LONG& top, LONG& bottom);
   COcrTextWnd* resultWindow() const { return m_resultWnd; }
   void SetSliderVisible(bool visible);
   void SetVisible_ToolBar();

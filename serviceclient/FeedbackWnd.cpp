@@ -131,7 +131,7 @@ bool ShowFeedBack::AddPicture(const std::wstring& path) {
   ::ReleaseDC(m_hWnd, dc);
   // Measured in the window's pixels; fixed sizes are 96-DPI units that the toolkit scales.
   const CDPI* dpi = m_pm.GetDPIObj();
-  const int measured = dpi ? dpi->ScaleBack(static_cast<int>(size.cx)) : static_cast<int>(size.cx);
+  const int measured = dpi ? dpi->ScaleBackUp(static_cast<int>(size.cx)) : static_cast<int>(size.cx);
   label->SetFixedWidth(std::min(measured + 10, 80));
   auto* remove = new CButtonUI;
   remove->SetName(L"delete");

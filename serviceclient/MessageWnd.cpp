@@ -96,8 +96,12 @@ void CMessageWnd::OnFinalMessage(HWND hWnd) {
 SIZE CMessageWnd::MeasureLabelText(CControlUI* label, const std::wstring& text) const {
   // One unwrapped line: the wrap arithmetic divides this width itself.
   const UINT style = (label->GetTextStyle() & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE;
-  return CRenderEngine::GetTextSize(measureDc_, const_cast<CPaintManagerUI*>(&m_pm), text.c_str(), label->GetFont(),
-                                    style);
+  SIZE size = CRenderEngine::GetTextSize(measureDc_, const_cast<CPaintManagerUI*>(&m_pm), text.c_str(),
+                                         label->GetFont(), style);
+  // Measured in the window's pixels; the wrap widths, limits and fixed heights it meets
+  // are 96-DPI units that the toolkit scales.
+  m_pm.GetDPIObj()->ScaleBackUp(&size);
+  return size;
 }
 
 int CMessageWnd::MeasuredNotesHeight(int wrapWidth) const {

@@ -57,6 +57,7 @@ class CMessageWnd : public DuiLib::WindowImplBase {
 
   void RunRestartSequence();
   int MeasuredNotesHeight(int wrapWidth) const;
+  // One line of text in the label's font, in 96-DPI units.
   SIZE MeasureLabelText(DuiLib::CControlUI* label, const std::wstring& text) const;
   static void SetTextOrHide(DuiLib::CControlUI* control, const DuiLib::CDuiString& text);
   bool IsKind(const wchar_t* kind) const;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ProgramOnScreen.h"
@@ -74,10 +75,18 @@ TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTh
   zrocr_pictures::WriteTextPng({"Invoice 2048", "Total 17"}, 36, sources / "page.png");
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
   ASSERT_TRUE(program.DropFiles({sources / "page.png"}, kStartPageButton));
-  // The result window lies over the picture page, below the caption and the tabs.
+  // The result window lies over the picture page, below the caption and the tabs (at
+  // 144% the page area's edges round a pixel away from the scaled distances).
   ScreenWindow result;
-  ASSERT_TRUE(program.WaitForWindowOfSize(main.width, main.height - 259 * 144 / 100, &result));
-  EXPECT_EQ(result.y, main.y + 119 * 144 / 100);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    for (const ScreenWindow& window : program.VisibleWindows())
+      if (window.id != main.id && window.width == main.width && std::abs(window.height - (main.height - 259 * 144 / 100)) <= 1) {
+        result = window;
+        return true;
+      }
+    return false;
+  }));
+  EXPECT_NEAR(result.y, main.y + 119 * 144 / 100, 1);
   program.Screenshot("desktop-150-picture");
 
   program.Click(kMinimise);

@@ -1,5 +1,6 @@
 // The main window as a person sees it, on every page of every mode, at 100%,
-// 125%, 150% and 200%: on a private X server, each page is screenshot (kept
+// 125%, 150% and 200%, at the 97% and 144% it is fitted to on a 1366 x 768 screen
+// with a task bar and on a 1920 x 1080 one at 200%, and at 90% and 115%: on a private X server, each page is screenshot (kept
 // under the build's tests/gallery/) and its controls are checked: none lies
 // outside its parent, overlaps a sibling, is squeezed below its size or cuts
 // its text; the result window, where shown, lies exactly over the page area
@@ -213,7 +214,7 @@ TEST_P(Gallery, ResultTextMenuShowsItsPictures) {
   EXPECT_TRUE(shot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, Gallery, ::testing::Values(100, 125, 150, 200),
+INSTANTIATE_TEST_SUITE_P(Scales, Gallery, ::testing::Values(100, 125, 150, 200, 90, 97, 115, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 }  // namespace

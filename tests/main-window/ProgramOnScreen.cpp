@@ -259,6 +259,18 @@ bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& back
   return true;
 }
 
+std::vector<long> RunningProgram::CountColours(const std::vector<std::string>& colours) {
+  std::vector<std::string> argv{"/usr/bin/python3", kScreenRegion, "count", std::to_string(main_.x), std::to_string(main_.y),
+                                std::to_string(main_.width), std::to_string(main_.height)};
+  argv.insert(argv.end(), colours.begin(), colours.end());
+  std::string text;
+  xvfb::Run(argv, &text);
+  std::vector<long> counts;
+  std::istringstream numbers(text);
+  for (long count = 0; counts.size() < colours.size() && numbers >> count;) counts.push_back(count);
+  return counts;
+}
+
 bool RunningProgram::Screenshot(const std::string& name) {
   const std::string folder = std::string(ZROCR_TEST_BINARY_DIR) + "/on-screen";
   fs::create_directories(folder);

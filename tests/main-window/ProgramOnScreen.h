@@ -101,6 +101,8 @@ class RunningProgram {
   // The bounds of what a rectangle of the screen shows on a background of one colour
   // (RRGGBB), relative to the rectangle; false when it shows only the background.
   static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);
+  // How many pixels of the main window are of each colour (RRGGBB), in the order given.
+  std::vector<long> CountColours(const std::vector<std::string>& colours);
   // Saves the whole screen as <test binary folder>/on-screen/<name>.png.
   bool Screenshot(const std::string& name);
 

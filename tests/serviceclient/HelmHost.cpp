@@ -11,6 +11,7 @@
 //   helmclient_host machineid
 //   helmclient_host emulation [--create-key]
 //   helmclient_host gotoqq
+//   helmclient_host copyright PERCENT
 // Message boxes and shell starts are answered and recorded, never shown or run.
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "FeedbackWnd.h"
+#include "MessageWnd.h"
 #include "WindowTestSupport.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -189,6 +191,26 @@ int main(int argc, char** argv) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     Print("window_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  } else if (scenario == "copyright" && argc >= 3) {
+    // The notice at that scale, with the service's text: the height its text was given
+    // and the height the text takes wrapped in it, both in the window's pixels.
+    const int percent = std::atoi(argv[2]);
+    WaitForStartupCheck(client);
+    InjectDpiChange(static_cast<UINT>(percent * 96 / 100));
+    helmtest::WhenWindowOpens(L"message_wnd", L"zrocrCopyRight", [&](HWND window) {
+      auto& manager = helmtest::WindowObject<Talk2Svr::CMessageWnd>(window)->PaintManager();
+      DuiLib::CControlUI* text = manager.FindControl(L"CopyRightText");
+      Print("scale", manager.GetDPIObj()->GetScale());
+      Print("height", text->GetFixedHeight());
+      RECT box{0, 0, text->GetPos().right - text->GetPos().left, 0};
+      HDC dc = GetDC(window);
+      DuiLib::CRenderEngine::DrawText(dc, &manager, box, text->GetText().GetData(), 0, text->GetFont(),
+                                      DT_CALCRECT | DT_WORDBREAK);
+      ReleaseDC(window, dc);
+      Print("wrapped", box.bottom);
+      helmtest::Click(manager, L"closebtn");
+    });
+    client.MessageWndUI(Talk2Svr::CopyRight, false, nullptr, false);
   } else if (scenario == "quietupdate") {
     // A quiet update is applied by the start-up thread after it keeps the contact address.
     WaitForStartupCheck(client);

@@ -187,6 +187,47 @@ TEST_F(Windows, UpgradeWindowFollowsTheProgressAndClosesLater) {
   EXPECT_EQ(moreText, L"");  // no release notes: nothing to expand
 }
 
+// Twelve long lines of release notes, expanded by "更多": the notes' height stands to
+// the window as it does at 100%, and matches their wrapped text at every scale.
+TEST_F(Windows, ExpandedReleaseNotesTakeTheirHeightAtEveryScale) {
+  std::wstring notes;
+  for (int line = 1; line <= 12; ++line)
+    notes += std::to_wstring(line) + L". 修正了在高分屏和多显示器下截图识别时选区偏移、按钮模糊和文字被截断的问题\r";
+  const auto expandedAt = [&](int percent, int& wrapped) {
+    InjectDpiChange(static_cast<UINT>(percent * 96 / 100));
+    int height = 0;
+    WhenWindowOpens(L"message_wnd", L"UpGrade", [&](HWND window) {
+      auto& manager = Manager(window);
+      EXPECT_EQ(manager.GetDPIObj()->GetScale(), percent);
+      DuiLib::CControlUI* text = manager.FindControl(L"UpDateText");
+      text->SetText(notes.c_str());
+      Click(manager, L"More");
+      height = text->GetFixedHeight();
+      const RECT padding = text->GetTextPadding();
+      RECT box{0, 0, text->GetFixedWidth() - padding.left - padding.right, 0};
+      HDC dc = GetDC(window);
+      DuiLib::CRenderEngine::DrawText(dc, &manager, box, notes.c_str(), 0, text->GetFont(), DT_CALCRECT | DT_WORDBREAK);
+      ReleaseDC(window, dc);
+      wrapped = box.bottom;
+      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    talk_->MessageWndUI(UpGrade, false, nullptr, false);
+    InjectDpiChange(96);
+    return height;
+  };
+  int wrappedAt100 = 0;
+  const int at100 = expandedAt(100, wrappedAt100);
+  for (int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    int wrapped = 0;
+    const int height = expandedAt(percent, wrapped);
+    // Counted line by line, the notes come out about as high as their wrapped text: no
+    // view of blank space under them, and nothing cut.
+    EXPECT_NEAR(height, wrapped, wrapped * 0.1);
+    EXPECT_NEAR(height * 100.0 / percent, at100, at100 * 0.08) << "at 100% they are " << at100 << " high";
+  }
+}
+
 TEST_F(Windows, RestartNoticeWhoseHostCannotBeEndedLeavesTheNewVersionWindowOpen) {
   CTalk2Svr withoutHost(nullptr, false);
   bool noticeShown = false;

@@ -368,6 +368,25 @@ TEST_F(ServiceClientTest, FeedbackAndReportReachTheServiceWithTheirValuesIntact)
 
 namespace {
 
+// The service's copyright notice: its label is as tall, for its window, at 150% and 200%
+// as at 100% (where it takes the window's height), and holds the whole wrapped text.
+TEST_F(ServiceClientTest, CopyrightNoticeTakesItsHeightAtEveryScale) {
+  int heightAt100 = 0;
+  for (int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    Results results = Run({"copyright", std::to_string(percent)});
+    ASSERT_EQ(results["scale"], std::to_string(percent)) << results["scale"];
+    const int height = std::stoi(results["height"]), wrapped = std::stoi(results["wrapped"]);
+    EXPECT_GE(height, wrapped) << "the notice is cut";
+    if (percent == 100) {
+      heightAt100 = height;
+    } else {
+      EXPECT_NEAR(height * 100.0 / percent, heightAt100, heightAt100 * 0.08) << height << " pixels at " << percent << "%";
+    }
+    ForgetLastCheck();
+  }
+}
+
 TEST_F(ServiceClientTest, FeedbackWindowUploadsItsPictureAndClosesASecondLater) {
   const std::string picture = folder.path() + "/shot.png";
   std::ofstream(picture) << "not really a picture";

@@ -1,6 +1,7 @@
 // The service client's windows under a private X server: a gallery of every window
-// at 100% and 150% (its controls checked: none outside its parent, overlapping a
-// sibling, squeezed or cutting its text; a screenshot each in build/tests/gallery/);
+// at 100% and 150% and at the fitted 97% and 144% (its controls checked: none outside
+// its parent, overlapping a sibling, squeezed or cutting its text; a screenshot each in
+// build/tests/gallery/);
 // a real click on the exit question's "确定" answers 1, and the panel opened right
 // after it stays until a real Escape.
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST_P(Gallery, FeedbackWindowKeepsEveryPictureLabelInItsRow) {
   DestroyWindow(hwnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, Gallery, testing::Values(100, 150),
+INSTANTIATE_TEST_SUITE_P(Scales, Gallery, testing::Values(100, 150, 97, 144),
                          [](const testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 }  // namespace

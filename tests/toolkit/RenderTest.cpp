@@ -272,3 +272,57 @@ TEST(Render, CentredWrappedTextBreaksIntoEvenLines) {
   const int first = lines[0].second - lines[0].first, second = lines[1].second - lines[1].first;
   EXPECT_GT(second * 10, first * 4) << "the second line is " << second << " wide under one of " << first;
 }
+
+// A title bar's one-pixel separator, a one-pixel rule under it and a framed button,
+// at the scales windows are fitted to on small screens and at whole ones: each line
+// keeps its width in pixels (one below 200%), nothing swells into a block, and the
+// button's border is drawn.
+TEST(Render, OnePixelLinesAndBordersKeepTheirWidthAtEveryScale) {
+  constexpr uint32_t kSeparator = 0xFF7AAAF9u, kRule = 0xFFE3E8EFu, kBorder = 0xFFD9E0EAu;
+  const wchar_t* xml =
+      L"<VerticalLayout>"
+      L"<HorizontalLayout height='32' childvalign='vcenter'><Control/><Control name='menu' width='70'/>"
+      L"<Control name='separator' width='1' height='18' bkcolor='#FF7AAAF9' padding='8,0,8,0'/>"
+      L"<Control name='minimise' width='40'/></HorizontalLayout>"
+      L"<Control name='rule' height='1' bkcolor='#FFE3E8EF'/>"
+      L"<HorizontalLayout height='60' inset='10,10,0,0'><Button name='framed' width='84' height='34' "
+      L"bordercolor='#FFD9E0EA' bordersize='1' borderround='6,6'/></HorizontalLayout>"
+      L"<Control/></VerticalLayout>";
+  constexpr int kWidth = 400, kHeight = 300;
+  for (int scale : {50, 90, 97, 115, 144, 150, 200}) {
+    SCOPED_TRACE(scale);
+    CPaintManagerUI manager;
+    manager.SetScale(scale);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(xml, nullptr, nullptr, &manager);
+    ASSERT_NE(root, nullptr);
+    manager.AttachDialog(root);
+    manager.LayoutRoot(RECT{0, 0, kWidth, kHeight});
+    const int line = scale >= 200 ? 2 : 1;
+    const RECT separator = manager.FindControl(L"separator")->GetPos(), rule = manager.FindControl(L"rule")->GetPos();
+    EXPECT_EQ(separator.right - separator.left, line);
+    EXPECT_EQ(rule.bottom - rule.top, line);
+    EXPECT_EQ(separator.bottom - separator.top, 18 * scale / 100);
+
+    Canvas canvas(kWidth, kHeight);
+    HDC dc = CreateDcForCairo(canvas.cr);
+    manager.Paint(dc, RECT{0, 0, kWidth, kHeight});
+    DeleteDC(dc);
+    int separatorPixels = 0, rulePixels = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        separatorPixels += canvas.At(x, y) == kSeparator;
+        rulePixels += canvas.At(x, y) == kRule;
+      }
+    EXPECT_EQ(separatorPixels, line * (separator.bottom - separator.top));
+    EXPECT_EQ(rulePixels, line * kWidth);
+    // The button's frame: its edges in the border's colour, the inside left alone.
+    const RECT framed = manager.FindControl(L"framed")->GetPos();
+    const int middleY = (framed.top + framed.bottom) / 2, middleX = (framed.left + framed.right) / 2;
+    EXPECT_EQ(canvas.At(framed.left, middleY), kBorder);
+    EXPECT_EQ(canvas.At(framed.right - 1, middleY), kBorder);
+    EXPECT_EQ(canvas.At(middleX, framed.top), kBorder);
+    EXPECT_EQ(canvas.At(middleX, framed.bottom - 1), kBorder);
+    EXPECT_NE(canvas.At(framed.left + line, middleY), kBorder);
+  }
+}

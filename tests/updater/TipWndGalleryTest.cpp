@@ -1,4 +1,5 @@
-// The update window as a person sees it, at 100% and 150%, on a private X server:
+// The update window as a person sees it, at 100% and 150% and at the 97% and 144% that
+// windows are fitted to on small screens, on a private X server:
 // the offer, a download under way from the stand-in server, a finished update and a
 // failed one; its controls are checked (none outside its parent, overlapping a
 // sibling, squeezed or cutting its text) and a screenshot of each state is kept
@@ -108,7 +109,7 @@ TEST_P(UpdateWindowGallery, DownloadUnderWayFits) {
   DestroyWindow(window->GetHWND());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, UpdateWindowGallery, testing::Values(100, 150),
+INSTANTIATE_TEST_SUITE_P(Scales, UpdateWindowGallery, testing::Values(100, 150, 97, 144),
                          [](const testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// ZROCR's secondary windows as a person sees them, at 100% and 150%: each on a
+// ZROCR's secondary windows as a person sees them, at 100% and 150% and at the 97%
+// and 144% that windows are fitted to on small screens: each on a
 // private X server with real content, its controls checked (none outside its
 // parent, overlapping a sibling, squeezed or cutting its text) and a screenshot
 // kept under build/tests/gallery/; and one real click with xdotool.
@@ -168,7 +169,7 @@ TEST_P(WindowsGallery, MessageBoxAnswersARealClick) {
   EXPECT_EQ(result, static_cast<UINT>(IDCANCEL));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowsGallery, testing::Values(100, 150),
+INSTANTIATE_TEST_SUITE_P(Scales, WindowsGallery, testing::Values(100, 150, 97, 144),
                          [](const testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 }  // namespace

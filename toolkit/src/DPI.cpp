@@ -18,7 +18,7 @@ void CDPI::SetScale(int percent) {
 }
 
 int CDPI::FittingScale(int percent, SIZE size, int width, int height) {
-  // Scale() truncates: value * p / 100 <= limit holds for every p up to this bound.
+  // Scale() truncates (never below one pixel): value * p / 100 <= limit holds for every p up to this bound.
   auto largest = [](int value, int limit) {
     return static_cast<int>(((static_cast<long long>(limit) + 1) * 100 - 1) / value);
   };
@@ -31,8 +31,13 @@ int CDPI::FittingScale(int percent, SIZE size, int width, int height) {
 }
 
 int CDPI::Scale(int value) const {
-  if (m_nScale == 100) return value;
-  return static_cast<int>(value * static_cast<long long>(m_nScale) / 100);
+  if (m_nScale == 100 || value == 0) return value;
+  const int scaled = static_cast<int>(value * static_cast<long long>(m_nScale) / 100);
+  // Below 100% a one-pixel border or separator would come out 0, and a fixed size of 0
+  // means "take what is left": the line would vanish or swell into a block. What the skin
+  // sizes stays at least one pixel.
+  if (scaled == 0) return value > 0 ? 1 : -1;
+  return scaled;
 }
 
 void CDPI::Scale(RECT* rc) const {
@@ -58,6 +63,17 @@ void CDPI::Scale(POINT* point) const {
 int CDPI::ScaleBack(int value) const {
   if (m_nScale == 100) return value;
   return static_cast<int>(value * 100LL / m_nScale);
+}
+
+int CDPI::ScaleBackUp(int value) const {
+  if (m_nScale == 100 || value <= 0) return ScaleBack(value);
+  return static_cast<int>((value * 100LL + m_nScale - 1) / m_nScale);
+}
+
+void CDPI::ScaleBackUp(SIZE* size) const {
+  if (!size) return;
+  size->cx = ScaleBackUp(size->cx);
+  size->cy = ScaleBackUp(size->cy);
 }
 
 void CDPI::ScaleBack(RECT* rc) const {

@@ -21,11 +21,16 @@ class CDPI {
   // 96-DPI units fits an area of width x height pixels (a zero side has no limit).
   static int FittingScale(int percent, SIZE size, int width, int height);
 
+  // Layout units to pixels, rounded down; a non-zero length stays at least one pixel.
   int Scale(int value) const;
   void Scale(RECT* rc) const;
   void Scale(SIZE* size) const;
   void Scale(POINT* point) const;
   int ScaleBack(int value) const;
+  // Pixels back to layout units, rounded up: a measured length that the toolkit scales
+  // again covers at least what was measured.
+  int ScaleBackUp(int value) const;
+  void ScaleBackUp(SIZE* size) const;
   void ScaleBack(RECT* rc) const;
   void ScaleBack(SIZE* size) const;
 
