@@ -15,7 +15,7 @@ function(zrocr_test name)
   zrocr_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zrocr_program_for_life GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     ZROCR_PROGRAM_DIR="${ZROCR_PROGRAM_DIR}"
     ZROCR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CaptureBitmap.h"
+#include "LogConfig.h"
 #include "PictureBomb.h"
 #include "PictureFile.h"
 #include "TestWindow.h"
@@ -71,9 +72,26 @@ void PrintFiles(const char* when, const std::vector<std::string>& names) {
   for (const std::string& name : names) std::printf("  %s\n", name.c_str());
 }
 
+// The session runs from a program folder of its own, as the program does from its own:
+// the libraries beside it (the web request library among them, and their own files kept
+// there, not in the build), and a settings file naming a service address that nobody
+// serves, so that each recognition fails at once after its upload copy was made.
+// Returns the program to start.
+fs::path MakeProgramFolder(const fs::path& work) {
+  const fs::path folder = work / "program";
+  fs::create_directory(folder);
+  fs::copy_file("/proc/self/exe", folder / "memory_bench");
+  for (const auto& entry : fs::directory_iterator(ZROCR_PROGRAM_DIR))
+    if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
+  std::ofstream(folder / "settings.ini") << "[ocr]\nurl=http://127.0.0.1:1\n[service]\nurl=http://127.0.0.1:1\n";
+  return folder / "memory_bench";
+}
+
 // The whole run of the window, as a process of its own would make it; its exit status.
 int RunSession(const fs::path& work) {
   // As the program's own start does.
+  LogConfig logConfig;
+  InitLogConfig(logConfig);
   ReturnLargeBlocksWhenFreed();
   // The named mutexes' lock files belong in the run-time folder, not among the temp files.
   const fs::path runtime = work / "runtime";
@@ -149,12 +167,13 @@ int main(int argc, char** argv) {
   // The session runs in a process of its own started afresh (a forked copy would inherit
   // the logging library's threads in name only and hang in its exit), and ends as the
   // program does, running what is left to run at exit.
+  std::string program = MakeProgramFolder(work).string();
   const pid_t session = fork();
   if (session < 0) return 1;
   if (session == 0) {
     char option[] = "--session";
-    char* arguments[] = {argv[0], option, pattern, nullptr};
-    execv("/proc/self/exe", arguments);
+    char* arguments[] = {program.data(), option, pattern, nullptr};
+    execv(program.c_str(), arguments);
     _exit(127);
   }
   int waited = 0;

@@ -1,13 +1,12 @@
 // Renders a 30-page text PDF and a 10-page scanned PDF to PNG pictures 794
 // pixels wide, with the renderer and with `mutool draw -w 794`, and prints the
-// time of each as a ratio to mutool's. Best of three runs each.
-#include <algorithm>
-#include <chrono>
+// time of each as a ratio to mutool's. Best of five runs each, the two taken in turns.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "BenchSupport.h"
 #include "PdfFixtures.h"
 #include "pdf/MuPDFConvert.h"
 #include "platform/win32.h"
@@ -17,17 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-double BestSeconds(const std::function<void(const std::string& folder)>& render) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
+// Seconds a rendering into a fresh folder takes; the folder is made and removed
+// outside the timing.
+std::function<double()> TimedInFreshFolder(const std::function<void(const std::string& folder)>& render) {
+  return [render] {
     TempFolder output;
-    auto start = std::chrono::steady_clock::now();
-    render(output.Path());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+    return bench::Seconds([&] { render(output.Path()); });
+  };
 }
 
 // Scanned pages: each page one A4 JPEG at 300 dpi, made by drawing a text page
@@ -50,16 +47,16 @@ void WriteScannedPdf(const TempFolder& folder, const std::string& path, int page
 }
 
 void Compare(const char* name, const std::string& pdf, int pages) {
-  double ours = BestSeconds([&](const std::string& folder) {
+  const auto best = bench::BestMeasuredInTurns(kRuns, {TimedInFreshFolder([&](const std::string& folder) {
     int first = 0, last = -1;
     MuPDFConvert renderer;
     if (!renderer.ConvertToPng(testing_support::WideFromUtf8(pdf).c_str(), (folder + "/p").c_str(), &first, &last, nullptr, 0, nullptr) ||
         last != pages)
       std::fprintf(stderr, "%s: the renderer failed\n", name);
-  });
-  double reference = BestSeconds([&](const std::string& folder) {
+  }), TimedInFreshFolder([&](const std::string& folder) {
     testing_support::RunProgram({"/usr/bin/mutool", "draw", "-q", "-w", "794", "-o", folder + "/p%03d.png", pdf});
-  });
+  })});
+  const double ours = best[0], reference = best[1];
   std::printf("%-22s renderer %7.1f ms  mutool draw %7.1f ms  ratio %.2f\n", name, ours * 1000, reference * 1000,
               ours / reference);
 }

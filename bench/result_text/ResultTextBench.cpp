@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "DuiLib/UIlib.h"
 #include "platform/cairo_dc.h"
 #include "platform/win32.h"
@@ -17,6 +20,8 @@ using namespace DuiLib;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr int kRuns = 5;
 
 double Milliseconds(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -76,8 +81,14 @@ Figures Measure(const std::wstring& reply) {
 
 int main() {
   const std::wstring shortReply = Reply(30), longReply = Reply(75000);
-  const Figures reference = Measure(shortReply);
-  const Figures measured = Measure(longReply);
+  // Each figure is the best of its runs, the two replies measured in turns.
+  constexpr double Figures::*kFigures[] = {&Figures::set, &Figures::meanPaint, &Figures::slowestPaint};
+  std::vector<std::function<double()>> measures;
+  for (const std::wstring* reply : {&shortReply, &longReply})
+    for (double Figures::*figure : kFigures) measures.push_back([reply, figure] { return Measure(*reply).*figure; });
+  const std::vector<double> best = bench::BestMeasuredInTurns(kRuns, measures);
+  const Figures reference{best[0], best[2], best[1]}, measured{best[3], best[5], best[4]};
+  std::printf("best of %d runs each\n", kRuns);
   std::printf("reply of %zu characters (reference)  set and shown %7.1f ms, repaint mean %6.2f ms, slowest %6.2f ms\n",
               shortReply.size(), reference.set, reference.meanPaint, reference.slowestPaint);
   std::printf("reply of %zu characters           set and shown %7.1f ms, repaint mean %6.2f ms, slowest %6.2f ms\n",

@@ -24,9 +24,15 @@ double BestOf(int runs, const std::function<void()>& work) {
 }
 
 std::vector<double> BestInTurns(int runs, const std::vector<std::function<void()>>& works) {
-  std::vector<double> best(works.size(), 1e9);
+  std::vector<std::function<double()>> measures;
+  for (const auto& work : works) measures.push_back([&work] { return Seconds(work); });
+  return BestMeasuredInTurns(runs, measures);
+}
+
+std::vector<double> BestMeasuredInTurns(int runs, const std::vector<std::function<double()>>& measures) {
+  std::vector<double> best(measures.size(), 1e9);
   for (int round = 0; round < runs; ++round)
-    for (size_t i = 0; i < works.size(); ++i) best[i] = std::min(best[i], Seconds(works[i]));
+    for (size_t i = 0; i < measures.size(); ++i) best[i] = std::min(best[i], measures[i]());
   return best;
 }
 

@@ -17,6 +17,9 @@ double BestOf(int runs, const std::function<void()>& work);
 // The shortest timing of each piece of work, the pieces run in turns for runs rounds, so
 // that a change in the machine's load touches each alike.
 std::vector<double> BestInTurns(int runs, const std::vector<std::function<void()>>& works);
+// The same for pieces of work that time themselves (returning seconds): for work whose
+// setting up (threads, a server) is not part of what is measured.
+std::vector<double> BestMeasuredInTurns(int runs, const std::vector<std::function<double()>>& measures);
 // Runs the command through the shell and returns its standard output.
 std::string RunCommand(const std::string& command);
 // "machine: N cores, load L1 L5 L15": a ratio depends on how busy the machine was.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BenchSupport.h"
 #include "platform/message.h"
 #include "platform/window.h"
 
@@ -19,6 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kCount = WM_USER + 2;
+constexpr int kRuns = 5;
 constexpr int kRoundTrips = 20000;
 constexpr int kPosts = 200000;
 
@@ -148,16 +150,17 @@ int main() {
 
   SendRoundTrips(ui.hwnd);  // warm-up
   ConditionVariablePingPong();
-  double send = SendRoundTrips(ui.hwnd);
-  double pingPong = ConditionVariablePingPong();
+  const auto sends = bench::BestMeasuredInTurns(kRuns, {[&] { return SendRoundTrips(ui.hwnd); }, ConditionVariablePingPong});
+  const double send = sends[0], pingPong = sends[1];
+  std::printf("best of %d runs each\n", kRuns);
   std::printf("cross-thread SendMessage: %d round trips in %.3f s, %.2f us each\n", kRoundTrips, send,
               send / kRoundTrips * 1e6);
   std::printf("reference condition-variable ping-pong: %.2f us each\n", pingPong / kRoundTrips * 1e6);
   std::printf("ratio SendMessage / ping-pong: %.2f\n", send / pingPong);
 
   PostThroughput(ui.hwnd);  // warm-up
-  double post = PostThroughput(ui.hwnd);
-  double queue = QueueThroughput();
+  const auto posts = bench::BestMeasuredInTurns(kRuns, {[&] { return PostThroughput(ui.hwnd); }, QueueThroughput});
+  const double post = posts[0], queue = posts[1];
   std::printf("PostMessage: %d messages in %.3f s, %.0f messages/s\n", kPosts, post, kPosts / post);
   std::printf("reference mutex+deque queue: %.0f items/s\n", kPosts / queue);
   std::printf("ratio PostMessage time / queue time: %.2f\n", post / queue);

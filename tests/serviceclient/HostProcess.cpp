@@ -103,6 +103,11 @@ int HostProcess::ExitCode() {
   return exitCode_;
 }
 
+void PlaceLibraries(const std::string& programFolder) {
+  for (const char* library : {"libHelmclient.so", "libzrplatform.so", "webreq.so"})
+    std::filesystem::create_symlink(std::string(ZROCR_PROGRAM_DIR "/") + library, programFolder + "/" + library);
+}
+
 void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl,
                           const std::string& cipherKey, const std::string& signText) {
   std::ofstream settings(programFolder + "/settings.ini");

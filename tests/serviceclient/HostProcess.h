@@ -33,6 +33,11 @@ class HostProcess {
   int exitCode_ = -1;
 };
 
+// Links the libraries the host loads (Helmclient, the platform, webreq) into the folder,
+// which is then their folder too: the library keeps its diagnostics file there, and the
+// build's program folder stays as built.
+void PlaceLibraries(const std::string& programFolder);
+
 // Writes settings.ini into the folder with the service address and, when given, the
 // statistics cipher key and signing text.
 void WriteServiceSettings(const std::string& programFolder, const std::string& serviceUrl,

@@ -33,6 +33,7 @@ class ServiceClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(services.Running());
+    PlaceLibraries(folder.path());
     WriteServiceSettings(folder.path(), services.BaseAddress());
   }
 
@@ -122,7 +123,7 @@ TEST_F(ServiceClientTest, NoReplyEndsAfterTheBoundedWaitAndALateReplyIsNotTaken)
   EXPECT_EQ(results["code"], "0");
   EXPECT_EQ(results["returned"], "");
   EXPECT_EQ(results["contact"], "");
-  EXPECT_NE(ReadFile(ZROCR_PROGRAM_DIR "/log.ini").find("=Talk2Svr::CTalk2Svr::GetSetting"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.path() + "/log.ini").find("=Talk2Svr::CTalk2Svr::GetSetting"), std::string::npos);
 }
 
 TEST_F(ServiceClientTest, StartupThreadKeepsTheContactAddressAndTheOffer) {
@@ -298,10 +299,8 @@ TEST_F(ServiceClientTest, CorruptMainIniStillGivesAMachineId) {
 }
 
 TEST_F(ServiceClientTest, WithoutWebreqInitCompletesAndRequestsGiveUpAfterTheWait) {
-  // The library and the platform beside the host, without webreq.so: the host finds
-  // them first, and the library looks for webreq in its own folder.
-  for (const char* library : {"libHelmclient.so", "libzrplatform.so"})
-    std::filesystem::copy_file(std::string(ZROCR_PROGRAM_DIR "/") + library, folder.path() + "/" + library);
+  // The library looks for webreq in its own folder.
+  std::filesystem::remove(folder.path() + "/webreq.so");
   HostProcess host(folder.path(), {"getsetting", "", "1005", "0", "--window"}, {{"DISPLAY", ""}});
   Results results = host.Results();
   EXPECT_EQ(host.ExitCode(), 0) << host.Output();

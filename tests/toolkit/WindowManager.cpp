@@ -4,20 +4,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ProgramForLife.h"
 
 namespace testx {
 namespace {
@@ -106,32 +102,9 @@ std::string TitleOf(Display* display, Window window) {
 }  // namespace
 
 bool StartWindowManager() {
-  // A watchdog process runs openbox and stops it when the test process ends and
-  // the pipe between them closes: openbox would otherwise keep the server alive.
-  int life[2];
-  if (pipe(life) != 0) return false;
-  const pid_t watchdog = fork();
-  if (watchdog < 0) return false;
-  if (watchdog == 0) {
-    close(life[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-    pid_t manager = -1;
-    if (posix_spawnp(&manager, argv[0], &actions, nullptr, argv, environ) != 0) manager = -1;
-    char c;
-    while (read(life[0], &c, 1) > 0) {
-    }
-    if (manager > 0) {
-      kill(manager, SIGTERM);
-      waitpid(manager, nullptr, 0);
-    }
-    _exit(0);
-  }
-  close(life[0]);
-  fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
+  // On the server DISPLAY names now; it ends with the test process.
+  static std::vector<std::unique_ptr<test_support::ProgramForLife>> managers;
+  managers.push_back(std::make_unique<test_support::ProgramForLife>(std::vector<std::string>{"openbox", "--sm-disable"}));
   Display* display = OpenDisplay();
   if (!display) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);

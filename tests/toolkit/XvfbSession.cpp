@@ -1,14 +1,10 @@
 #include "XvfbSession.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <thread>
 
 extern char** environ;
@@ -27,44 +23,11 @@ pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* ac
 
 }  // namespace
 
-XvfbSession::XvfbSession(const std::string& screen) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  // Xvfb writes the display number it took to this descriptor once it listens.
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  m_pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-dpi", "96", "-terminate"}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (m_pid < 0) {
-    close(fds[0]);
-    return;
-  }
-  std::string number;
-  pollfd wait{fds[0], POLLIN, 0};
-  // Xvfb compiles its keymap with a program of its own and tries display numbers one
-  // by one while other servers take theirs: on a busy machine that took over 10 s.
-  while (poll(&wait, 1, 60000) > 0) {
-    char ch;
-    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
-    number += ch;
-  }
-  close(fds[0]);
-  if (number.empty()) return;
-  m_display = std::atoi(number.c_str());
-  setenv("DISPLAY", Display().c_str(), 1);
-  unsetenv("ZROCR_HEADLESS");  // windows go to this server, here and in children
+XvfbSession::XvfbSession(const std::string& screen) : m_server(test_support::StartXServer(screen)) {
+  if (!m_server->FirstLine().empty()) m_display = std::atoi(m_server->FirstLine().c_str());
 }
 
-XvfbSession::~XvfbSession() {
-  if (m_pid > 0) {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-}
+XvfbSession::~XvfbSession() { m_server->End(); }
 
 int Run(const std::vector<std::string>& argv) {
   pid_t pid = Spawn(argv, nullptr);

@@ -3,25 +3,27 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ProgramForLife.h"
 #include "platform/win32.h"
 
 namespace testx {
 
 class XvfbSession {
  public:
-  // Starts Xvfb on a free display and points DISPLAY at it; Ok() says whether it came up.
-  // Xvfb ends by itself when the last client (this process) has gone. screen: Xvfb's
-  // "WIDTHxHEIGHTxDEPTH"; windows at 150% need more than the default.
+  // Starts Xvfb on a free display with a D-Bus session of its own and points DISPLAY at
+  // it; Ok() says whether it came up. The server ends with the object or the process.
+  // screen: Xvfb's "WIDTHxHEIGHTxDEPTH"; windows at 150% need more than the default.
   explicit XvfbSession(const std::string& screen = "1024x768x24");
   ~XvfbSession();
   bool Ok() const { return m_display >= 0; }
   std::string Display() const { return ":" + std::to_string(m_display); }
 
  private:
-  int m_pid = -1;
+  std::unique_ptr<test_support::ProgramForLife> m_server;
   int m_display = -1;
 };
 

@@ -211,7 +211,9 @@ TEST_P(ServerFault, EndsTheRunWithNothingInstalled) {
   EXPECT_NE(Log().find(GetParam().logLine), std::string::npos) << Log();
   // A hostile server gets to send little more than the package it announced.
   EXPECT_LT(server_.Tally("package-bytes"), 16 << 20);
-  if (fs::exists(DownloadFolder())) EXPECT_TRUE(fs::is_empty(DownloadFolder()));
+  if (fs::exists(DownloadFolder())) {
+    EXPECT_TRUE(fs::is_empty(DownloadFolder()));
+  }
 
   int requests = server_.RequestCount("/paypage/");
   server_.SetMode("");

@@ -1,6 +1,6 @@
-// A private X server for one test process: Xvfb on a free display (-displayfd),
-// started before the first window so that the window system connects to it, and
-// helpers that run X tools with an argument vector.
+// A private X server for one test process: Xvfb on a free display, started before
+// the first window so that the window system connects to it, and helpers that run X
+// tools with an argument vector.
 #pragma once
 
 #include <fcntl.h>
@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ProgramForLife.h"
 
 extern char** environ;
 
@@ -64,50 +67,20 @@ inline int RunDetached(const std::vector<std::string>& argv) {
   return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The server outlives every window of the test process and ends right after it: a
-// watchdog process starts Xvfb and stops it when the test process's end closes the
-// pipe between them. Stopping it earlier would pull the display from under the
-// window system's event thread while the process exits.
+// The server outlives every window of the test process and ends right after it:
+// stopping it earlier would pull the display from under the window system's event
+// thread while the process exits. It comes with a D-Bus session of its own.
 class Session {
  public:
   // screen: Xvfb's "WIDTHxHEIGHTxDEPTH"; windows at 200% need more than the default.
-  explicit Session(const std::string& screen = "1280x800x24") {
-    int display[2], life[2];
-    if (pipe(display) != 0 || pipe(life) != 0) return;
-    pid_t watchdog = fork();
-    if (watchdog == 0) {
-      close(display[0]);
-      close(life[1]);
-      pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(display[1]), "-screen", "0",
-                            screen, "-nolisten", "tcp", "-dpi", "96"},
-                           -1, true);
-      close(display[1]);
-      char c;
-      while (read(life[0], &c, 1) > 0) {
-      }
-      if (server > 0) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-      }
-      _exit(0);
-    }
-    close(display[1]);
-    close(life[0]);
-    fcntl(life[1], F_SETFD, FD_CLOEXEC);  // held open until this process ends
-    std::string number;
-    char c;
-    while (read(display[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(display[0]);
-    if (!number.empty()) {
-      display_ = ":" + number;
-      setenv("DISPLAY", display_.c_str(), 1);
-      unsetenv("ZROCR_HEADLESS");  // windows go to this server, here and in children
-    }
+  explicit Session(const std::string& screen = "1280x800x24") : server_(test_support::StartXServer(screen)) {
+    if (!server_->FirstLine().empty()) display_ = ":" + server_->FirstLine();
   }
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
 
  private:
+  std::unique_ptr<test_support::ProgramForLife> server_;
   std::string display_;
 };
 

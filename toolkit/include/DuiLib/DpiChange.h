@@ -11,8 +11,8 @@
 
 namespace DuiLib {
 
-// The tick of the last applied change. A window keeps one of its own; a window
-// class whose windows share the debounce keeps one static instance.
+// The tick of the last applied change. A window keeps one of its own; the windows
+// of a class that share the debounce take ClassDpiTracker's.
 class CDpiChangeTracker {
  public:
   static constexpr DWORD kDebounceMilliseconds = 100;
