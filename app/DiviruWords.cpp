@@ -135,6 +135,9 @@ int CDiviruWords::ShowMessageBoxWnd(const std::wstring& title, const std::wstrin
 void CDiviruWords::InitWindow() {
   m_uiThread = GetCurrentThreadId();
   m_pm.SetDPI(CDPI::GetMainMonitorDPI());
+  // In its place before the service client starts: the windows that client opens from
+  // its own threads (the upgrade offer at start-up) are centred on this one.
+  CenterWindow();
   m_webreq.LoadWebreq(true);
   SetWindowTextW(m_hWnd, L"VelmoraOCR文字识别");
   SetIcon(106);

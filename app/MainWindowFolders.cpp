@@ -40,6 +40,16 @@ std::wstring CDiviruWords::ChooseFolder(const wchar_t* title) {
   info.hwndOwner = m_hWnd;
   info.lpszTitle = title;
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+  // The dialog opens on the output folder shown (the dialog's own default else), so a
+  // person starts from where results go and can confirm it as it is.
+  const std::wstring outputFolder = m_editOutpath ? m_editOutpath->GetText().GetData() : L"";
+  if (!outputFolder.empty() && PathIsDirectoryW(outputFolder.c_str())) {
+    info.lParam = reinterpret_cast<LPARAM>(outputFolder.c_str());
+    info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM folder) {
+      if (message == BFFM_INITIALIZED) ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, folder);
+      return 0;
+    };
+  }
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return {};
   wchar_t path[MAX_PATH] = {};

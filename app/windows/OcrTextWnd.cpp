@@ -63,6 +63,9 @@ void COcrTextWnd::InitWindow() {
     return;
   }
   m_picture->messageWindow = m_hWnd;
+  // The window lies over the main window's picture page, which takes dropped
+  // pictures: a drop on the shown picture is the page's.
+  ::DragAcceptFiles(m_hWnd, TRUE);
   DuiLib::CControlUI* list = m_pm.FindControl(L"HorShowPicLayout");
   m_list = list ? static_cast<DuiLib::CListUI*>(list->GetInterface(L"List")) : nullptr;
   m_placeholder = m_pm.FindControl(L"VerInit0");
@@ -403,6 +406,11 @@ LRESULT COcrTextWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
       {WM_OCR_PAN, &COcrTextWnd::OnPan},                  {WM_OCR_ZOOM_STEP, &COcrTextWnd::OnZoomStep},
       {WM_OCR_SET_ZOOM, &COcrTextWnd::OnSetZoom},
   };
+  if (uMsg == WM_DROPFILES && m_host) {
+    // The main window takes the drop and releases it.
+    bHandled = TRUE;
+    return ::SendMessageW(m_host->GetHostWindow(), WM_DROPFILES, wParam, lParam);
+  }
   if (uMsg == WM_DPICHANGED) {
     // The main window hands its new scale over (FollowScale) and places this window again.
     bHandled = FALSE;

@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/lasterror.h"
+#include "platform/paths.h"
 
 extern char** environ;
 
@@ -140,7 +141,12 @@ DialogAnswer AskZenity(const DialogRequest& request) {
         argv.push_back("--file-filter=" + WideToUtf8(name) + " | " + list);
       }
       break;
-    case DialogRequest::Kind::Folder: argv.insert(argv.end(), {"--file-selection", "--directory"}); break;
+    case DialogRequest::Kind::Folder:
+      argv.insert(argv.end(), {"--file-selection", "--directory"});
+      // Given a folder the dialog opens in it, with OK ready to take it; else it opens
+      // on recent files, where OK stays disabled and a typed path goes nowhere.
+      if (!request.folder.empty()) argv.push_back("--filename=" + WideToUtf8(request.folder) + "/");
+      break;
     case DialogRequest::Kind::MessageBox: {
       UINT buttons = request.flags & 0xF;
       bool question = buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL ||
@@ -259,6 +265,48 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
   return TRUE;
 }
 
+namespace {
+
+// The folder dialog's stand-in for the window its callback talks to: it keeps the
+// folder the callback selects.
+LRESULT BrowseSelectionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == BFFM_SETSELECTIONW && wParam && lParam) {
+    auto* chosen = reinterpret_cast<std::wstring*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (chosen) *chosen = reinterpret_cast<LPCWSTR>(lParam);
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Where the folder dialog opens: the folder its callback selects, else the home folder.
+std::wstring StartFolder(const BROWSEINFOW& info) {
+  std::wstring chosen;
+  if (info.lpfn) {
+    static const ATOM registered = [] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = BrowseSelectionProc;
+      windowClass.lpszClassName = L"ZrocrBrowseSelection";
+      return RegisterClassW(&windowClass);
+    }();
+    if (registered) {
+      HWND window = CreateWindowExW(0, L"ZrocrBrowseSelection", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                    nullptr);
+      if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&chosen));
+        info.lpfn(window, BFFM_INITIALIZED, 0, info.lParam);
+        DestroyWindow(window);
+      }
+    }
+  }
+  if (chosen.empty()) {
+    wchar_t home[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW(info.hwndOwner, home, CSIDL_PERSONAL, FALSE)) chosen = home;
+  }
+  return chosen;
+}
+
+}  // namespace
+
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
   if (!info) return nullptr;
   DialogRequest request;
@@ -266,6 +314,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
   request.owner = info->hwndOwner;
   request.title = info->lpszTitle ? info->lpszTitle : L"";
   request.flags = info->ulFlags;
+  request.folder = StartFolder(*info);
   DialogAnswer answer = AskDialog(request);
   if (answer.paths.empty() || answer.paths.front().empty()) return nullptr;
   std::string path = WideToUtf8(answer.paths.front());

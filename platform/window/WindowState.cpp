@@ -432,6 +432,33 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   return old;
 }
 
+BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
+  auto window = GetWindowData(hwnd);
+  if (!window || !name) return FALSE;
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  window->properties[name] = data;
+  return TRUE;
+}
+
+HANDLE GetPropW(HWND hwnd, LPCWSTR name) {
+  auto window = GetWindowData(hwnd);
+  if (!window || !name) return nullptr;
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  auto found = window->properties.find(name);
+  return found == window->properties.end() ? nullptr : found->second;
+}
+
+HANDLE RemovePropW(HWND hwnd, LPCWSTR name) {
+  auto window = GetWindowData(hwnd);
+  if (!window || !name) return nullptr;
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  auto found = window->properties.find(name);
+  if (found == window->properties.end()) return nullptr;
+  HANDLE data = found->second;
+  window->properties.erase(found);
+  return data;
+}
+
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   auto window = GetWindowData(hwnd);
   if (!window) return 0;

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,7 @@ struct Window {
   RECT rect;  // screen for top-level windows, parent client for children
   std::wstring text;
   LONG_PTR userData = 0;
+  std::map<std::wstring, HANDLE> properties;  // SetPropW's table
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
   bool topmost = false;

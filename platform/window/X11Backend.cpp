@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 
 namespace window_system {
@@ -138,6 +139,7 @@ unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD, DWORD
   {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_[native] = hwnd;
+    places_[native] = rect;
   }
   SetTitle(native, title);
   if (exStyle & WS_EX_TOPMOST) RaiseNative(native, true);
@@ -154,6 +156,8 @@ void X11Backend::DestroyNative(unsigned long native) {
     geometryRequests_.erase(native);
     stateRequests_.erase(native);
     topmost_.erase(native);
+    fullScreen_.erase(native);
+    places_.erase(native);
     windowsWithoutInput_.push_back(native);
   }
   Wake();
@@ -244,7 +248,11 @@ void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
     // A window manager answers in order and soon: older places no longer come back.
     constexpr size_t kRememberedPlaces = 8;
     if (requests.places.size() > kRememberedPlaces) requests.places.pop_front();
+    places_[native] = rect;
   }
+  // Leaving the full screen comes first: the window manager would hold the window
+  // at the screen's size while it is full screen.
+  FollowFullScreen(native);
   XMoveResizeWindow(display_, native, rect.left, rect.top,
                     static_cast<unsigned>(std::max<LONG>(rect.right - rect.left, 1)),
                     static_cast<unsigned>(std::max<LONG>(rect.bottom - rect.top, 1)));
@@ -252,36 +260,61 @@ void X11Backend::MoveNative(unsigned long native, const RECT& rect) {
 }
 
 void X11Backend::RaiseNative(unsigned long native, bool topmost) {
-  Atom state = Intern("_NET_WM_STATE");
-  Atom above = Intern("_NET_WM_STATE_ABOVE");
   bool wasTopmost;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wasTopmost = topmost ? !topmost_.insert(native).second : topmost_.erase(native) > 0;
   }
   DisplayLock lock(display_);
-  if (topmost) {
+  if (topmost || wasTopmost) {
     // Before mapping the property is read by the window manager; afterwards it
     // wants a request.
-    XChangeProperty(display_, native, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&above), 1);
-    AskForAbove(native, true);
-  } else if (wasTopmost) {
-    XDeleteProperty(display_, native, state);
-    AskForAbove(native, false);
+    WriteStates(native);
+    AskForState(native, "_NET_WM_STATE_ABOVE", topmost);
   }
+  FollowFullScreen(native);
   XRaiseWindow(display_, native);
   XFlush(display_);
 }
 
-void X11Backend::AskForAbove(::Window native, bool above) {
+void X11Backend::FollowFullScreen(::Window native) {
+  const RECT screen = ScreenRect();
+  bool changed, fullScreen;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto place = places_.find(native);
+    fullScreen = topmost_.count(native) && place != places_.end() && EqualRect(&place->second, &screen);
+    changed = fullScreen ? fullScreen_.insert(native).second : fullScreen_.erase(native) > 0;
+  }
+  if (!changed) return;
+  WriteStates(native);
+  AskForState(native, "_NET_WM_STATE_FULLSCREEN", fullScreen);
+}
+
+void X11Backend::WriteStates(::Window native) {
+  const Atom above = Intern("_NET_WM_STATE_ABOVE"), fullScreen = Intern("_NET_WM_STATE_FULLSCREEN");
+  std::vector<Atom> states;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (topmost_.count(native)) states.push_back(above);
+    if (fullScreen_.count(native)) states.push_back(fullScreen);
+  }
+  const Atom property = Intern("_NET_WM_STATE");
+  if (states.empty())
+    XDeleteProperty(display_, native, property);
+  else
+    XChangeProperty(display_, native, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+}
+
+void X11Backend::AskForState(::Window native, const char* state, bool add) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = native;
   event.xclient.message_type = Intern("_NET_WM_STATE");
   event.xclient.format = 32;
-  event.xclient.data.l[0] = above ? 1 : 0;  // add or remove
-  event.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_ABOVE"));
+  event.xclient.data.l[0] = add ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] = static_cast<long>(Intern(state));
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 

@@ -77,8 +77,15 @@ class X11Backend : public DisplayBackend {
   std::vector<long> Cardinals(::Window window, const char* name, long count);
   bool IsIconicOnServer(::Window native);
   void NoteStateRequest(::Window native);
-  // Asks a window manager to keep the window above the others, or no longer.
-  void AskForAbove(::Window native, bool above);
+  // Asks a window manager to add a state (_NET_WM_STATE_ABOVE, ..._FULLSCREEN) to
+  // the window, or to take it away.
+  void AskForState(::Window native, const char* state, bool add);
+  // Writes the states the window should have into its _NET_WM_STATE (read by a window
+  // manager when the window is mapped). Called with the display locked.
+  void WriteStates(::Window native);
+  // A topmost window placed over the whole screen asks to be full screen: window
+  // managers keep panels and task bars above other windows, even topmost ones.
+  void FollowFullScreen(::Window native);
   void HandleExpose(const XExposeEvent& event);
   void HandleFocusOut(::Window from);
   void HandleClientMessage(const XClientMessageEvent& event);
@@ -132,6 +139,8 @@ class X11Backend : public DisplayBackend {
   // Windows kept above the others. A window manager forgets that when a window is
   // withdrawn, and may do so after the window was mapped again: each map asks anew.
   std::set<::Window> topmost_;
+  std::set<::Window> fullScreen_;
+  std::map<::Window, RECT> places_;  // where each window was last placed
   std::map<int, Cursor> cursors_;
   DropState drop_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

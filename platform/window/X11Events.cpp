@@ -253,18 +253,20 @@ void X11Backend::HandleConfigure(const XConfigureEvent& event) {
 }
 
 void X11Backend::HandleMap(const XMapEvent& event) {
-  bool focus, beforeLatestRequest, topmost;
+  bool focus, beforeLatestRequest, topmost, fullScreen;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     mapped_.insert(event.window);
     focus = focusWhenMapped_.erase(event.window) > 0;
     topmost = topmost_.count(event.window) > 0;
+    fullScreen = fullScreen_.count(event.window) > 0;
     auto request = stateRequests_.find(event.window);
     beforeLatestRequest = request != stateRequests_.end() && event.serial < request->second;
   }
   if (topmost) {
     XLockDisplay(display_);
-    AskForAbove(event.window, true);
+    AskForState(event.window, "_NET_WM_STATE_ABOVE", true);
+    if (fullScreen) AskForState(event.window, "_NET_WM_STATE_FULLSCREEN", true);
     XRaiseWindow(display_, event.window);
     XFlush(display_);
     XUnlockDisplay(display_);

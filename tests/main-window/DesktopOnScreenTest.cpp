@@ -29,6 +29,13 @@ std::string WmState(const std::string& id) {
   return "";
 }
 
+// The states a window has asked for, as xprop lists them.
+std::string WmStates(const std::string& id) {
+  std::string text;
+  xvfb::Run({"xprop", "-id", id, "_NET_WM_STATE"}, &text);
+  return text;
+}
+
 // Whether the window manager lists the window among those a task bar shows.
 bool InClientList(const std::string& id) {
   std::string text;
@@ -58,6 +65,44 @@ bool Shown(RunningProgram& program, const std::string& id, ScreenWindow* found) 
 }
 
 }  // namespace
+
+TEST(DesktopOnScreen, TheCaptureCoversTheTaskbar) {
+  Taskbar taskbar;
+  RunningProgram program([&] { return testx::StartWindowManager() && taskbar.Start(40, 1280, 800); });
+  ASSERT_EQ(program.failure(), "");
+  constexpr unsigned long kBar = 0x2B2B2B;
+  ASSERT_TRUE(RunningProgram::WaitUntil([] { return testx::ScreenPixel(640, 780) == kBar; }, 10))
+      << std::hex << testx::ScreenPixel(640, 780);
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kCapture)));
+  // The first capture, and one re-armed after the first was cancelled.
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round < 3) program.Click(kStartPageButton);
+    else program.Key("alt+f");
+    ScreenWindow capture;
+    ASSERT_TRUE(program.WaitForWindowOfSize(1280, 800, &capture)) << "the capture does not cover the screen";
+    // Full screen, which every window manager keeps above its panels (openbox also
+    // takes a frameless window of the screen's size as one).
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return WmStates(capture.id).find("FULLSCREEN") != std::string::npos; }, 5))
+        << WmStates(capture.id);
+    // The bar shows under the capture's dimming, as every other pixel of the screen.
+    unsigned long shown = 0;
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return (shown = testx::ScreenPixel(640, 780)) != kBar; }, 10))
+        << std::hex << "the task bar stays on top: " << shown;
+    EXPECT_LT(shown & 0xFF, kBar & 0xFF) << std::hex << shown;
+    program.Screenshot("capture-over-taskbar-" + std::to_string(round));
+    xvfb::Run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(RunningProgram::WaitUntil([&] { return testx::ScreenPixel(640, 780) == kBar; }, 10));
+    // Parked until the next capture, it is no longer full screen.
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] { return WmStates(capture.id).find("FULLSCREEN") == std::string::npos; }, 5))
+        << WmStates(capture.id);
+    EXPECT_TRUE(RunningProgram::WaitUntil([&] {
+      for (const ScreenWindow& window : program.VisibleWindows())
+        if (window.id == program.main().id) return true;
+      return false;
+    })) << "the main window did not come back";
+  }
+}
 
 TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTheWindowManager) {
   // 750 layout pixels at 150% would be 1125 on a 1080-pixel screen: the window takes 144%.
@@ -116,6 +161,39 @@ TEST(DesktopOnScreen, At150PercentFitsTheScreenAndMinimisesAndComesBackThroughTh
   EXPECT_TRUE(RunningProgram::WaitUntil([&] { return Shown(program, main.id, &mainBack) && SamePlace(mainBack, main); }))
       << "main " << mainBack.x << "," << mainBack.y << " " << mainBack.width << "x" << mainBack.height;
   program.Screenshot("desktop-150-after-capture");
+}
+
+TEST(DesktopOnScreen, At200PercentTheMenuPanelAndAboutTakeTheMainWindowsFittedScale) {
+  // 750 layout pixels at 200% would be 1500 on a 1080-pixel screen: the main window takes
+  // 144%, and so do the windows opened for it, which alone would fit at 200%.
+  RunningProgram program([] { return testx::StartWindowManager() && testx::SetScreenDpi(192); }, "",
+                         ProgramScreen{1920, 1080, 144});
+  ASSERT_EQ(program.failure(), "");
+  ASSERT_EQ(program.main().height, 750 * 144 / 100);
+  auto scaled = [](int length) { return length * 144 / 100; };
+  program.Click(kMenu);
+  ScreenWindow panel;  // "MenuInfo.xml": 118 x 277
+  ASSERT_TRUE(program.WaitForWindowOfSize(scaled(118), scaled(277), &panel)) << "the menu panel is not at 144%";
+  program.Screenshot("desktop-200-menu");
+  // 关于软件, the last item: below an inset of 8, five items of 42 and a separator of 9.
+  program.ClickScreen(panel.x + scaled(59), panel.y + scaled(8 + 5 * 42 + 9 + 21));
+  EXPECT_TRUE(program.WaitForWindowOfSize(scaled(358), scaled(340))) << "the About window is not at 144%";
+  program.Screenshot("desktop-200-about");
+}
+
+TEST(DesktopOnScreen, TheUpgradeOfferedAtStartIsCentredOnTheMainWindow) {
+  // The offer is opened by the service client's own thread while the program starts.
+  RunningProgram program([&program] {
+    program.services().SetMode("helm.update.offer", "1");
+    return testx::StartWindowManager();
+  });
+  ASSERT_EQ(program.failure(), "");
+  ScreenWindow upgrade;  // "UpGrade.xml": 512 x 322
+  ASSERT_TRUE(program.WaitForWindowOfSize(512, 322, &upgrade)) << "no upgrade offer showed";
+  const ScreenWindow& main = program.main();
+  EXPECT_NEAR(upgrade.x + upgrade.width / 2, main.x + main.width / 2, 1);
+  EXPECT_NEAR(upgrade.y + upgrade.height / 2, main.y + main.height / 2, 1);
+  program.Screenshot("upgrade-offer-at-start");
 }
 
 TEST(DesktopOnScreen, WithoutAWindowManagerMinimiseLeavesTheWindowWhereItIs) {

@@ -142,7 +142,12 @@ TEST_F(ListRows, CustomPlaceNeedsAChosenFolderBeforeARunStarts) {
   window->Click(L"btn_outpath");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, L"请选择要保存的文件夹");
+  // Without an output folder yet the dialog opens on the home folder; then on the chosen one.
+  EXPECT_EQ(requests[0].folder, WideFromUtf8(std::getenv("HOME")));
   EXPECT_EQ(window->TextOf(L"edit_outpath"), out);
+  window->Click(L"btn_outpath");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].folder, out);
   // Each mode keeps its own folder.
   window->Click(L"opt_pdfocr");
   EXPECT_EQ(window->TextOf(L"edit_outpath"), L"");

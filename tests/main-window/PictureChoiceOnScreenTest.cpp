@@ -79,3 +79,25 @@ TEST(PictureChoiceOnScreen, TheWindowAnswersWhileALargePictureIsPreparedAndTheLa
 }
 
 }  // namespace
+
+TEST(PictureChoiceOnScreen, APictureDroppedOnTheShownOneReplacesIt) {
+  RunningProgram program;
+  ASSERT_EQ(program.failure(), "");
+  ScratchFolder pictures;
+  const std::string first = pictures / "first.jpg", second = pictures / "second.jpg";
+  ASSERT_TRUE(WriteHuePicture(first, 640, 480, Hue::kGreen));
+  ASSERT_TRUE(WriteHuePicture(second, 640, 480, Hue::kRed));
+  ScreenPixels screen;
+  ASSERT_TRUE(screen.ok());
+  const Spot centre{kPictureAreaCorner.x + kPictureAreaSize.x / 2, kPictureAreaCorner.y + kPictureAreaSize.y / 2};
+  const ScreenWindow middle{"", program.main().x + centre.x - 40, program.main().y + centre.y - 40, 80, 80};
+  auto shows = [&](Hue hue) { return screen.HueShare(middle, hue) > 0.9; };
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({first}, kStartPageButton));
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return shows(Hue::kGreen); }));
+  // Onto the picture itself, which the result window shows over the page.
+  ASSERT_TRUE(program.DropFiles({second}, centre));
+  EXPECT_TRUE(RunningProgram::WaitUntil([&] { return shows(Hue::kRed); }, 20)) << "the drop was refused";
+  program.Screenshot("picture-dropped-on-picture");
+}

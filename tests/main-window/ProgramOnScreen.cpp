@@ -278,4 +278,24 @@ bool RunningProgram::Screenshot(const std::string& name) {
                     std::to_string(screen_.height)}) == 0;
 }
 
+bool Taskbar::Start(int height, int screenWidth, int screenHeight) {
+  pid_ = xvfb::Spawn({std::string(ZROCR_TEST_BINARY_DIR) + "/test_taskbar", std::to_string(height)}, -1, true);
+  const std::string top = std::to_string(screenHeight - height);
+  return pid_ > 0 && RunningProgram::WaitUntil([&] {
+           std::string area;
+           xvfb::Run({"xprop", "-root", "_NET_WORKAREA"}, &area);
+           std::string bar;
+           xvfb::Run({"xdotool", "search", "--name", "test-taskbar", "getwindowgeometry"}, &bar);
+           return area.find("0, 0, " + std::to_string(screenWidth) + ", " + top) != std::string::npos &&
+                  bar.find("Position: 0," + top + " ") != std::string::npos;
+         }, 15);
+}
+
+Taskbar::~Taskbar() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
 }  // namespace on_screen

@@ -35,6 +35,8 @@ constexpr Spot kClean{192, 638};    // 清空文件
 constexpr Spot kHistory{310, 638};  // 历史记录
 constexpr Spot kMaximise{990, 30};
 constexpr Spot kTxtOption{110, 682};
+constexpr Spot kCustomPlace{210, 722};   // 自定义, the output place of the user's choice
+constexpr Spot kChooseFolder{612, 722};  // 选择目录, shown beside it once chosen
 constexpr Spot kZoomOut{752, 638};
 constexpr Spot kZoomIn{960, 638};
 constexpr Spot kMenu{878, 30};
@@ -86,9 +88,7 @@ class RunningProgram {
   // released, when given, gets the moment the button went up: when a person has chosen.
   bool DropFiles(const std::vector<std::string>& files, Spot spot,
                  std::chrono::steady_clock::time_point* released = nullptr);
-  // Waits for the file dialog titled so, types the path into it and confirms.
-  // (The folder dialog takes a typed folder only as the folder to open, not as
-  // the answer; it is not driven here.)
+  // Waits for the file or folder dialog titled so, types the path into it and confirms.
   bool AnswerFileDialog(const std::string& title, const std::string& path);
   // The program's visible windows (its class is "ZROCR").
   std::vector<ScreenWindow> VisibleWindows();
@@ -117,6 +117,22 @@ class RunningProgram {
   pid_t pid_ = -1;
   ScreenWindow main_;
   std::string failure_;
+};
+
+// A task bar of the given height along the bottom of the screen (a dock window that
+// keeps its height out of the work area), for as long as it lives.
+class Taskbar {
+ public:
+  Taskbar() = default;
+  ~Taskbar();
+  Taskbar(const Taskbar&) = delete;
+  Taskbar& operator=(const Taskbar&) = delete;
+  // Starts it on a screen of that size; true once it lies along the bottom and the
+  // window manager has taken its height out of the work area.
+  bool Start(int height, int screenWidth, int screenHeight);
+
+ private:
+  pid_t pid_ = -1;
 };
 
 }  // namespace on_screen

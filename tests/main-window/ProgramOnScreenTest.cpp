@@ -66,27 +66,49 @@ TEST_F(ProgramOnScreen, SingleImageIsRecognisedCopiedAndZoomed) {
       [&] { return program.Digest(kZoomPercentCorner, kZoomPercentSize) == percent; }, 10));
 }
 
-TEST_F(ProgramOnScreen, PdfIsRecognisedIntoTextBesideIt) {
-  testing_support::WriteTextPdf(sources / "two.pdf", 2);
+// Lists a two-page PDF in the PDF mode through the file dialog and asks for text.
+void ListTwoPagePdf(RunningProgram& program, const std::string& pdf) {
+  testing_support::WriteTextPdf(pdf, 2);
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kPdf)));
   // The chosen file is listed by its page-count reader, on a thread of its own, after
   // the dialog has gone: until its row shows, the start button asks for a file instead.
   const Spot firstRowCorner{30, 145}, firstRowSize{560, 35};
   const std::string noRow = program.Digest(firstRowCorner, firstRowSize);
   program.Click(kStartPageButton);
-  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", sources / "two.pdf"));
+  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", pdf));
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(firstRowCorner, firstRowSize) != noRow; }, 30))
       << "the PDF was not listed";
   program.Click(kTxtOption);
+}
+
+// Waits for the text of both pages in the file.
+void ExpectBothPages(const std::string& text) {
+  ASSERT_TRUE(RunningProgram::WaitUntil(
+      [&] { return fs::exists(text) && ReadFile(text).find("page 2") != std::string::npos; }, 90))
+      << text;
+  EXPECT_NE(ReadFile(text).find("page 1"), std::string::npos);
+}
+
+TEST_F(ProgramOnScreen, PdfIsRecognisedIntoTextBesideIt) {
+  ASSERT_NO_FATAL_FAILURE(ListTwoPagePdf(program, sources / "two.pdf"));
   program.Screenshot("pdf-listed");
   program.Click(kStart);
-  ASSERT_TRUE(RunningProgram::WaitUntil(
-      [&] {
-        return fs::exists(sources / "two.txt") && ReadFile(sources / "two.txt").find("page 2") != std::string::npos;
-      },
-      90));
-  EXPECT_NE(ReadFile(sources / "two.txt").find("page 1"), std::string::npos);
+  ExpectBothPages(sources / "two.txt");
   program.Screenshot("pdf-done");
+}
+
+TEST_F(ProgramOnScreen, AFolderTypedIntoTheFolderDialogTakesTheText) {
+  ASSERT_NO_FATAL_FAILURE(ListTwoPagePdf(program, sources / "two.pdf"));
+  const std::string chosen = sources / "结果";
+  fs::create_directory(chosen);
+  program.Click(kCustomPlace);
+  program.Click(kChooseFolder);
+  // The dialog opens on a folder with OK ready: a typed path and Return choose it.
+  ASSERT_TRUE(program.AnswerFileDialog("请选择要保存的文件夹", chosen));
+  program.Screenshot("pdf-folder-chosen");
+  program.Click(kStart);
+  ExpectBothPages(chosen + "/two.txt");
+  EXPECT_FALSE(fs::exists(sources / "two.txt"));
 }
 
 TEST_F(ProgramOnScreen, EscapeLeavesTheProgramAndTheMenuStartsTheUpdater) {

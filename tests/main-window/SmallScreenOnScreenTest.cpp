@@ -7,9 +7,6 @@
 // Screenshots of every page are kept under the test binaries' "on-screen" folder.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
@@ -27,32 +24,6 @@ const std::vector<std::string> kLineColours = {
     "C9D3E0",  // the frame of the picture drop zone
     "E1E7EF",  // list frames and the separator after DOCX
     "E3E8EF",  // the rule above the home page's footer
-};
-
-// A task bar of the given height along the bottom of the screen, for as long as it lives.
-class Taskbar {
- public:
-  bool Start(int height) {
-    pid_ = xvfb::Spawn({std::string(ZROCR_TEST_BINARY_DIR) + "/test_taskbar", std::to_string(height)}, -1, true);
-    // The bar lies along the bottom, and the window manager takes its height out of the work area.
-    return pid_ > 0 && RunningProgram::WaitUntil([height] {
-             std::string area;
-             xvfb::Run({"xprop", "-root", "_NET_WORKAREA"}, &area);
-             std::string bar;
-             xvfb::Run({"xdotool", "search", "--name", "test-taskbar", "getwindowgeometry"}, &bar);
-             return area.find("0, 0, 1366, " + std::to_string(768 - height)) != std::string::npos &&
-                    bar.find("Position: 0," + std::to_string(768 - height) + " ") != std::string::npos;
-           }, 15);
-  }
-  ~Taskbar() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
 };
 
 struct Page {
@@ -109,8 +80,9 @@ TEST_P(SmallScreen, EveryPageDrawsItsLinesAsAtItsOwnSize) {
   ASSERT_EQ(own.size(), Pages().size());
   const int dpi = GetParam() * 96 / 100;
   Taskbar taskbar;
-  RunningProgram program([&] { return testx::StartWindowManager() && taskbar.Start(40) && testx::SetScreenDpi(dpi); }, "",
-                         ProgramScreen{1366, 768, 97});
+  RunningProgram program(
+      [&] { return testx::StartWindowManager() && taskbar.Start(40, 1366, 768) && testx::SetScreenDpi(dpi); }, "",
+      ProgramScreen{1366, 768, 97});
   ASSERT_EQ(program.failure(), "");
   EXPECT_LE(program.main().y + program.main().height, 728) << "the window reaches under the task bar";
   const auto fitted = VisitEveryPage(program, "small-screen-" + std::to_string(GetParam()));

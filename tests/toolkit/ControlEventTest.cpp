@@ -166,6 +166,46 @@ TEST(ControlEvents, EditsFilterTypingAndReportChanges) {
   EXPECT_EQ(notes->GetText(), L"x\ry");
 }
 
+TEST(ControlEvents, HomeAndEndInAMultiLineEditKeepToTheLine) {
+  Panel panel(L"<VerticalLayout><RichEdit name='notes' height='200' wordwrap='true'/></VerticalLayout>");
+  auto* notes = As<CRichEditUI>(panel.manager, L"notes", L"RichEdit");
+  panel.Click(L"notes");
+  auto caretAfter = [&](long from, wchar_t key) {
+    notes->SetSel(from, from);
+    panel.manager.DispatchKey(UIEVENT_KEYDOWN, key);
+    long start = 0, end = 0;
+    notes->GetSel(start, end);
+    EXPECT_EQ(start, end);
+    return end;
+  };
+  notes->SetText(L"abc\rdefgh\rij");
+  struct Case {
+    long from;
+    wchar_t key;
+    long to;
+  };
+  for (const Case& c : {Case{6, VK_HOME, 4}, Case{6, VK_END, 9}, Case{1, VK_END, 3}, Case{11, VK_HOME, 10},
+                        Case{4, VK_HOME, 4}, Case{9, VK_END, 9}}) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(caretAfter(c.from, c.key), c.to);
+  }
+
+  // One paragraph wrapped into several drawn lines: from the middle of it, Home goes to
+  // the start of the drawn line (just after a space) and End to its end (the space it
+  // was broken at), both inside the paragraph.
+  std::wstring words;
+  for (int i = 0; i < 60; ++i) words += L"word ";
+  notes->SetText(words.c_str());
+  const long middle = static_cast<long>(words.size() / 2) + 2;
+  const long home = caretAfter(middle, VK_HOME), end = caretAfter(middle, VK_END);
+  EXPECT_GT(home, 0);
+  EXPECT_LE(home, middle);
+  EXPECT_EQ(words[home - 1], L' ');
+  EXPECT_GE(end, middle);
+  EXPECT_LT(end, static_cast<long>(words.size()) - 1);
+  EXPECT_EQ(words[end], L' ');
+}
+
 // A result of 75,000 lines (3 MB) is laid out a paragraph at a time as it is shown: a
 // paint of unchanged text lays out nothing, scrolling lays out only what comes into view,
 // and clicks and the caret still find their characters anywhere in it.

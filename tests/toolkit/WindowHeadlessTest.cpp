@@ -138,6 +138,33 @@ TEST_F(Headless, AWindowThatWouldNotFitTheWorkAreaTakesTheLargestScaleThatDoes) 
   DestroyWindow(dialog.GetHWND());
 }
 
+TEST_F(Headless, WindowsOwnedByAFittedWindowTakeItsScaleAndFitTheWorkAreaThemselves) {
+  Dialog main;
+  main.skin = L"gallery.xml";  // 680 x 580: fitted to 186% on the 1080-pixel work area
+  ASSERT_NE(main.Create(nullptr, L"gallery", WS_POPUP, 0), nullptr);
+  Dialog owned;  // 300 x 160: would fit at 300%
+  ASSERT_NE(owned.Create(main.GetHWND(), L"dialog", WS_POPUP, 0), nullptr);
+  Dialog second;  // owned by the owned one: the chain reaches the main window
+  ASSERT_NE(second.Create(owned.GetHWND(), L"dialog", WS_POPUP, 0), nullptr);
+  Dialog alone;
+  ASSERT_NE(alone.Create(nullptr, L"dialog", WS_POPUP, 0), nullptr);
+  struct Case {
+    int dpi, familyScale;
+  };
+  for (const Case& c : {Case{288, 186}, Case{144, 150}, Case{96, 100}}) {
+    SCOPED_TRACE(c.dpi);
+    // The owned windows hear of the change first: they work out the owner's scale themselves.
+    for (Dialog* window : {&second, &owned, &main, &alone}) window->Manager().SetDPI(c.dpi);
+    for (Dialog* window : {&main, &owned, &second})
+      EXPECT_EQ(window->Manager().GetDPIObj()->GetScale(), c.familyScale);
+    EXPECT_EQ(alone.Manager().GetDPIObj()->GetScale(), c.dpi * 100 / 96);
+    RECT rc;
+    GetWindowRect(second.GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 300 * c.familyScale / 100);
+  }
+  for (Dialog* window : {&second, &owned, &main, &alone}) DestroyWindow(window->GetHWND());
+}
+
 namespace {
 
 // A window that deletes itself when it goes, and goes from within its own click: by
@@ -211,7 +238,9 @@ TEST_F(Headless, TheFocusedEditTellsTheInputMethodWhereItsCaretStands) {
   const struct {
     const wchar_t* name;
     bool takesText;
-  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"edt_pwd", true}, {L"red_notes", true}, {L"edt_ro", false}};
+  } cases[] = {{L"edt_name", true}, {L"edt_num", true}, {L"red_notes", true}, {L"edt_ro", false},
+               // A password takes keys as typed: nothing composed shows in clear text.
+               {L"edt_pwd", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
     CControlUI* edit = manager.FindControl(c.name);

@@ -183,7 +183,9 @@ POINT CEditUI::TextOrigin(cairo_t* cr) const {
 
 void CEditUI::TellInputMethod(cairo_t* cr) {
   if (!m_pManager) return;
-  if (!IsFocused() || !IsEnabled() || m_bReadOnly) {
+  // A password edit takes keys as typed: an input method would show what is
+  // composed, in clear text, beside the masked field.
+  if (!IsFocused() || !IsEnabled() || m_bReadOnly || m_bPasswordMode) {
     m_pManager->SetInputMethodCaret(nullptr);
     return;
   }
@@ -521,6 +523,16 @@ void CRichEditUI::DoEvent(TEventUI& event) {
         } else {
           SendNotify(DUI_MSGTYPE_RETURN);
         }
+        return;
+      }
+      if (m_editor->multiline && (event.chKey == VK_HOME || event.chKey == VK_END) &&
+          !(event.wKeyState & MK_CONTROL)) {
+        // Home and End keep to the line; with Ctrl they go to the text's ends.
+        const int to = event.chKey == VK_HOME ? m_editor->LineStart(m_pManager, m_iFont, WrapWidth(), m_editor->caret)
+                                              : m_editor->LineEnd(m_pManager, m_iFont, WrapWidth(), m_editor->caret);
+        m_editor->MoveTo(to, (event.wKeyState & MK_SHIFT) != 0);
+        KeepCaretVisible();
+        Invalidate();
         return;
       }
       if (event.chKey == VK_UP || event.chKey == VK_DOWN) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "DuiLib/Container.h"
+#include "OwnerScale.h"
 #include "ResourceZip.h"
 #include "TextCodec.h"
 #include "platform/cairo_dc.h"
@@ -161,6 +162,7 @@ void CPaintManagerUI::Init(HWND hWnd, const wchar_t* name) {
   m_hWndPaint = hWnd;
   m_sName = name;
   m_shadow.Create(this);
+  PublishSkinSize(m_hWndPaint, m_szInitWindowSize);
   // Timers set before the window existed start now.
   if (m_hWndPaint)
     for (auto& timer : m_timers) ::SetTimer(m_hWndPaint, timer.windowId, timer.elapse, nullptr);
@@ -180,6 +182,7 @@ SIZE CPaintManagerUI::GetInitSize() {
 }
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
   m_szInitWindowSize = SIZE{cx, cy};
+  PublishSkinSize(m_hWndPaint, m_szInitWindowSize);
   if (!m_pRoot && m_hWndPaint) {
     SIZE size = GetInitSize();
     ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -220,8 +223,9 @@ void CPaintManagerUI::SetDPI(int dpi) {
   CDPI asked;
   asked.SetDPI(dpi);
   RECT work{};
-  if (m_szInitWindowSize.cx > 0 && m_szInitWindowSize.cy > 0 && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int fitting = CDPI::FittingScale(asked.GetScale(), m_szInitWindowSize, work.right - work.left, work.bottom - work.top);
+  if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int fitting = FamilyFittingScale(m_hWndPaint, asked.GetScale(), m_szInitWindowSize, work.right - work.left,
+                                           work.bottom - work.top);
     if (fitting != asked.GetScale()) asked.SetScale(fitting);
   }
   ApplyDPI(asked);

@@ -173,6 +173,46 @@ int TextEditor::HitTest(cairo_t*, CPaintManagerUI* manager, int font, int width,
   return std::min(layouts.Start(paragraph) + inside, static_cast<int>(text.size()));
 }
 
+namespace {
+
+// The drawn line of a paragraph's layout that holds the position (0-based, within
+// the paragraph); its start and length in characters.
+void DrawnLine(PangoLayout* layout, const std::wstring& part, int position, int* start, int* length) {
+  int lineNumber = 0, x = 0;
+  pango_layout_index_to_line_x(layout, ByteIndex(part, position), FALSE, &lineNumber, &x);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
+  if (!line) {
+    *start = 0;
+    *length = static_cast<int>(part.size());
+    return;
+  }
+  *start = CharIndex(part, line->start_index);
+  *length = CharIndex(part, line->start_index + line->length) - *start;
+}
+
+}  // namespace
+
+int TextEditor::LineStart(CPaintManagerUI* manager, int font, int width, int position) const {
+  TextLayouts& layouts = LaidOut(manager, font, width);
+  const size_t paragraph = layouts.ParagraphAt(position);
+  int start = 0, length = 0;
+  DrawnLine(layouts.Layout(paragraph), layouts.Text(paragraph), position - layouts.Start(paragraph), &start, &length);
+  return layouts.Start(paragraph) + start;
+}
+
+int TextEditor::LineEnd(CPaintManagerUI* manager, int font, int width, int position) const {
+  TextLayouts& layouts = LaidOut(manager, font, width);
+  const size_t paragraph = layouts.ParagraphAt(position);
+  const std::wstring& part = layouts.Text(paragraph);
+  int start = 0, length = 0;
+  DrawnLine(layouts.Layout(paragraph), part, position - layouts.Start(paragraph), &start, &length);
+  int end = start + length;
+  // The end of a wrapped line is where the next one starts, and the caret there would be
+  // drawn on the next line: it stays before the space the line was broken at.
+  if (end < static_cast<int>(part.size()) && end > start && iswspace(part[end - 1])) --end;
+  return layouts.Start(paragraph) + end;
+}
+
 void TextEditor::Draw(cairo_t* cr, CPaintManagerUI* manager, int font, int width, double x, double y,
                       const RECT& clip, DWORD textColor, DWORD selectionColor, bool showCaret) const {
   TextLayouts& layouts = LaidOut(manager, font, width);

@@ -48,6 +48,10 @@ class TextEditor {
   Metrics Measure(cairo_t* cr, CPaintManagerUI* manager, int font, int width) const;
   RECT CaretRect(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int position) const;
   int HitTest(cairo_t* cr, CPaintManagerUI* manager, int font, int width, int x, int y) const;
+  // Where Home and End go from a position: the start and the end of the line it is
+  // drawn on (a wrapped line ends before the space it was broken at).
+  int LineStart(CPaintManagerUI* manager, int font, int width, int position) const;
+  int LineEnd(CPaintManagerUI* manager, int font, int width, int position) const;
   // Draws text, selection and caret with the text's top-left at (x, y), clipped to clip:
   // only the paragraphs inside the clip are drawn.
   void Draw(cairo_t* cr, CPaintManagerUI* manager, int font, int width, double x, double y, const RECT& clip,

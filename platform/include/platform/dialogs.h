@@ -71,6 +71,11 @@ using PIDLIST_ABSOLUTE = ITEMIDLIST*;
 using LPITEMIDLIST = ITEMIDLIST*;
 using PCIDLIST_ABSOLUTE = const ITEMIDLIST*;
 using LPCITEMIDLIST = const ITEMIDLIST*;
+// The callback hears BFFM_INITIALIZED before the dialog shows; sending the window it
+// is given BFFM_SETSELECTIONW (wParam TRUE, lParam the wide path) chooses the folder
+// the dialog opens on. Without one it opens on the home folder.
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONW (WM_USER + 103)
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 struct BROWSEINFOW {
   HWND hwndOwner = nullptr;
@@ -141,6 +146,7 @@ struct DialogRequest {
   bool multiSelect = false;
   std::vector<MenuItem> menuItems;  // flattened; submenus are not shown
   POINT point;                      // popup menu position on the screen
+  std::wstring folder;              // the folder a folder dialog opens on
 };
 struct DialogAnswer {
   // Open file: chosen files (full wide paths; several share one folder).

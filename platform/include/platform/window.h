@@ -372,6 +372,11 @@ inline LONG GetWindowLong(HWND hwnd, int index) { return GetWindowLongW(hwnd, in
 inline LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   return SetWindowLongW(hwnd, index, value);
 }
+// Named values a window carries for whoever looks at it: another library in the
+// process reads them without knowing the window's code. Gone with the window.
+BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data);
+HANDLE GetPropW(HWND hwnd, LPCWSTR name);
+HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
 // The thread id is the kernel's id of the owner thread (gettid).
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 

@@ -68,7 +68,8 @@ class CPaintManagerUI {
   const CDPI* GetDPIObj() const { return &m_dpi; }
   // Takes the display's DPI. The window's skin size grows with it, but never past
   // the work area: where the scaled size would not fit, the window takes the
-  // largest scale at which it does.
+  // largest scale at which it does. A window owned by another takes no larger
+  // scale than its owners take by the same rule.
   void SetDPI(int dpi);
   // Takes a scale in percent as it is: a window that lies over another follows
   // that one's scale.
