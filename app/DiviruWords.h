@@ -318,7 +318,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
 
   // One general-text recognition and its output at a time, whichever mode runs it.
   std::mutex m_recognitionLock;
-  std::vector<tagScShape> m_workingBlocks;
+  std::wstring m_workingText;
   std::vector<tagScShape> m_singleImageBlocks;
   std::vector<tagScShape> m_captureBlocks;
   int m_outputPlace = SAVE_TO_SOURCE_DIR;

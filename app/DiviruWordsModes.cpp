@@ -292,8 +292,7 @@ void CDiviruWords::ShowResultText(CControlUI* view, const std::wstring& text) {
 
 void CDiviruWords::SetRichEditText() {
   LOG4CPLUS_INFO(Log(), ">>IN SetRichEditText...");
-  std::wstring text;
-  for (const tagScShape& block : m_workingBlocks) text += AnsiToWide(block.text) + L"\r\n";
+  const std::wstring& text = m_workingText;
   if (m_resultTextTarget == kBatchOcr) {
     SetResultBusy(m_batchOcrtext, true);
     m_batchText = text;

@@ -259,7 +259,8 @@ void CDiviruWords::KeepModeBlocks(int mode, const std::vector<tagScShape>& block
 void CDiviruWords::OnBlocksRecognised(int mode, bool pageMode, const std::vector<tagScShape>& blocks) {
   KeepModeBlocks(mode, blocks);
   if (pageMode) return;
-  m_workingBlocks = blocks;
+  // The text is made here, on the worker: the window's thread only shows it.
+  for (const tagScShape& block : blocks) m_workingText += AnsiToWide(block.text) + L"\r\n";
   ::SendMessageW(m_hWnd, WM_SHOW_RESULT_TEXT, 0, 0);
-  m_workingBlocks.clear();
+  m_workingText.clear();
 }

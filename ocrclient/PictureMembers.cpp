@@ -26,6 +26,8 @@ std::wstring CPubData::Bmp2Jpg(std::wstring& path) {
 }
 
 std::wstring CPubData::LargePicToMin(std::wstring& path) {
+  if (std::optional<std::wstring> streamed = scribon::ShrinkPngRowByRow(path.c_str(), &scribon::PreviewTargetSize))
+    return *streamed;
   scribon::LoadedPicture picture = scribon::LoadPicture(path.c_str(), &scribon::PreviewTargetSize);
   if (!picture.bitmap) return L"";
   const auto [width, height] = picture.size;

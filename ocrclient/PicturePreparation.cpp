@@ -1,6 +1,7 @@
 #include "PicturePreparation.h"
 
 #include "PictureScaling.h"
+#include "PngRows.h"
 
 #include "common/PictureBounds.h"
 #include "platform/codepage.h"
@@ -38,10 +39,15 @@ Bitmap To24Bits(FIBITMAP* bitmap) {
     bitmap = standard.get();
   }
   if (FreeImage_IsTransparent(bitmap)) {
-    Bitmap rgba(FreeImage_ConvertTo32Bits(bitmap));
-    if (!rgba) return nullptr;
+    // A 32-bit picture is laid on white as it is: a copy of it would be one more decode.
+    Bitmap rgba;
+    if (FreeImage_GetBPP(bitmap) != 32) {
+      rgba.reset(FreeImage_ConvertTo32Bits(bitmap));
+      if (!rgba) return nullptr;
+      bitmap = rgba.get();
+    }
     RGBQUAD white = {255, 255, 255, 0};
-    return Bitmap(FreeImage_Composite(rgba.get(), FALSE, &white, nullptr));
+    return Bitmap(FreeImage_Composite(bitmap, FALSE, &white, nullptr));
   }
   return Bitmap(FreeImage_ConvertTo24Bits(bitmap));
 }
@@ -143,7 +149,34 @@ void UploadFile::Remove() {
   temporary_ = false;
 }
 
+std::optional<std::wstring> ShrinkPngRowByRow(const wchar_t* path, TargetRule target) {
+  const std::string utf8 = WideToUtf8(path);
+  const std::optional<picture_bounds::PictureHeader> header = picture_bounds::ReadPictureHeader(utf8);
+  if (!header || header->format != FIF_PNG || !picture_bounds::FitsDecodeBudget(header->width, header->height))
+    return std::nullopt;
+  const PixelSize wanted = target(header->width, header->height);
+  if (wanted.width >= header->width && wanted.height >= header->height) return std::nullopt;
+  std::unique_ptr<AreaShrinker> shrinker;
+  const bool read = ReadPngRows(
+      utf8,
+      [&](int width, int height) {
+        if (width != header->width || height != header->height) return false;
+        shrinker = std::make_unique<AreaShrinker>(width, height, wanted.width, wanted.height, true);
+        return true;
+      },
+      [&](const unsigned char* row) { shrinker->AddRow(row); });
+  Bitmap shrunk(read ? shrinker->Finish() : nullptr);
+  shrinker.reset();
+  if (!shrunk) return std::nullopt;
+  std::wstring name = MakeTempJpegPath();
+  if (name.empty()) return L"";
+  if (FreeImage_Save(FIF_JPEG, shrunk.get(), WideToUtf8(name).c_str(), JPEG_DEFAULT) == TRUE) return name;
+  DeleteFileQuietly(name);
+  return L"";
+}
+
 std::wstring ShrinkForUpload(const wchar_t* path) {
+  if (std::optional<std::wstring> streamed = ShrinkPngRowByRow(path, &UploadTargetSize)) return *streamed;
   LoadedPicture picture = LoadPicture(path, &UploadTargetSize);
   if (!picture.bitmap) return L"";
   std::wstring name = MakeTempJpegPath();

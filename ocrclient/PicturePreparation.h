@@ -7,6 +7,7 @@
 #include <FreeImage.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace scribon {
@@ -86,6 +87,12 @@ class UploadFile {
 // upload limit; else a re-encoded JPEG; empty when re-encoding failed or the picture's
 // header announces one too large to decode.
 UploadFile PrepareUploadImage(const wchar_t* path);
+
+// For a PNG larger than its target: a temporary JPEG of the target size, made as the PNG
+// is read row by row, so that not even one full decode is held; "" when it could not be
+// written. Nothing for any other picture, or a PNG that cannot be read so: the caller
+// decodes those whole.
+std::optional<std::wstring> ShrinkPngRowByRow(const wchar_t* path, TargetRule target);
 
 // A temporary JPEG at the upload size, or "" when the picture cannot be loaded or written.
 std::wstring ShrinkForUpload(const wchar_t* path);

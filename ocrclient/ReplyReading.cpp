@@ -2,6 +2,7 @@
 
 #include "CommonUtilities.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace scribon {
@@ -18,8 +19,14 @@ std::string AnsiText(const Json::Value& value) {
   switch (value.type()) {
     case Json::nullValue:
       return "";
-    case Json::stringValue:
-      return Utf8ToAcp(value.asString());
+    case Json::stringValue: {
+      const char *begin = nullptr, *end = nullptr;
+      value.getString(&begin, &end);
+      size_t kept = std::min(size_t(end - begin), kLongestTextBytes);
+      // Never in the middle of a character: continuation bytes are 10xxxxxx.
+      while (kept > 0 && begin + kept < end && (static_cast<unsigned char>(begin[kept]) & 0xC0) == 0x80) --kept;
+      return Utf8ToAcp(std::string(begin, kept));
+    }
     case Json::intValue:
     case Json::uintValue:
     case Json::realValue:
@@ -54,6 +61,7 @@ void ReadLocation(const Json::Value& location, tagScShape& block) {
 }
 
 std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader) {
+  if (utf8Reply.size() > kLargestReplyBytes) return std::nullopt;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
   Json::Value reply;

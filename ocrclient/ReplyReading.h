@@ -23,6 +23,13 @@ struct ReplyShapeError {};
 // null is of the wrong shape.
 const Json::Value& MemberOf(const Json::Value& holder, const char* name);
 
+// A page's reply is far below 1 MiB: a larger one than this is refused unparsed, so that a
+// hostile reply costs neither the parse nor the windows that would show it.
+constexpr size_t kLargestReplyBytes = size_t(4) << 20;
+// One text of a reply (a recognised line, a card field) is kept to this many UTF-8 bytes,
+// over a thousand characters of any script: a longer one is cut at a character's start.
+constexpr size_t kLongestTextBytes = 4096;
+
 // A text, number or boolean as ANSI text (numbers in decimal, booleans "true"/"false");
 // null gives "". Arrays and objects are of the wrong shape.
 std::string AnsiText(const Json::Value& value);
@@ -47,7 +54,7 @@ void ReadLocation(const Json::Value& location, tagScShape& block);
 void ParseJkFramePoints(const std::string& first, const std::string& second, tagScShape& block);
 
 // Parses the reply (comments tolerated) and hands it to the reader. Nothing when the reply
-// is not JSON, the reader finds it of the wrong shape, or the reader gives nothing.
+// is larger than kLargestReplyBytes or not JSON, the reader finds it of the wrong shape, or the reader gives nothing.
 using ReplyReader = std::function<std::optional<std::vector<tagScShape>>(const Json::Value& reply)>;
 std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader);
 

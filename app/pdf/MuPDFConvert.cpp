@@ -132,7 +132,10 @@ bool MuPDFConvert::ConvertToPng(const wchar_t* pdfPath, const char* prefix, int*
       }
       for (int i = *first; i < *last; ++i) {
         DrawPage(context, document_, i + 1);
-        PostMessageW(notifyWindow, WM_PDF_PROGRESS, tag, static_cast<LPARAM>((i - *first) * 50 / (*last - *first)));
+        if (pageDrawn_)
+          pageDrawn_(i + 1);
+        else
+          PostMessageW(notifyWindow, WM_PDF_PROGRESS, tag, static_cast<LPARAM>((i - *first) * 50 / (*last - *first)));
       }
       // A document without a page gives nothing to recognise: the file fails.
       drawn = count > 0;

@@ -4,7 +4,9 @@
 // render at the same time.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/message.h"
 
@@ -37,6 +39,12 @@ class MuPDFConvert {
   bool ConvertToPng(const wchar_t* pdfPath, const char* prefix, int* first, int* last, HWND notifyWindow,
                     WPARAM tag, const char* password);
 
+  // Called on the converting thread once each page's picture is written, with its number
+  // (1-based), before the next page is drawn: the caller takes the page there and then, so
+  // that the pictures never pile up ahead of it. With a handler no progress is posted: the
+  // caller's own progress counts the pages it has taken.
+  void SetPageDrawn(std::function<void(int pageNumber)> pageDrawn) { pageDrawn_ = std::move(pageDrawn); }
+
   // Draws one page (1-based) to its PNG file; failures raise a MuPDF error.
   void DrawPage(fz_context* context, fz_document* document, int pageNumber);
 
@@ -63,6 +71,7 @@ class MuPDFConvert {
   float gamma_ = 1.0f;
   std::string fileName_;      // UTF-8, for error texts
   std::string pageFileName_;  // kept here: MuPDF errors unwind without running destructors
+  std::function<void(int)> pageDrawn_;
 };
 
 // The scale that draws a page whose box ends at pageRight 794 pixels wide at

@@ -72,8 +72,10 @@ void CPdfRecognition::ThreadProc_AddPdfList(const std::vector<std::wstring>& pdf
 }
 
 bool CPdfRecognition::RenderPdfPages(const std::wstring& pdfPath, int* first, int* last, const std::wstring& prefix,
-                                     const std::wstring& password, int row) {
+                                     const std::wstring& password, int row,
+                                     const std::function<void(int pageNumber)>& pageDrawn) {
   MuPDFConvert renderer;
+  renderer.SetPageDrawn(pageDrawn);
   const std::string ansiPassword = WideToAnsi(password);
   const std::string ansiPrefix = WideToAnsi(prefix);
   return renderer.ConvertToPng(pdfPath.c_str(), ansiPrefix.c_str(), first, last, host_.ProgressWindow(),
@@ -180,18 +182,12 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
     password = host_.AskPassword(row, path);
     if (password.empty()) return false;
   }
-  bool ok = RenderPdfPages(DealPdfError(path, password), &first, &last, prefix, password, row);
-  std::fill(password.begin(), password.end(), L'\0');
-  // A range beyond the last page draws nothing; an empty output would pass for its text.
-  if (ok && !wholeDocument && last <= first) {
-    host_.SetRowNote(row, kRangeOutsideNote, kRangeOutsideDetail);
-    ok = false;
-  }
-
-  // A page that fails costs only itself: the others are written, and the row
-  // names the ones missing.
+  // Each page is recognised as soon as it is drawn, and its picture removed once it has
+  // served: a document of any length holds one page picture at a time in the temporary
+  // folder, and the row moves from its first page on. A page that fails costs only
+  // itself: the others are written, and the row names the ones missing.
   std::vector<int> failedPages;
-  for (int i = first + 1; ok && i <= last; ++i) {
+  auto recognisePage = [&](int i) {
     const std::wstring page = PageFileName(prefix, i, L".png");
     const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.SaveRangePage(page, outputType);
     if (pageDone) {
@@ -200,7 +196,16 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
       failedPages.push_back(i);
       LOG4CPLUS_INFO(Log(), ">>第" << i << "页识别失败，文件名：" << WideToUtf8(path));
     }
-    host_.PostProgress(row, (i - first) * 50 / (last - first) + 49);
+    std::error_code error;
+    fs::remove(FileSystemPath(page), error);
+    host_.PostProgress(row, (i - first) * 99 / (last - first));
+  };
+  bool ok = RenderPdfPages(DealPdfError(path, password), &first, &last, prefix, password, row, recognisePage);
+  std::fill(password.begin(), password.end(), L'\0');
+  // A range beyond the last page draws nothing; an empty output would pass for its text.
+  if (ok && !wholeDocument && last <= first) {
+    host_.SetRowNote(row, kRangeOutsideNote, kRangeOutsideDetail);
+    ok = false;
   }
   // Not one page recognised: there is nothing to write.
   if (ok && last > first && failedPages.size() == static_cast<size_t>(last - first)) ok = false;

@@ -5,6 +5,7 @@
 // results in the cache. The window side is reached through IPdfRecognitionHost.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -75,9 +76,11 @@ class CPdfRecognition {
   // when missing; "" when the file cannot be read or the cache folder made.
   // The copy may be missing afterwards (encrypted, or no PDF).
   std::wstring DealPdfError(const std::wstring& pdfPath, const std::wstring& password);
-  // Draws pages *first to *last (renderer bounds) to prefix + number + ".png".
+  // Draws pages *first to *last (renderer bounds) to prefix + number + ".png". With
+  // pageDrawn, each page is handed to it as soon as it is drawn, before the next is.
   bool RenderPdfPages(const std::wstring& pdfPath, int* first, int* last, const std::wstring& prefix,
-                      const std::wstring& password, int row);
+                      const std::wstring& password, int row,
+                      const std::function<void(int pageNumber)>& pageDrawn = nullptr);
   // One page of a whole document: its text and both page documents.
   bool PicFileSaveTo_pdf(const std::wstring& pagePicture);
 

@@ -1,5 +1,6 @@
 #include "ButtonUser.h"
 
+#include <algorithm>
 #include <string>
 
 #include "OcrTextMessages.h"
@@ -24,8 +25,15 @@ bool Contains(const RECT& rc, POINT pt) {
 
 RECT CButtonUser::ScaledBox(int index) const {
   const tagScShape& block = blocks[static_cast<size_t>(index)];
-  auto scale = [this](int value) { return static_cast<int>(value * zoom + 0.5); };
-  return RECT{scale(block.left), scale(block.top), scale(block.right), scale(block.bottom)};
+  // The service's boxes are not checked: one reaching past the picture is cut at its
+  // edges, so that it is neither drawn over the panes around the picture nor found there.
+  const double width = m_rcItem.right - m_rcItem.left, height = m_rcItem.bottom - m_rcItem.top;
+  auto scale = [this](int value, double limit) {
+    const double scaled = value * zoom + 0.5;
+    return static_cast<int>(limit > 0 ? std::clamp(scaled, 0.0, limit) : scaled);
+  };
+  return RECT{scale(block.left, width), scale(block.top, height), scale(block.right, width),
+              scale(block.bottom, height)};
 }
 
 void CButtonUser::SetZoom(double factor) {
@@ -118,8 +126,11 @@ void CButtonUser::DoEvent(DuiLib::TEventUI& event) {
 bool CButtonUser::DoPaint(HDC hDC, const RECT& rcPaint, DuiLib::CControlUI* stopControl) {
   if (m_rcItem.left == 0 && m_rcItem.top == 0) m_rcItem = homeRect;
   bool result = CButtonUI::DoPaint(hDC, rcPaint, stopControl);
-  for (size_t i = 0; i < blocks.size(); ++i)
-    DuiLib::CRenderEngine::DrawRect(hDC, Offset(ScaledBox(static_cast<int>(i)), m_rcItem), 1, kBoxColour);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const RECT box = ScaledBox(static_cast<int>(i));
+    if (box.right > box.left && box.bottom > box.top)
+      DuiLib::CRenderEngine::DrawRect(hDC, Offset(box, m_rcItem), 1, kBoxColour);
+  }
   if (!label.IsEmpty()) {
     if (hoverFill) DuiLib::CRenderEngine::DrawColor(hDC, Offset(hoveredBox, m_rcItem), kFillColour);
     RECT text{m_rcItem.left + labelX + 4, m_rcItem.top + (labelY < 20 ? 10 : labelY - 20), m_rcItem.right,

@@ -18,10 +18,12 @@ constexpr DWORD kBlack = 0xFF000000;
 constexpr int kPanelWidth = 580;
 constexpr int kCopyBarHeight = 50;
 constexpr int kPanMargin = 50;
-// Rows listed at most: each is a control with its own layout, and a reply of 270,000
-// blocks would take the window for a minute. Blocks past it are still boxed on the
-// picture, and copied.
+// Rows listed at most, and characters in them: each row is a control whose text is laid
+// out in full to fit its height, and a reply of 270,000 blocks would take the window for a
+// minute, 1,000 blocks of a thousand characters each for five seconds. Blocks past either
+// bound are still boxed on the picture, and copied.
 constexpr size_t kLargestRowCount = 2000;
+constexpr size_t kLargestListedCharacters = 100000;
 
 int NumberOf(DuiLib::CControlUI* control) {
   return control ? static_cast<int>(std::wcstol(control->GetUserData().GetData(), nullptr, 10)) : 0;
@@ -129,6 +131,7 @@ void COcrTextWnd::ClearPicture() {
   m_picture->SetPos(RECT{0, 0, 0, 0});
   m_picture->Invalidate();
   if (m_list) m_list->RemoveAll();
+  m_listedBlocks = 0;
 }
 
 COcrTextWnd::PreparedPicture COcrTextWnd::PreparePicture(const std::wstring& original) {
@@ -214,10 +217,14 @@ void COcrTextWnd::FillList() {
   m_hoveredEdit = nullptr;
   m_selectedEdit = nullptr;
   int number = 0;
+  size_t characters = 0;
+  m_listedBlocks = 0;
   for (const tagScShape& block : m_picture->blocks) {
-    if (static_cast<size_t>(number) == kLargestRowCount) break;
+    if (static_cast<size_t>(number) == kLargestRowCount || characters >= kLargestListedCharacters) break;
     ++number;
+    m_listedBlocks = static_cast<size_t>(number);
     std::wstring text = OneLine(block);
+    characters += text.size();
     DuiLib::CDialogBuilder builder;
     DuiLib::CControlUI* row = builder.Create(L"Userlistitem.xml", nullptr, this, &m_pm);
     if (!row) continue;
@@ -274,7 +281,7 @@ std::wstring COcrTextWnd::JoinedRowTexts() {
   }
   // The blocks past the listed rows, as they would have been listed.
   if (m_picture)
-    for (size_t i = kLargestRowCount; i < m_picture->blocks.size(); ++i) joined += OneLine(m_picture->blocks[i]) + L"\r\n";
+    for (size_t i = m_listedBlocks; i < m_picture->blocks.size(); ++i) joined += OneLine(m_picture->blocks[i]) + L"\r\n";
   return joined;
 }
 

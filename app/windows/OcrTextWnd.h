@@ -108,6 +108,8 @@ class COcrTextWnd : public CZrocrWindow {
   DuiLib::CControlUI* m_selectedEdit = nullptr;
   int m_selectedNumber = 0;
   int m_rowHeight = 0;
+  // Blocks that have a row; the copy takes the rest from the blocks themselves.
+  size_t m_listedBlocks = 0;
   bool m_altHeld = false;
 };
 

@@ -2,7 +2,9 @@
 // 9000 x 8000 picture shown, and after a small picture has replaced it. The idle
 // figure is the reference; the replaced figure should come back within 60 MB of it.
 // A picture bomb chosen (65535 x 65535 in a few hundred kilobytes) must leave it under
-// 500 MB, and the window must answer within a second.
+// 500 MB, and the window must answer within a second. A PNG just within the pixel budget
+// (11585 x 11585 RGBA, half a megabyte), chosen three times in quick succession, must
+// peak under 600 MB and leave the window within 60 MB of idle once shown.
 // Then the rest of a session (five recognitions, three captures) and its exit: the
 // private temp folder must be left empty once the process has ended, since some of its
 // folders (the upload library's) are owned by the live process and go only with it.
@@ -29,12 +31,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double ResidentMegabytes() {
+double StatusMegabytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
   }
   return 0;
+}
+
+double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
+
+// The highest resident size since the last call: the kernel's peak is reset each time.
+double PeakMegabytesSinceLast() {
+  const double peak = StatusMegabytes("VmHWM:");
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peak;
 }
 
 // Handles what is queued, a few rounds, so that layouts and paints have run.
@@ -103,9 +114,10 @@ int RunSession(const fs::path& work) {
   const fs::path pictures = work / "pictures";
   fs::create_directory(pictures);
   const std::string large = (pictures / "large.jpg").string(), small = (pictures / "small.jpg").string();
-  const std::string bomb = (pictures / "bomb.png").string();
+  const std::string bomb = (pictures / "bomb.png").string(), budget = (pictures / "budget.png").string();
   if (!WritePicture(large, 9000, 8000) || !WritePicture(small, 800, 600)) return 1;
   if (!test_support::WritePngBomb(bomb, 65535, 65535)) return 1;
+  if (!test_support::WritePngBomb(budget, 11585, 11585, test_support::BombPixels::Rgba)) return 1;
   if (!LoadSkinArchive()) return 2;
 
   int status = 0;
@@ -121,6 +133,15 @@ int RunSession(const fs::path& work) {
     const double answeredAfter =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
     const double bombChosen = ResidentMegabytes();
+    // Three quick choices of the largest PNG the budget allows: each replaces the one
+    // before while it is still being made ready.
+    PeakMegabytesSinceLast();
+    const std::wstring budgetPath = Utf8ToWide(budget);
+    for (int pick = 0; pick < 3; ++pick)
+      ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(budgetPath.c_str()), 0);
+    window.WaitForPicture();
+    Settle();
+    const double budgetPeak = PeakMegabytesSinceLast(), budgetShown = ResidentMegabytes();
     Show(window, large);
     const double shown = ResidentMegabytes();
     Show(window, small);
@@ -129,6 +150,9 @@ int RunSession(const fs::path& work) {
     std::printf("65535 x 65535 bomb chosen     %8.1f MB  %5.2f x idle (target under 500 MB), answered after %.2f s "
                 "(target under 1 s)\n", bombChosen, bombChosen / idle, answeredAfter);
     if (bombChosen > 500 || answeredAfter > 1) status = 6;
+    std::printf("11585 x 11585 PNG, 3 picks   peak %8.1f MB  %5.2f x idle (target under 600 MB); shown %8.1f MB, "
+                "%+.1f MB (target within 60 MB)\n", budgetPeak, budgetPeak / idle, budgetShown, budgetShown - idle);
+    if (budgetPeak > 600 || budgetShown - idle > 60) status = 8;
     std::printf("9000 x 8000 picture shown     %8.1f MB  %5.2f x idle\n", shown, shown / idle);
     std::printf("replaced by an 800 x 600 one  %8.1f MB  %5.2f x idle, %+.1f MB (target within 60 MB)\n", replaced,
                 replaced / idle, replaced - idle);

@@ -237,11 +237,10 @@ void CharacterErrorRates(const ScratchFolder& scratch) {
 
 // "--error-rates" measures the character error rates alone.
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
   bool errorRatesOnly = argc > 1 && std::string(argv[1]) == "--error-rates";
-  std::printf("%s\n", bench::MachineLine().c_str());
+  bench::StartFigureLines();
   if (!errorRatesOnly) {
     PreparationAgainstCjpeg(scratch);
     ServicesProcess server;

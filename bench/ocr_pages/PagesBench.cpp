@@ -334,10 +334,9 @@ void ThroughTheProgram(const ScratchFolder& scratch) {
 }  // namespace
 
 int main() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
-  std::printf("%s\n", bench::MachineLine().c_str());
+  bench::StartFigureLines();
   {
     ServicesProcess server;
     ProgramFolder program(SettingsFor(server));

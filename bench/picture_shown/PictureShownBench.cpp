@@ -83,10 +83,9 @@ double DecoderSeconds(const Picture& picture, const std::string& file) {
 }  // namespace
 
 int main() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   scribon_test::ScratchFolder scratch;
   setenv("TMPDIR", scratch.path().c_str(), 1);
-  std::printf("%s\n", bench::MachineLine().c_str());
+  bench::StartFigureLines();
   std::vector<Picture> pictures = {{"800 x 600 JPEG (reference)", "small.jpg", 800, 600, on_screen::Hue::kRed},
                                    {"4000 x 3000 JPEG", "large.jpg", 4000, 3000, on_screen::Hue::kGreen},
                                    {"9000 x 8000 PNG", "huge.png", 9000, 8000, on_screen::Hue::kBlue, true}};

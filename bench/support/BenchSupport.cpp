@@ -55,6 +55,11 @@ std::string MachineLine() {
          fifteen;
 }
 
+void StartFigureLines() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::printf("%s\n", MachineLine().c_str());
+}
+
 double ProcessorSeconds(pid_t pid) {
   std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;

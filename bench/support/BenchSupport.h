@@ -24,6 +24,9 @@ std::vector<double> BestMeasuredInTurns(int runs, const std::vector<std::functio
 std::string RunCommand(const std::string& command);
 // "machine: N cores, load L1 L5 L15": a ratio depends on how busy the machine was.
 std::string MachineLine();
+// Standard output by lines, so that each figure shows as soon as it is measured, opened
+// with the machine line.
+void StartFigureLines();
 // Processor seconds (user and system) a running process has used so far; -1 when gone.
 double ProcessorSeconds(pid_t pid);
 

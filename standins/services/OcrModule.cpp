@@ -8,6 +8,8 @@
 //                  "none": hold the request for ocr.delay_ms, then cut the connection with
 //                  no reply at all
 //   ocr.canned     the body that the canned mode answers
+//   ocr.canned_file  a file whose content the canned mode answers instead (a body too
+//                  large for a query string)
 //   ocr.delay_ms   milliseconds for "slow" (default 1500) and "none" (default 30000)
 //   ocr.sign_key   the signing key, in place of the default that the client also has
 //   ocr.split      "0": read every page with one engine, never split into pieces
@@ -23,6 +25,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -91,7 +94,13 @@ void SendJson(httplib::Response& response, const Json::Value& reply) {
 bool AnswerByMode(OcrService& service, httplib::Response& response) {
   std::string mode = service.state.Mode("ocr.reply");
   if (mode == "canned") {
-    response.set_content(service.state.Mode("ocr.canned"), "application/json;charset=utf-8");
+    const std::string file = service.state.Mode("ocr.canned_file");
+    std::string body = service.state.Mode("ocr.canned");
+    if (!file.empty()) {
+      std::ifstream in(file, std::ios::binary);
+      body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    response.set_content(body, "application/json;charset=utf-8");
   } else if (mode == "malformed") {
     response.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
   } else if (mode == "empty") {

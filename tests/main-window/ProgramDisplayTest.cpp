@@ -145,8 +145,8 @@ TEST(ProgramDisplay, WithoutDisplayEndsAtOnceWithOneLineAndWritesNothing) {
 }
 
 // The program's embedded skin archive, made unreadable in the program file: its
-// directory's end record (nothing opens), or its main layout's item (the directory
-// reads, the layout does not).
+// directory's end record (nothing opens), or the local header of one item, named by
+// `damage` (the directory reads, that item does not).
 void DamageSkinArchive(const std::string& program, const std::string& damage) {
   std::ifstream archiveFile(ZROCR_MAIN_SKIN_ARCHIVE, std::ios::binary);
   const std::string archive((std::istreambuf_iterator<char>(archiveFile)), std::istreambuf_iterator<char>());
@@ -156,19 +156,20 @@ void DamageSkinArchive(const std::string& program, const std::string& damage) {
   ASSERT_NE(start, std::string::npos) << "the skin archive is not in the program";
   size_t at = std::string::npos;
   if (damage == "directory") at = start + archive.rfind("PK\x05\x06");
-  // The local header of the main layout: its signature, then 26 bytes, then its name.
-  for (size_t local = archive.find("PK\x03\x04"); damage == "layout" && local != std::string::npos;
+  // An item's local header: its signature, then 26 bytes, then its name.
+  for (size_t local = archive.find("PK\x03\x04"); damage != "directory" && local != std::string::npos;
        local = archive.find("PK\x03\x04", local + 4))
-    if (archive.compare(local + 30, 9, "zrocr.xml") == 0) at = start + local;
+    if (archive.compare(local + 30, damage.size(), damage) == 0) at = start + local;
   ASSERT_NE(at, std::string::npos) << damage;
   file.seekp(static_cast<std::streamoff>(at));
   file.write("XXXX", 4);
 }
 
 // A program whose skin archive cannot be read says so in one line on standard error and
-// in its log, ends with a failure, and leaves no properties file behind.
+// in its log, ends with a failure, and leaves no properties file behind: the archive's
+// directory, its main layout, or any layout a later window or list row is built from.
 TEST(ProgramDisplay, UnreadableSkinArchiveIsReportedAndLeavesNothing) {
-  for (const char* damage : {"directory", "layout"}) {
+  for (const char* damage : {"directory", "zrocr.xml", "messagebox.xml", "listitem_addpic.xml"}) {
     SCOPED_TRACE(damage);
     ServicesProcess server;
     ScratchFolder folder;

@@ -281,6 +281,79 @@ TEST_F(PicturePreparation, TransparencyIsLaidOnWhite) {
   }
 }
 
+// A PNG larger than its target is shrunk as it is read, row by row, whatever its kind of
+// pixels: the copy has the target's size and the colours the picture shows on white. An
+// interlaced PNG, which cannot be read so, and any other format are left to the caller.
+TEST_F(PicturePreparation, ALargePngIsShrunkRowByRow) {
+  struct PngCase {
+    const char* name;
+    int bits;  // 8: grey palette, 24, 32 with alpha 0 (transparent) or 255
+    BYTE alpha;
+    int flags;
+    bool streamed;
+    BYTE expectedRed, expectedGreen;
+  };
+  const PngCase kCases[] = {
+      {"rgb.png", 24, 255, PNG_DEFAULT, true, 200, 40},
+      {"opaque_rgba.png", 32, 255, PNG_DEFAULT, true, 200, 40},
+      {"transparent_rgba.png", 32, 0, PNG_DEFAULT, true, 255, 255},
+      {"grey.png", 8, 255, PNG_DEFAULT, true, 120, 120},
+      {"interlaced.png", 24, 255, PNG_INTERLACED, false, 0, 0},
+      {"other.bmp", 24, 255, 0, false, 0, 0},
+  };
+  const scribon::TargetRule quarter = [](int width, int height) { return scribon::PixelSize{width / 4, height / 4}; };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    scribon::Bitmap bitmap(FreeImage_Allocate(64, 48, row.bits));
+    if (row.bits == 8) {
+      RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+      for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    }
+    for (int y = 0; y < 48; ++y) {
+      BYTE* pixels = FreeImage_GetScanLine(bitmap.get(), y);
+      for (int x = 0; x < 64; ++x) {
+        if (row.bits == 8) {
+          pixels[x] = 120;
+          continue;
+        }
+        // The top quarter (FreeImage's last rows) is black, so that a copy upside down shows.
+        BYTE* pixel = pixels + x * row.bits / 8;
+        pixel[FI_RGBA_RED] = y >= 36 ? 0 : 200;
+        pixel[FI_RGBA_GREEN] = y >= 36 ? 0 : 40;
+        pixel[FI_RGBA_BLUE] = 0;
+        if (row.bits == 32) pixel[FI_RGBA_ALPHA] = row.alpha;
+      }
+    }
+    const std::string path = pictures_ / row.name;
+    ASSERT_TRUE(FreeImage_Save(std::string(row.name).ends_with(".bmp") ? FIF_BMP : FIF_PNG, bitmap.get(), path.c_str(),
+                               row.flags));
+    const std::optional<std::wstring> shrunk = scribon::ShrinkPngRowByRow(Utf8ToWide(path).c_str(), quarter);
+    ASSERT_EQ(shrunk.has_value(), row.streamed);
+    if (!row.streamed) continue;
+    scribon::Bitmap jpeg(scribon::LoadAnyImage(shrunk->c_str()));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(FreeImage_GetWidth(jpeg.get()), 16u);
+    EXPECT_EQ(FreeImage_GetHeight(jpeg.get()), 12u);
+    RGBQUAD pixel;
+    FreeImage_GetPixelColor(jpeg.get(), 8, 4, &pixel);
+    EXPECT_NEAR(pixel.rgbRed, row.expectedRed, 6);
+    EXPECT_NEAR(pixel.rgbGreen, row.expectedGreen, 6);
+    if (row.bits == 8 || row.alpha == 0) continue;
+    FreeImage_GetPixelColor(jpeg.get(), 8, 11, &pixel);
+    EXPECT_NEAR(pixel.rgbRed, 0, 6) << "the top row";
+  }
+  // A PNG already within its target is not copied; a PNG cut short is left to the caller.
+  const std::string small = pictures_ / "small.png", cut = pictures_ / "cut.png";
+  WritePicture(small, 8, 8);
+  EXPECT_FALSE(scribon::ShrinkPngRowByRow(Utf8ToWide(small).c_str(), &scribon::PreviewTargetSize));
+  {
+    std::ifstream in(pictures_ / "rgb.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  EXPECT_FALSE(scribon::ShrinkPngRowByRow(Utf8ToWide(cut).c_str(), quarter));
+}
+
 TEST_F(PicturePreparation, AnIconGivesItsLastImage) {
   std::string icon = pictures_ / "two.ico";
   FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(FIF_ICO, icon.c_str(), TRUE, FALSE, TRUE, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace scribon_test;
 
@@ -103,6 +104,44 @@ TEST(Reply, EachReplyGivesItsCodeAndBlocks) {
       EXPECT_EQ(got.bottom, want.bottom);
       EXPECT_EQ(got.groupId, want.groupId);
     }
+  }
+}
+
+// A reply past 4 MiB is refused before it is parsed; one text is kept to 4096 bytes of
+// UTF-8, cut where a character starts. The replies go through a file: they are too long
+// for the service's control address.
+TEST(Reply, RepliesAndTextsBeyondTheirBoundsAreRefusedOrCut) {
+  struct BoundCase {
+    const char* name;
+    std::string unit;  // UTF-8, repeated `count` times as the one block's words
+    size_t count;
+    int code;
+    size_t kept;  // units in the block read
+  };
+  const BoundCase kCases[] = {
+      {"text of exactly the bound", "a", 4096, 0, 4096},
+      {"text one byte past it", "a", 4097, 0, 4096},
+      {"three-byte characters cut at a start", "乗", 5000, 0, 1365},
+      {"reply past the cap", "乗", 1500000, 6, 0},
+  };
+  ServicesProcess server;
+  ScratchFolder scratch;
+  server.SetMode("ocr.reply", "canned");
+  ProgramFolder program(SettingsFor(server));
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    std::string words;
+    for (size_t i = 0; i < row.count; ++i) words += row.unit;
+    const std::string file = scratch.path() + "/reply.json";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << Words('"' + words + '"');
+    server.SetMode("ocr.canned_file", file);
+    ProbeCall result = program.RunOne(Fixture("one_pixel.png"), "GetText_BD");
+    EXPECT_EQ(result.code, row.code);
+    if (row.code != 0) continue;
+    std::string kept;
+    for (size_t i = 0; i < row.kept; ++i) kept += row.unit;
+    ASSERT_EQ(result.blocks.size(), 1u);
+    EXPECT_EQ(result.blocks[0].text, Gbk(kept));
   }
 }
 

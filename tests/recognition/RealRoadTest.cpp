@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
 #include "workflow/DocwrightLauncher.h"
+#include "workflow/FolderFiles.h"
 #include "workflow/TempPlaces.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramFolderRun,
                                          RealRoadCase{"EncryptedPdfAsksForItsPassword", {}},
                                          RealRoadCase{"UnreadablePdfFails", {}},
                                          RealRoadCase{"BlankPageIsAPageWithoutText", {}},
-                                         RealRoadCase{"RefusedPageLeavesTheOtherPagesWritten", {{"ocr.refuse", "page 2"}}}),
+                                         RealRoadCase{"RefusedPageLeavesTheOtherPagesWritten", {{"ocr.refuse", "page 2"}}},
+                                         RealRoadCase{"ALongPdfIsDrawnOnlyAPageAhead", {}}),
                          [](const testing::TestParamInfo<RealRoadCase>& info) { return info.param.name; });
 
 // --- The cases, run inside the program folder. ---
@@ -166,6 +169,56 @@ TEST_F(RealRoad, WholeDocumentIsJoinedThenCached) {
   EXPECT_EQ(host_.progress[0], (std::vector<int>{20, 100}));
   EXPECT_EQ(ReadFileBytes(Output("again.txt")), text);
   EXPECT_EQ(usage_.Count(kUsagePdfocr), 2);
+}
+
+// Answers every page with its own number and counts the page pictures lying in its folder
+// at that moment, as the service would see the temporary folder fill.
+class PageCountingRecognizer : public IPictureRecognizer {
+ public:
+  int RecogniseCard(const CardKind&, std::wstring&, std::vector<tagScShape>&) override { return 3; }
+  int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override {
+    size_t pictures = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(FileSystemPath(picture).parent_path(), error))
+      pictures += entry.path().extension() == ".png";
+    mostPictures = std::max(mostPictures, pictures);
+    tagScShape block;
+    block.text = "page " + std::to_string(++pages);
+    blocks.push_back(block);
+    return 0;
+  }
+  bool GetPic_Width_Height(std::wstring&, int& width, int& height) override {
+    width = 794;
+    height = 1123;
+    return true;
+  }
+  size_t mostPictures = 0;
+  int pages = 0;
+};
+
+// A PDF of 2,000 pages is not drawn whole before its first page is recognised: each page
+// is recognised as soon as it is drawn and its picture goes once it has served, so the
+// temporary folder never holds more than one page picture; the row moves from the first
+// page on, and every page's text is joined.
+TEST_F(RealRoad, ALongPdfIsDrawnOnlyAPageAhead) {
+  constexpr int kPages = 2000;
+  testing_support::WritePdfOfLines(sources_ / "long.pdf", std::vector<std::string>(kPages, ""));
+  PageCountingRecognizer counting;
+  RecordingPdfHost host(counting);
+  host.outputFolder = WideFromUtf8(out_.Path());
+  host.ranges[0] = L"1-" + std::to_wstring(kPages);
+  CPdfRecognition pdf(host, counting, writer_, history_, usage_, recognitionLock_, GetProgramFolder());
+  ASSERT_EQ(pdf.ThreadProc_PdfOcr({WideFromUtf8(sources_ / "long.pdf")}), 1);
+  EXPECT_EQ(counting.pages, kPages);
+  EXPECT_EQ(counting.mostPictures, 1u);
+  ASSERT_EQ(host.progress[0].size(), static_cast<size_t>(kPages) + 1);
+  EXPECT_EQ(host.progress[0][0], 0);
+  EXPECT_EQ(host.progress[0][kPages / 2 - 1], 49);
+  EXPECT_EQ(host.progress[0].back(), 100);
+  const std::string text = ReadFileBytes(Output("long.txt"));
+  EXPECT_NE(text.find("page 1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("page 2000\r\n"), std::string::npos);
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
 }
 
 TEST_F(RealRoad, PageRangeRecognisesOnlyItsPages) {

@@ -21,10 +21,10 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
   PutWord(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
 }
 
-// Each row is a filter byte and width / 8 bytes of zeros, deflated row by row so that
-// the picture is never held whole.
-std::string DeflatedRows(int width, int height) {
-  std::vector<unsigned char> row(1 + (static_cast<size_t>(width) + 7) / 8, 0);
+// Each row is a filter byte and its bytes of zeros, deflated row by row so that the
+// picture is never held whole.
+std::string DeflatedRows(size_t rowBytes, int height) {
+  std::vector<unsigned char> row(1 + rowBytes, 0);
   z_stream stream{};
   deflateInit(&stream, Z_BEST_COMPRESSION);
   std::string out;
@@ -46,21 +46,24 @@ std::string DeflatedRows(int width, int height) {
 
 }  // namespace
 
-std::string PngBomb(int width, int height) {
+std::string PngBomb(int width, int height, BombPixels pixels) {
+  const bool rgba = pixels == BombPixels::Rgba;
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string header;
   PutWord(header, static_cast<std::uint32_t>(width));
   PutWord(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+  // Bit depth and colour type (1-bit grey or 8-bit RGBA), then deflate, no filter, no interlace.
+  header += rgba ? std::string("\x08\x06\x00\x00\x00", 5) : std::string("\x01\x00\x00\x00\x00", 5);
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", DeflatedRows(width, height));
+  const size_t rowBytes = rgba ? static_cast<size_t>(width) * 4 : (static_cast<size_t>(width) + 7) / 8;
+  PutChunk(png, "IDAT", DeflatedRows(rowBytes, height));
   PutChunk(png, "IEND", "");
   return png;
 }
 
-bool WritePngBomb(const std::string& path, int width, int height) {
+bool WritePngBomb(const std::string& path, int width, int height, BombPixels pixels) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << PngBomb(width, height);
+  file << PngBomb(width, height, pixels);
   return static_cast<bool>(file);
 }
 

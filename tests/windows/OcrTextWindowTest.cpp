@@ -2,11 +2,15 @@
 // headless with a real picture, blocks, rows, zoom, pan, selection and copy.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 
 #include "OcrPictureGeometry.h"
 #include "OcrTextWnd.h"
+#include "platform/cairo_dc.h"
 #include "WindowTestSupport.h"
 
 using namespace DuiLib;
@@ -149,20 +153,32 @@ TEST_F(ResultWindow, ResultRowsShowEachBlockOnOneLineAndCopyJoinsThem) {
   EXPECT_FALSE(Find(L"HorInit3")->IsVisible());
 }
 
-// A reply of more blocks than can be listed: the first 2,000 are rows, every block is
-// boxed on the picture, and the copy still holds every text.
-TEST_F(ResultWindow, AReplyOfManyBlocksListsTheFirstAndCopiesThemAll) {
+// A reply of more than can be listed: rows stop at 2,000, or once they hold 100,000
+// characters (each row's text is laid out in full to fit its height); every block is
+// still boxed on the picture, and the copy holds every text.
+TEST_F(ResultWindow, ListedRowsAreBoundedAndTheCopyHoldsEveryBlock) {
+  struct ListCase {
+    const char* name;
+    int blocks;
+    size_t padding;  // characters after each block's number
+    int rows;
+  };
+  const ListCase kCases[] = {{"many short blocks", 2500, 0, 2000}, {"long blocks", 1000, 995, 100}};
   window.LoadPicture();
-  std::wstring expected;
-  for (int i = 0; i < 2500; ++i) {
-    const std::wstring text = L"块" + std::to_wstring(i);
-    host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
-    expected += text + L"\r\n";
+  for (const ListCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    host.blocks.clear();
+    std::wstring expected;
+    for (int i = 0; i < row.blocks; ++i) {
+      const std::wstring text = L"块" + std::to_wstring(1000 + i) + std::wstring(row.padding, L'x');
+      host.blocks.push_back(Block(10, 10, 100, 30, text.c_str()));
+      expected += text + L"\r\n";
+    }
+    window.ShowResult();
+    EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), row.rows);
+    EXPECT_EQ(Picture()->blocks.size(), static_cast<size_t>(row.blocks));
+    EXPECT_EQ(window.JoinedRowTexts(), expected);
   }
-  window.ShowResult();
-  EXPECT_EQ(static_cast<CListUI*>(Find(L"HorShowPicLayout"))->GetCount(), 2000);
-  EXPECT_EQ(Picture()->blocks.size(), 2500u);
-  EXPECT_EQ(window.JoinedRowTexts(), expected);
 }
 
 // Each row is as high as its wrapped text, with the same space below it
@@ -288,6 +304,48 @@ TEST_F(ResultWindow, PointingAtARowMarksItsBlockAndTheWheelZoomsThePicture) {
   SendMessageW(window.GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
   EXPECT_EQ(window.GetZoomStep(), 2);
   EXPECT_EQ(host.shownPercent, 40);
+}
+
+// Boxes the service places far outside the picture (2^24 pixels away) are cut at its
+// edges: nothing red is painted beside the picture, and no block is found there.
+TEST_F(ResultWindow, BoxesPastThePictureAreCutAtItsEdges) {
+  window.LoadPicture();
+  constexpr int kFar = 1 << 24;
+  host.blocks = {Block(-kFar, -kFar, kFar, kFar, L"everywhere"), Block(-kFar, 100, -kFar + 50, 140, L"left"),
+                 Block(100, 100, 700, 140, L"inside")};
+  window.ShowResult();
+  CPaintManagerUI* manager = window.GetPaintManager();
+  manager->EnsureLayout();
+  const RECT picture = Picture()->GetPos();
+  const int width = picture.right - picture.left, height = picture.bottom - picture.top;
+  const RECT whole = Picture()->ScaledBox(0);
+  EXPECT_EQ(whole.left, 0);
+  EXPECT_EQ(whole.top, 0);
+  EXPECT_EQ(whole.right, width);
+  EXPECT_EQ(whole.bottom, height);
+  EXPECT_EQ(Picture()->BlockAt(POINT{-5, 60}, true), 0);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1060, 458);
+  cairo_t* cr = cairo_create(surface);
+  HDC dc = CreateDcForCairo(cr);
+  manager->Paint(dc, RECT{0, 0, 1060, 458});
+  cairo_surface_flush(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto red = [&](int x, int y) {
+    const auto* pixel = reinterpret_cast<const uint32_t*>(pixels + y * stride) + x;
+    return (*pixel & 0xFFFFFF) == 0xFF0000;
+  };
+  int redOutside = 0, redInside = 0;
+  for (int y = 0; y < 458; ++y)
+    for (int x = 0; x < picture.left; ++x) redOutside += red(x, y);
+  for (int y = picture.top; y < picture.bottom; ++y)
+    for (int x = picture.left; x < picture.right; ++x) redInside += red(x, y);
+  EXPECT_EQ(redOutside, 0);
+  EXPECT_GT(redInside, 0);
+  DeleteDC(dc);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 TEST(ResultWindowSkin, WithoutItsPictureControlTheWindowQuits) {

@@ -105,6 +105,12 @@ bool CPaintManagerUI::SetResourceZip(const void* data, unsigned int size, const 
   return Shared().zip.Open(data, size);
 }
 
+bool CPaintManagerUI::ResourceZipReadsWhole() {
+  SharedState& shared = Shared();
+  std::lock_guard<std::mutex> guard(shared.lock);
+  return shared.zip.IsOpen() && shared.zip.EveryItemReads();
+}
+
 bool CPaintManagerUI::GetResourceFile(const wchar_t* name, std::vector<unsigned char>& out) {
   out.clear();
   if (!name || !*name) return false;

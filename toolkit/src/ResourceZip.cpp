@@ -147,4 +147,11 @@ bool CResourceZip::Read(const std::string& name, std::vector<unsigned char>& out
   return true;
 }
 
+bool CResourceZip::EveryItemReads() const {
+  std::vector<unsigned char> item;
+  for (const auto& entry : m_index)
+    if (!Read(entry.first, item)) return false;
+  return true;
+}
+
 }  // namespace DuiLib

@@ -17,6 +17,9 @@ class CResourceZip {
   // compared without regard to case, as on the file system the skins come from.
   bool Read(const std::string& name, std::vector<unsigned char>& out) const;
   bool Contains(const std::string& name) const;
+  // Whether every item reads whole (its CRC included): a damaged item is found at once,
+  // not when a window first asks for it.
+  bool EveryItemReads() const;
 
  private:
   std::vector<unsigned char> m_data;

@@ -11,7 +11,8 @@ namespace DuiLib {
 
 bool SkinLayoutReadable(const wchar_t* mainLayout) {
   std::vector<unsigned char> layout;
-  return CPaintManagerUI::GetResourceFile(mainLayout, layout) && !layout.empty();
+  return CPaintManagerUI::GetResourceFile(mainLayout, layout) && !layout.empty() &&
+         CPaintManagerUI::ResourceZipReadsWhole();
 }
 
 void ReportUnreadableSkin(const char* program, const std::function<void(const std::string&)>& log) {

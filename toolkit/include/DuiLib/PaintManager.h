@@ -34,6 +34,8 @@ class CPaintManagerUI {
   // Reads a skin file: from the archive when one is set, else from the
   // resource folder; absolute paths always from disk. False when it is missing.
   static bool GetResourceFile(const wchar_t* name, std::vector<unsigned char>& out);
+  // Whether every item of the archive handed over reads; false without an archive.
+  static bool ResourceZipReadsWhole();
   static void MessageLoop();
   static void Term();
 

@@ -7,8 +7,9 @@
 
 namespace DuiLib {
 
-// Whether the archive handed to the toolkit holds a readable main layout: an archive
-// whose directory reads but whose items are damaged fails here, not later in a window.
+// Whether the archive handed to the toolkit holds a readable main layout and every other
+// item reads: an archive whose directory reads but one of whose items is damaged (a
+// dialog's layout, a list row's) fails here, not later as a window drawn blank.
 bool SkinLayoutReadable(const wchar_t* mainLayout);
 
 // Writes one line to standard error naming the program and the damaged skin archive,
