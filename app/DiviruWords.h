@@ -100,6 +100,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   static unsigned ThreadProc_Capture(void* window);
   static unsigned ThreadProc_BatchOcr(void* window);
   void SetInvoiceImage(const std::wstring& buttonName, int kind);
+  // A new kind: the list emptied, the kind's picture button shown, txt chosen.
+  void ShowCardKindPage(const std::wstring& buttonName, int kind);
   // The chosen card kind: its button marked among the kinds, its name beside the
   // output options on the card pages; nothing outside the card mode.
   void ShowActiveCardKind();
@@ -255,6 +257,8 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   // Gives rows 0.. their index as user data and their number on `id`.
   void RenumberRows(DuiLib::CListUI* list);
   void OnListItemSelect(DuiLib::TNotifyUI& msg);
+  // The result view beside a batch or card list shows the row's text, or why the row failed.
+  void ShowRowResult(DuiLib::CListUI* list, int row);
   DuiLib::CListUI* ListOfMode(int mode) const;
 
   // Dropped files (WM_DROPFILES), by mode.
@@ -312,7 +316,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool GetRowTexts(int row, std::wstring& pageRange, std::wstring& pageCount) override;
   void SetPageCountText(int row, const std::wstring& text) override;
   std::wstring AskPassword(int row, const std::wstring& path) override;
-  bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
+  bool SaveRangePage(const std::wstring& pagePicture, int outputType, RecognitionFailure& failure) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override;
   void SetRunBusy(bool busy) override;
 

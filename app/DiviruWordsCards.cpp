@@ -1,11 +1,20 @@
 // The card, ticket and invoice mode: a kind is chosen on the card page, its
 // pictures are listed, and a worker writes each picture's fields as labelled
 // lines into a text file and shows them.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include "recognition/CardKinds.h"
 #include "DiviruWords.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
+
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+}  // namespace
 
 void CDiviruWords::OnCardKindButton(TNotifyUI& msg) {
   if (const CardKind* kind = FindCardKindByButton(WideToUtf8(msg.pSender->GetName().GetData())))
@@ -13,17 +22,23 @@ void CDiviruWords::OnCardKindButton(TNotifyUI& msg) {
 }
 
 void CDiviruWords::SetInvoiceImage(const std::wstring& buttonName, int kind) {
+  LOG4CPLUS_INFO(Log(), ">>IN SetInvoiceImage...");
   switch (ChooseCardKind(m_cardKind, kind, m_fileLists.ListSize(kInvoiceOcr) == 0, !m_idle[kInvoiceOcr])) {
     case CardKindChoice::Refused:
       TipsWnd();
-      return;
+      break;
     case CardKindChoice::ShowList:
       m_leftLayout->SelectItem(8);
       SetVisible_ToolBar();
-      return;
+      break;
     case CardKindChoice::ClearAndShowPicturePage:
+      ShowCardKindPage(buttonName, kind);
       break;
   }
+  LOG4CPLUS_INFO(Log(), ">>OUT SetInvoiceImage...");
+}
+
+void CDiviruWords::ShowCardKindPage(const std::wstring& buttonName, int kind) {
   m_listInvoice->RemoveAll();
   m_fileLists.Clear(kInvoiceOcr);
   SetResultBusy(m_invoiceOcrtext, false);

@@ -1,6 +1,9 @@
 // PDF mode in the main window: the list rows, the page-range and password
 // dialogs, and the window side of the PDF workers, which run on threads of
 // their own and reach the controls only through the UI thread.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <cwchar>
 
 #include "DiviruWords.h"
@@ -12,13 +15,21 @@
 
 using namespace DuiLib;
 
+namespace {
+
+log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
+
+}  // namespace
+
 void CDiviruWords::AddItem_PdfOcr(const std::wstring& path) {
+  LOG4CPLUS_INFO(Log(), ">>IN AddItem_PdfOcr...");
   CControlUI* row = AddListRow(m_listPdf, 9, L"listitem_addpdf.xml", path);
-  if (!row) return;
-  if (CControlUI* pages = m_pm.FindSubControlByName(row, L"filepage")) {
+  CControlUI* pages = row ? m_pm.FindSubControlByName(row, L"filepage") : nullptr;
+  if (pages) {
     m_fileLists.SetPdfPassword(path, L"");
     pages->SetText(kAllPages);
   }
+  LOG4CPLUS_INFO(Log(), ">>OUT AddItem_PdfOcr...");
 }
 
 void CDiviruWords::StartPdfPageCountReader() {
@@ -106,8 +117,8 @@ std::wstring CDiviruWords::AskPassword(int, const std::wstring& path) {
   return password;
 }
 
-bool CDiviruWords::SaveRangePage(const std::wstring& pagePicture, int outputType) {
-  return PicFileSaveTo(kPdfOcr, pagePicture, outputType, true);
+bool CDiviruWords::SaveRangePage(const std::wstring& pagePicture, int outputType, RecognitionFailure& failure) {
+  return PicFileSaveTo(kPdfOcr, pagePicture, outputType, true, nullptr, &failure);
 }
 
 void CDiviruWords::SetRowOutput(int row, const std::wstring& outputPath) {

@@ -104,10 +104,7 @@ bool CDiviruWords::RecogniseAndWrite(int mode, const std::wstring& picture, int 
 }
 
 FailureCause CDiviruWords::CauseOfRecognition(int code, const std::wstring& picture) {
-  std::wstring path = picture;
-  int width = 0, height = 0;
-  return CauseOfRecognitionCode(code, GetPic_Width_Height(path, width, height),
-                                ProbeOutputFolder(GetPrivateTempFolder()) == OutputFailure::DiskFull);
+  return ::CauseOfRecognition(m_pictureRecognizer, code, picture);
 }
 
 namespace {

@@ -31,6 +31,8 @@ void CMainWindowListHost::SetRowText(int row, const std::wstring& text) {
     // The text view shows this row's text now: the selection goes with it, so
     // that the row marked and the text shown never belong to two pictures.
     if (shown && list) list->SelectItem(row);
+    // A row selected already, whose run has just ended otherwise, shows what it holds now.
+    else if (list && list->GetCurSel() == row) window_.ShowRowResult(list, row);
   });
 }
 

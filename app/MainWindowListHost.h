@@ -18,6 +18,7 @@ class CMainWindowListHost : public ICardRecognitionHost, public IBatchRecognitio
 
   std::wstring GetSave_To_FilePathName(const std::wstring& path, int outputType) override;
   void SetRowProgress(int row, int value) override;
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override;
   void SetRowText(int row, const std::wstring& text) override;
   void SetRunBusy(bool busy) override;
@@ -28,7 +29,6 @@ class CMainWindowListHost : public ICardRecognitionHost, public IBatchRecognitio
                      RecognitionFailure& failure) override;
   bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
                               RecognitionFailure& failure) override;
-  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override;
   std::wstring BatchText() override;
 
  private:

@@ -68,7 +68,9 @@ CControlUI* CDiviruWords::AddListRow(CListUI* list, int page, const wchar_t* lay
 void CDiviruWords::AddItem_Batch(const std::wstring& path) { AddListRow(m_listBatch, 7, L"listitem_addpic.xml", path); }
 
 void CDiviruWords::AddItem_Invoice(const std::wstring& path) {
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>IN AddItem_Invoice...");
   AddListRow(m_listInvoice, 8, L"listitem_addpic.xml", path);
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>OUT AddItem_Invoice...");
 }
 
 void CDiviruWords::RenumberRows(CListUI* list) {
@@ -142,10 +144,17 @@ void CDiviruWords::OnRowRemoveButton(TNotifyUI& msg) {
 
 void CDiviruWords::OnListItemSelect(TNotifyUI& msg) {
   auto* list = static_cast<CListUI*>(msg.pSender);
+  ShowRowResult(list, list->GetCurSel());
+}
+
+void CDiviruWords::ShowRowResult(CListUI* list, int row) {
   CControlUI* view = list == m_listBatch ? m_batchOcrtext : m_invoiceOcrtext;
-  CControlUI* label = ListRowControl(list, list->GetCurSel(), L"progress_text");
+  CControlUI* label = ListRowControl(list, row, L"progress_text");
   if (!label) return;
-  const std::wstring text = label->GetUserData().GetData();
+  // A failed row has no text of its own: it shows why it failed (its tool tip),
+  // never the text another picture left on show.
+  std::wstring text = label->GetUserData().GetData();
+  if (text.empty()) text = label->GetToolTip().GetData();
   if (text.empty()) {
     SetResultBusy(view, false);
     return;

@@ -43,6 +43,10 @@ std::optional<std::vector<tagScShape>> ReadEveryForm(const Json::Value& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  scribon::ReadReply(std::string(reinterpret_cast<const char*>(data), size), ReadEveryForm);
+  const std::string reply(reinterpret_cast<const char*>(data), size);
+  scribon::ReadReply(reply, ReadEveryForm);
+  // A reply that gave nothing is sorted into its failure, whatever its shape.
+  const int code = scribon::FailedReplyCode(reply);
+  if (code != 3 && code != 6 && code != 7) __builtin_trap();
   return 0;
 }

@@ -22,7 +22,7 @@ int RunRecognition(const std::wstring& picturePath, const RecognitionRequest& re
     if (code != 0) return code;
   }  // a temporary upload file is deleted here, once it has been sent
   auto read = ReadReply(reply, request.read);
-  if (!read) return 6;
+  if (!read) return FailedReplyCode(reply);
   blocks.insert(blocks.end(), read->begin(), read->end());
   return 0;
 }

@@ -21,7 +21,7 @@ struct RecognitionRequest {
   ReplyReader read;
 };
 
-// 0 with the blocks appended, or 1, 3, 4 or 6 with the blocks as they were.
+// 0 with the blocks appended, or 1, 3, 4, 6 or 7 with the blocks as they were.
 int RunRecognition(const std::wstring& picturePath, const RecognitionRequest& request, std::vector<tagScShape>& blocks);
 
 }  // namespace scribon

@@ -76,4 +76,38 @@ std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, c
   }
 }
 
+namespace {
+
+constexpr int kNoResult = 6;
+constexpr int kPictureUnreadable = 3;
+constexpr int kRefused = 7;
+constexpr int kSuccess = 200;
+// The service's error numbers for a picture it cannot decode or whose size it will not take.
+constexpr int kPictureErrors[] = {216200, 216201, 216202};
+
+}  // namespace
+
+int FailedReplyCode(const std::string& utf8Reply) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
+  Json::Value reply;
+  std::string errors;
+  try {
+    if (!parser->parse(utf8Reply.data(), utf8Reply.data() + utf8Reply.size(), &reply, &errors) || !reply.isObject())
+      return kNoResult;
+    const Json::Value& code = MemberOf(reply, "code");
+    if (!code.isIntegral() || code.isBool() || IntegerOf(code) == kSuccess) return kNoResult;
+    const Json::Value& data = MemberOf(reply, "data");
+    const Json::Value& errcode = data.isObject() ? MemberOf(data, "errcode") : Json::Value::nullSingleton();
+    if (errcode.isIntegral() && !errcode.isBool())
+      for (int pictureError : kPictureErrors)
+        if (errcode.asLargestInt() == pictureError) return kPictureUnreadable;
+    return kRefused;
+  } catch (const ReplyShapeError&) {
+    return kNoResult;
+  } catch (const Json::Exception&) {
+    return kNoResult;
+  }
+}
+
 }  // namespace scribon

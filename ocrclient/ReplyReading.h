@@ -58,4 +58,9 @@ void ParseJkFramePoints(const std::string& first, const std::string& second, tag
 using ReplyReader = std::function<std::optional<std::vector<tagScShape>>(const Json::Value& reply)>;
 std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader);
 
+// The recognition code of a reply that gave no blocks: 3 when the service says it could not
+// read the picture, 7 for any other error reply (a numeric "code" other than 200: a refused
+// signature or parameter), 6 for everything else (no reply, not JSON, no result).
+int FailedReplyCode(const std::string& utf8Reply);
+
 }  // namespace scribon

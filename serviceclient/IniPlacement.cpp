@@ -19,12 +19,6 @@ std::wstring WithoutTrailingSeparator(std::wstring path) {
   return path;
 }
 
-// "C:\Users\x" gives "C:"; an absolute Linux path lies on the root drive, named "".
-std::wstring DriveOfPath(const std::wstring& path) {
-  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
-  return {};
-}
-
 }  // namespace
 
 bool WriteIniProbe(const std::string& iniPath) {
@@ -42,17 +36,23 @@ std::string ChooseIniPath(const IniPlacementInputs& inputs) {
   } else if (!inputs.ownModuleFolder.empty() && WriteIniProbe(inOwnFolderAnsi) && PathExists(inOwnFolderAnsi)) {
     chosen = inOwnFolderAnsi;
   } else {
-    const std::wstring drive = inputs.findWritableDrive ? inputs.findWritableDrive() : std::wstring();
-    chosen = FormatString("%s/main.ini", WideToAnsiString(drive).c_str());
+    const std::wstring folder = inputs.findWritableFolder ? inputs.findWritableFolder() : std::wstring();
+    if (!folder.empty()) {
+      chosen = WideToAnsiString(WithoutTrailingSeparator(folder)) + "/main.ini";
+    } else {
+      chosen = inOwnFolderAnsi;
+      std::fprintf(stderr, "main.ini cannot be written in any folder of ours; settings are not kept\n");
+    }
   }
   std::printf("%s\n", chosen.c_str());
   std::fflush(stdout);
   return chosen;
 }
 
-std::wstring FindWritableIniFolder(const DriveProbeInputs& inputs) {
-  for (const std::wstring& root : inputs.driveRoots) {
-    const std::wstring name = WithoutTrailingSeparator(root);
+std::wstring FindWritableIniFolder(const std::vector<std::wstring>& folders) {
+  for (const std::wstring& folder : folders) {
+    const std::wstring name = WithoutTrailingSeparator(folder);
+    if (name.empty()) continue;
     std::wstring probeFile = name + L"/test.ini";
     // A test.ini that is already there is someone else's: probe beside it under a
     // name of our own instead of writing into it or deleting it.
@@ -62,21 +62,24 @@ std::wstring FindWritableIniFolder(const DriveProbeInputs& inputs) {
     if (PathExists(probeFile)) continue;
     const bool written = WriteIniProbe(WideToAnsiString(probeFile));
     if (PathExists(probeFile)) DeleteFileW(probeFile.c_str());
-    if (written && inputs.isFixed && inputs.isFixed(root)) return name;
+    if (written) return name;
   }
-  return DriveOfPath(inputs.appData);
+  return {};
 }
 
-DriveProbeInputs MachineDriveProbeInputs() {
-  // There are no drive letters here: the file system has one root, which stands for
-  // the one fixed drive.
-  DriveProbeInputs inputs;
-  inputs.driveRoots = {L"/"};
-  inputs.isFixed = [](const std::wstring&) { return true; };
+std::vector<std::wstring> UserIniFolders() {
+  std::vector<std::wstring> folders;
   wchar_t appData[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) inputs.appData = appData;
-  return inputs;
+  if (length > 0 && length < MAX_PATH) {
+    // A folder of our own inside it: a main.ini of another program may lie in APPDATA itself.
+    const std::wstring own = WithoutTrailingSeparator(appData) + L"/Helmclient";
+    CreateDirectoryW(own.c_str(), nullptr);
+    folders.push_back(own);
+  }
+  const std::wstring temp = GetPrivateTempFolder();
+  if (!temp.empty()) folders.push_back(temp);
+  return folders;
 }
 
 }  // namespace Talk2Svr

@@ -195,7 +195,7 @@ void CTalk2Svr::Init(std::string& productCode) {
   IniPlacementInputs placement;
   placement.currentFolder = Utf8ToWide(CurrentFolder());
   placement.ownModuleFolder = ownFolder;
-  placement.findWritableDrive = [] { return FindWritableIniFolder(MachineDriveProbeInputs()); };
+  placement.findWritableFolder = [] { return FindWritableIniFolder(UserIniFolders()); };
   iniPath_ = ChooseIniPath(placement);
   iniFolder_ = WideToAnsiString(FolderKeepingSeparator(AnsiToWide(iniPath_)));
 

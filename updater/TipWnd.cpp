@@ -132,14 +132,16 @@ void TipWnd::OnProgress(WPARAM percent) {
 }
 
 void TipWnd::OnUpdateDone(WPARAM done) {
-  if (done == 1) {
+  if (done == kUpdateInstalled) {
     ShowOnly(rebootButton_);
   } else {
     // A failed download, a package that failed its check or could not be installed:
-    // the user is told, and may try again.
+    // the user is told which, and may try again.
     ShowOnly(updateButton_);
     timerStarted_ = false;
-    SetText(failure_, done == 2 ? kPackageFailedText : kUpdateFailedText);
+    SetText(failure_, done == kUpdateNotInstalled  ? kPackageFailedText
+                      : done == kUpdateCheckFailed ? kPackageCheckFailedText
+                                                   : kUpdateFailedText);
     if (failure_) failure_->SetVisible(true);
   }
   EnableClose(true);
@@ -153,7 +155,7 @@ void TipWnd::OnTimer(WPARAM timer) {
     StartUnpack();
   } else if (timer == kDownloadWatchTimer && worker_ && worker_->Failed()) {
     UPDATER_LOG("tip_wnd", ERROR) << "download failed";
-    OnUpdateDone(0);
+    OnUpdateDone(kUpdateFailed);
   }
 }
 
@@ -222,22 +224,20 @@ void TipWnd::SetText(CControlUI* control, const std::wstring& text) {
 }
 
 void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
-  WPARAM done = 0;
+  WPARAM done = kUpdateFailed;
   if (setup.extension != L"zip") {
     // An installer is checked here already, so that a wrong file never offers itself.
-    done = VerifyPackageDigest(setup.downloadPath, setup.expectedSha256);
-    if (!done) {
+    done = VerifyPackageDigest(setup.downloadPath, setup.expectedSha256) ? kUpdateInstalled : kUpdateCheckFailed;
+    if (done != kUpdateInstalled) {
       UPDATER_LOG("tip_wnd", ERROR) << "installer digest mismatch, removed";
       RemoveDownloadedFile(setup.downloadPath);
     }
   } else {
     PackageInstallJob job{setup.downloadPath, setup.downloadFolder, setup.installFolder, setup.expectedSha256};
     InstallResult result = InstallZipPackage(job);
-    // 0 keeps its meaning (a package that is not the published one or no archive); 2 is
-    // a package that came whole and still could not be installed.
-    done = result == InstallResult::kInstalled ? 1
-           : result == InstallResult::kDigestMismatch || result == InstallResult::kNotAnArchive ? 0
-                                                                                                 : 2;
+    done = result == InstallResult::kInstalled        ? kUpdateInstalled
+           : result == InstallResult::kDigestMismatch ? kUpdateCheckFailed
+                                                      : kUpdateNotInstalled;
     if (result != InstallResult::kInstalled)
       UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
     RemoveDownloadedFile(setup.downloadPath);

@@ -94,9 +94,11 @@ class TipWnd : public DuiLib::WindowImplBase {
 inline constexpr const wchar_t* kUpdateFailedText = L"更新失败，请检查网络后重试";
 // What it says when the package came whole but could not be installed; the program is as it was.
 inline constexpr const wchar_t* kPackageFailedText = L"更新包无法安装，程序未改动";
+// What it says when the package is not the published one: it failed its check and was removed.
+inline constexpr const wchar_t* kPackageCheckFailedText = L"更新包校验失败，已删除，程序未改动";
 
 // Verifies and unpacks a package over the install folder (an installer is only
-// verified), then posts WM_UPDATE_DONE to hwnd with 1, 0 or 2. The package is removed
+// verified), then posts WM_UPDATE_DONE to hwnd with its result. The package is removed
 // once it has been installed or refused. Runs detached on a copy of
 // what it needs, so a window that closes meanwhile leaves it nothing dangling.
 void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup);

@@ -4,4 +4,10 @@
 #include "platform/message.h"
 
 constexpr UINT WM_UPDATE_PROGRESS = WM_USER + 200;  // wParam: percent done, 0..100
-constexpr UINT WM_UPDATE_DONE = WM_USER + 201;      // wParam: 1 done, 0 failed, 2 the package could not be installed
+constexpr UINT WM_UPDATE_DONE = WM_USER + 201;      // wParam: one of the kUpdate... results below
+
+// What WM_UPDATE_DONE reports.
+constexpr WPARAM kUpdateFailed = 0;          // the download failed
+constexpr WPARAM kUpdateInstalled = 1;
+constexpr WPARAM kUpdateNotInstalled = 2;    // the package came whole and could not be installed
+constexpr WPARAM kUpdateCheckFailed = 3;     // the package is not the published one (its digest differs)

@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
 #include "common/PictureBounds.h"
@@ -130,20 +131,35 @@ bool MuPDFConvert::ConvertToPng(const wchar_t* pdfPath, const char* prefix, int*
       } else if (count < *last) {
         *last = count;
       }
+      // A page that cannot be drawn costs only itself: it has no picture, which
+      // the caller counts as a failed page, and the pages after it are drawn.
+      int pagesDrawn = 0;
       for (int i = *first; i < *last; ++i) {
-        DrawPage(context, document_, i + 1);
+        if (DrawPageIfReadable(context, document_, i + 1)) ++pagesDrawn;
         if (pageDrawn_)
           pageDrawn_(i + 1);
         else
           PostMessageW(notifyWindow, WM_PDF_PROGRESS, tag, static_cast<LPARAM>((i - *first) * 50 / (*last - *first)));
       }
-      // A document without a page gives nothing to recognise: the file fails.
-      drawn = count > 0;
+      // A document without a page, or none of whose pages could be drawn, gives
+      // nothing to recognise: the file fails.
+      drawn = count > 0 && (pagesDrawn > 0 || *first >= *last);
     }
   }
   fz_catch(context) drawn = false;
   std::fill(passwordUtf8.begin(), passwordUtf8.end(), '\0');
   Release();
+  return drawn;
+}
+
+bool MuPDFConvert::DrawPageIfReadable(fz_context* context, fz_document* document, int pageNumber) {
+  bool drawn = false;
+  fz_var(drawn);
+  fz_try(context) {
+    DrawPage(context, document, pageNumber);
+    drawn = true;
+  }
+  fz_catch(context) drawn = false;
   return drawn;
 }
 
@@ -158,7 +174,15 @@ void MuPDFConvert::DrawPage(fz_context* context, fz_document* document, int page
   fz_var(device);
   fz_var(pixmap);
 
-  fz_try(context) page = fz_load_page(context, document, pageNumber - 1);
+  // A file cut short keeps its page tree, whose later pages then point at objects
+  // that are gone; MuPDF would draw those as blank pages, which would pass for pages
+  // without text.
+  pdf_document* pdf = pdf_specifics(context, document);
+  fz_try(context) {
+    if (pdf && !pdf_is_dict(context, pdf_lookup_page_obj(context, pdf, pageNumber - 1)))
+      fz_throw(context, FZ_ERROR_GENERIC, "page object missing");
+    page = fz_load_page(context, document, pageNumber - 1);
+  }
   fz_catch(context) fz_throw(context, FZ_ERROR_GENERIC, "cannot load page %d in file '%s'", pageNumber, fileName_.c_str());
 
   if (useDisplayList_) {

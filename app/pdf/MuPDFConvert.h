@@ -34,19 +34,23 @@ class MuPDFConvert {
   // to prefix + page number (three digits at least) + ".png". *last is lowered
   // to the page count, and for -1 *first becomes 0. prefix and password are in
   // the ANSI code page; password may be null. False when the document cannot be
-  // opened, the password is missing or refused, or a page cannot be drawn (the
-  // pages already drawn stay).
+  // opened, the password is missing or refused, or no page of the range could be
+  // drawn. A page that cannot be drawn (one a damaged file has lost) gets no
+  // picture, and the others are drawn all the same.
   bool ConvertToPng(const wchar_t* pdfPath, const char* prefix, int* first, int* last, HWND notifyWindow,
                     WPARAM tag, const char* password);
 
-  // Called on the converting thread once each page's picture is written, with its number
-  // (1-based), before the next page is drawn: the caller takes the page there and then, so
-  // that the pictures never pile up ahead of it. With a handler no progress is posted: the
+  // Called on the converting thread once each page has been drawn, with its number
+  // (1-based), before the next page is: the caller takes the page there and then, so that
+  // the pictures never pile up ahead of it. A page that could not be read comes too,
+  // without a picture, so the caller can count it as failed. With a handler no progress is posted: the
   // caller's own progress counts the pages it has taken.
   void SetPageDrawn(std::function<void(int pageNumber)> pageDrawn) { pageDrawn_ = std::move(pageDrawn); }
 
   // Draws one page (1-based) to its PNG file; failures raise a MuPDF error.
   void DrawPage(fz_context* context, fz_document* document, int pageNumber);
+  // DrawPage, false where it raised its error (the page then has no file).
+  bool DrawPageIfReadable(fz_context* context, fz_document* document, int pageNumber);
 
  private:
   bool Open(const wchar_t* pdfPath);

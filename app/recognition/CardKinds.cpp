@@ -15,7 +15,8 @@ const std::vector<CardKind>& CardKinds() {
        {"签发日期:", "签发机关:", "失效日期:"}},
       {8, "btn_bankcard", &CPubData::GetText_BD_BankCard, "GetText_BD_BankCard",
        &CCardRecognition::GetText_BD_BankCard,
-       {"银行卡号:", "银行名称:", "银行卡类型:", "有效期至（月/年）:"}},
+       {"银行卡号:", "银行名称:", "银行卡类型:", "有效期至（月/年）:"},
+       2},
       {9, "btn_business", &CPubData::GetText_BD_Business_Bicense, "GetText_BD_Business_Bicense",
        &CCardRecognition::GetText_BD_Business_Bicense,
        {"单位名称:", "类型:", "法人:", "地址:", "有效期至:", "证件编号:", "社会信用代码:"}},
@@ -56,6 +57,13 @@ const CardKind* FindCardKindByButton(const std::string& button) {
   for (const CardKind& kind : CardKinds())
     if (button == kind.button) return &kind;
   return nullptr;
+}
+
+bool NoFieldFound(const CardKind& kind, const std::vector<tagScShape>& blocks) {
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (static_cast<int>(i) != kind.derivedBlock && blocks[i].text.find_first_not_of(" \t\r\n") != std::string::npos)
+      return false;
+  return true;
 }
 
 std::string FormatCardLines(const CardKind& kind, const std::vector<tagScShape>& blocks) {

@@ -20,7 +20,14 @@ struct CardKind {
   const char* callName;           // the call's name, for logs and tests
   CardFormatCall format;          // the worker's member named after the call
   std::vector<const char*> labels;  // UTF-8; block i goes after label i
+  // A block that holds a word whatever the service found (the bank card's type,
+  // "不能识别" when absent), so it shows nothing of the picture; -1 for none.
+  int derivedBlock = -1;
 };
+
+// True when no block but the derived one holds text: the picture showed nothing
+// of the kind (a train ticket read as an invoice).
+bool NoFieldFound(const CardKind& kind, const std::vector<tagScShape>& blocks);
 
 inline constexpr int kFirstCardKind = 6;
 inline constexpr int kLastCardKind = 15;

@@ -4,6 +4,8 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "platform/codepage.h"
+#include "workflow/FileLists.h"
+#include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"
 
 namespace {
@@ -13,6 +15,7 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 }  // namespace
 
 int CCardRecognition::ThreadProc_InvoiceOcr(const std::vector<std::wstring>& pictures, int cardKind) {
+  LOG4CPLUS_INFO(Log(), ">>IN ThreadProc_InvoiceOcr...");
   host_.SetRunBusy(true);
   int recognised = 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
@@ -21,35 +24,42 @@ int CCardRecognition::ThreadProc_InvoiceOcr(const std::vector<std::wstring>& pic
     const CardPictureResult result = Invoice_FileSaveTo(pictures[i], cardKind, row);
     if (result.recognised) {
       ++recognised;
-      lastText_ = result.text;
       host_.SetRowProgress(row, 100);
       history_.WriteIniHistoryFile(OcrModeName(kInvoiceOcr), pictures[i], result.outputPath);
       usage_.Raise(CardUsageKey(cardKind));
     } else {
       host_.SetRowProgress(row, kRowFailed);
-      LOG4CPLUS_INFO(Log(), "票证识别失败,文件的名字" << WideToUtf8(pictures[i]));
+      const std::wstring why = FailureMessage(result.failure);
+      host_.SetRowNote(row, FailureRowNote(result.failure.cause), why);
+      LOG4CPLUS_INFO(Log(), "票证识别失败,文件的名字" << WideToUtf8(pictures[i]) << " 失败原因：" << WideToUtf8(why));
     }
-    host_.SetRowText(row, lastText_);
+    // A failed row keeps no text: selecting it shows its cause, never another picture's card.
+    host_.SetRowText(row, result.text);
   }
   host_.SetRunBusy(false);
+  LOG4CPLUS_INFO(Log(), ">>OUT ThreadProc_InvoiceOcr...");
   return recognised;
 }
 
 CardPictureResult CCardRecognition::Invoice_FileSaveTo(const std::wstring& path, int cardKind, int row) {
+  LOG4CPLUS_INFO(Log(), ">>IN Invoice_FileSaveTo...");
   CardPictureResult result;
   // Whatever output type is chosen, a card is written as text.
   result.outputPath = host_.GetSave_To_FilePathName(path, OUT_TXT);
+  const CardKind* kind = FindCardKind(cardKind);
   if (result.outputPath.empty()) {
     LOG4CPLUS_INFO(Log(), "保存路径为空：" << WideToUtf8(result.outputPath));
-    return result;
+    result.failure.cause = FailureCause::UnsupportedName;
+  } else if (kind) {
+    if (row >= 0) host_.SetRowOutput(row, result.outputPath);
+    formatFailure_ = {};
+    result.recognised = (this->*kind->format)(path) == 0;
+    if (result.recognised) result.text = formattedText_;
+    else result.failure = formatFailure_;
   }
-  if (row >= 0) host_.SetRowOutput(row, result.outputPath);
   // A kind that is not one of the ten has nothing to recognise with; calling
   // that a success would record an output that was never written.
-  const CardKind* kind = FindCardKind(cardKind);
-  if (!kind) return result;
-  result.recognised = (this->*kind->format)(path) == 0;
-  if (result.recognised) result.text = formattedText_;
+  LOG4CPLUS_INFO(Log(), ">>OUT Invoice_FileSaveTo...");
   return result;
 }
 
@@ -59,22 +69,38 @@ int CCardRecognition::FormatCard(CardFormatCall member, const std::wstring& path
   for (const CardKind& each : CardKinds())
     if (each.format == member) kind = &each;
   if (!kind) return -1;
+  LOG4CPLUS_INFO(Log(), ">>IN " << kind->callName << "...");
+  const int result = FormatKind(*kind, path);
+  LOG4CPLUS_INFO(Log(), ">>OUT " << kind->callName << "...");
+  return result;
+}
+
+int CCardRecognition::FormatKind(const CardKind& kind, const std::wstring& path) {
   if (path.empty()) {
     LOG4CPLUS_INFO(Log(), "识别路径为空：" << WideToUtf8(path));
     return -1;
   }
   std::vector<tagScShape> blocks;
   std::wstring picture = path;
-  if (recognizer_.RecogniseCard(*kind, picture, blocks) != 0) {
+  const int code = recognizer_.RecogniseCard(kind, picture, blocks);
+  if (code != 0) {
     LOG4CPLUS_INFO(Log(), "网络获取图片上的文字失败，图片路径：" << WideToUtf8(path));
+    formatFailure_.cause = CauseOfRecognition(recognizer_, code, path);
     return -1;
   }
-  const std::string lines = FormatCardLines(*kind, blocks);
+  if (NoFieldFound(kind, blocks)) {
+    LOG4CPLUS_INFO(Log(), "no field of the kind found: " << WideToUtf8(path));
+    formatFailure_.cause = FailureCause::NoText;
+    return -1;
+  }
+  const std::string lines = FormatCardLines(kind, blocks);
   const std::wstring output = host_.GetSave_To_FilePathName(path, OUT_TXT);
   // A text file that cannot be written is a failed picture: nothing would
   // stand behind the row's open buttons or the history record.
-  if (output.empty() || WriteOutputFile(output, lines) != OutputFailure::None) {
+  const OutputFailure written = output.empty() ? OutputFailure::FolderNotWritable : WriteOutputFile(output, lines);
+  if (written != OutputFailure::None) {
     LOG4CPLUS_INFO(Log(), "保存文件失败：" << WideToUtf8(output));
+    formatFailure_ = {CauseOfOutputFailure(written), GetPathOrName(output, true)};
     return -1;
   }
   formattedText_ = AnsiToWide(lines);

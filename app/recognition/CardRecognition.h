@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/FailureMessages.h"
 #include "recognition/PictureRecognizer.h"
 #include "recognition/RowProgress.h"
 #include "workflow/MainIni.h"
@@ -25,6 +26,8 @@ class ICardRecognitionHost {
   virtual void SetShowEditText(const std::wstring& path, const std::wstring& text) = 0;
   // Row `row` shows value + "%" and the bar at value, or "失败" for kRowFailed.
   virtual void SetRowProgress(int row, int value) = 0;
+  // A failed row's short cause in place of "失败", and the whole sentence as its tool tip.
+  virtual void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) = 0;
   // The row's open buttons hold outputPath (called before the recognition).
   virtual void SetRowOutput(int row, const std::wstring& outputPath) = 0;
   // The row's recognised text (user data of progress_text).
@@ -37,7 +40,8 @@ class ICardRecognitionHost {
 struct CardPictureResult {
   bool recognised = false;
   std::wstring outputPath;
-  std::wstring text;  // the labelled lines, wide
+  std::wstring text;           // the labelled lines, wide
+  RecognitionFailure failure;  // why it was not recognised
 };
 
 class CCardRecognition {
@@ -55,7 +59,8 @@ class CCardRecognition {
 
   // The ten kinds' formatting members, one row of the kinds' table each: recognise the
   // picture as the kind, write its labelled lines as the picture's text output and
-  // show them. 0, or -1 when the picture was not recognised or its text not written.
+  // show them. 0, or -1 when the picture was not recognised, the service found none of
+  // the kind's fields, or its text was not written (the cause is kept for the row).
   int GetText_BD_IDCard_Front(const std::wstring& path);
   int GetText_BD_IDCard_Back(const std::wstring& path);
   int GetText_BD_BankCard(const std::wstring& path);
@@ -69,11 +74,13 @@ class CCardRecognition {
 
  private:
   int FormatCard(CardFormatCall member, const std::wstring& path);
+  // The named member's work for its kind, between its log lines.
+  int FormatKind(const CardKind& kind, const std::wstring& path);
 
   ICardRecognitionHost& host_;
   IPictureRecognizer& recognizer_;
   CHistoryRecords& history_;
   CUsageCounts& usage_;
-  std::wstring lastText_;       // the card result text of the last success
   std::wstring formattedText_;  // the lines of the card formatted last
+  RecognitionFailure formatFailure_;  // why the card formatted last failed
 };

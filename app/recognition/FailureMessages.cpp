@@ -3,6 +3,7 @@
 namespace {
 
 constexpr int kServiceCode = 6;
+constexpr int kRefusedCode = 7;
 // A tool tip lists this many page numbers at most.
 constexpr size_t kDetailPages = 30;
 
@@ -15,12 +16,16 @@ struct CauseTexts {
 const CauseTexts kCauseTexts[] = {
     {FailureCause::Picture, L"图片无法读取，请重新选择图片!", L"图片无法读取"},
     {FailureCause::Service, L"无法连接识别服务，请检查网络后重试!", L"服务无法连接"},
+    {FailureCause::Refused, L"识别服务拒绝了这次请求，请稍后重试!", L"服务拒绝"},
     {FailureCause::OutputFolder, L"文件夹“%s”不存在或无法写入，请换一个保存位置!", L"无法写入"},
     {FailureCause::DiskFull, L"磁盘空间不足，请清理磁盘后重试!", L"磁盘已满"},
     {FailureCause::NoText, L"图片上没有识别到文字，请重新选择图片!", L"没有文字"},
     {FailureCause::UnsupportedName, kUnsupportedPicture, L"格式不支持"},
     {FailureCause::UnsafeOutputPath, L"图片的路径中含有引号或控制字符，无法生成Word文档。请重命名图片或改存为TXT。",
      L"路径含引号"},
+    {FailureCause::Document, L"PDF文件已损坏或无法读取，请重新选择文件!", L"文件无法读取"},
+    {FailureCause::PasswordRefused, L"PDF文件的密码不正确，请重新输入密码!", L"密码错误"},
+    {FailureCause::PasswordMissing, L"PDF文件已加密，没有输入密码。", L"未输入密码"},
 };
 
 const CauseTexts& TextsOf(FailureCause cause) {
@@ -39,6 +44,7 @@ std::wstring NumberList(const std::vector<int>& pages, size_t most) {
 }  // namespace
 
 FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull) {
+  if (code == kRefusedCode) return FailureCause::Refused;
   if (code == kServiceCode && pictureReadable) return FailureCause::Service;
   return tempFolderFull && pictureReadable ? FailureCause::DiskFull : FailureCause::Picture;
 }

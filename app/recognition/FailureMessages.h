@@ -11,12 +11,16 @@
 enum class FailureCause {
   Picture,       // unreadable, of an unknown format, or not preparable for upload
   Service,       // no answer, or an answer that is no result
+  Refused,       // the service answered and refused the request (an error reply)
   OutputFolder,  // missing or not writable
   DiskFull,
   NoText,            // the service found no text where a document needs some
   UnsupportedName,   // the picture's name ends in none of the accepted endings: no output name
   UnsafeOutputPath,  // Docwright takes the output path on its command line, where a quote
                      // or a control character cannot travel
+  Document,          // a PDF that cannot be opened or read
+  PasswordRefused,   // a protected PDF whose password was not accepted
+  PasswordMissing,   // a protected PDF for which no password was given
 };
 
 // A failure as the worker found it: its cause and, for the output folder, which one.
@@ -27,10 +31,10 @@ struct RecognitionFailure {
 
 inline constexpr wchar_t kUnsupportedPicture[] = L"格式不支持，请重新选择图片！";
 
-// The cause behind a recognition call's code (CPubData). Code 6 stands both
-// for no answer and for a service that refused the picture, so it is the
-// service's only when the picture itself can be read. A picture that could
-// not be prepared because the temp folder is full is the disk's failure.
+// The cause behind a recognition call's code (CPubData). Code 7 is a service
+// that answered and refused; code 6 (no answer, or no result) is the service's
+// only when the picture itself can be read. A picture that could not be
+// prepared because the temp folder is full is the disk's failure.
 FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull);
 FailureCause CauseOfOutputFailure(OutputFailure failure);
 
@@ -47,6 +51,9 @@ std::wstring FailureRowNote(FailureCause cause);
 std::wstring FailedPagesNote(const std::vector<int>& pages);
 std::wstring FailedPagesDetail(const std::vector<int>& pages);
 
+// A page range that names no pages (4-2, 0-0).
+inline constexpr wchar_t kRangeRefusedNote[] = L"页码不正确";
+inline constexpr wchar_t kRangeRefusedDetail[] = L"所选页码不正确，请重新选择页码!";
 // A page range that holds no page of the document (5-9 of a 3-page file).
 inline constexpr wchar_t kRangeOutsideNote[] = L"页码超出范围";
 inline constexpr wchar_t kRangeOutsideDetail[] = L"所选页码超出了文件的页数，请重新选择页码!";

@@ -15,6 +15,7 @@
 #include "recognition/FailureMessages.h"
 #include "recognition/PageRange.h"
 #include "recognition/RowProgress.h"
+#include "workflow/DocwrightLauncher.h"
 #include "workflow/FileLists.h"
 #include "workflow/FolderFiles.h"
 #include "workflow/OutputFile.h"
@@ -45,16 +46,25 @@ std::wstring WithoutExtension(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring CPdfRecognition::DealPdfError(const std::wstring& pdfPath, const std::wstring& password) {
+std::wstring CPdfRecognition::DealPdfError(const std::wstring& pdfPath, const std::wstring& password, int* resaveCode) {
+  LOG4CPLUS_INFO(Log(), ">>IN DealPdfError...");
+  if (resaveCode) *resaveCode = kDocwrightDone;
   const std::wstring md5 = GetFileMd5(pdfPath);
   const std::wstring cache = GetMD5_SaveFilePath(programFolder_);
-  if (md5.empty() || cache.empty()) return L"";
-  const std::wstring copy = cache + md5 + L".pdf";
-  if (!Exists(copy)) writer_.ResavePdf(pdfPath, copy, password);
+  std::wstring copy;
+  if (!md5.empty() && !cache.empty()) {
+    copy = cache + md5 + L".pdf";
+    if (!Exists(copy)) {
+      const int code = writer_.ResavePdf(pdfPath, copy, password);
+      if (resaveCode) *resaveCode = code;
+    }
+  }
+  LOG4CPLUS_INFO(Log(), ">>OUT DealPdfError...");
   return copy;
 }
 
 void CPdfRecognition::ThreadProc_AddPdfList(const std::vector<std::wstring>& pdfPaths) {
+  LOG4CPLUS_INFO(Log(), ">>IN ThreadProc_AddPdfList...");
   std::lock_guard<std::mutex> listLock(pdfListLock_);
   for (size_t i = 0; i < pdfPaths.size(); ++i) {
     const int row = static_cast<int>(i);
@@ -69,30 +79,39 @@ void CPdfRecognition::ThreadProc_AddPdfList(const std::vector<std::wstring>& pdf
       host_.SetPageCountText(row, kPageCountEncrypted);
     }
   }
+  LOG4CPLUS_INFO(Log(), ">>OUT ThreadProc_AddPdfList...");
 }
 
 bool CPdfRecognition::RenderPdfPages(const std::wstring& pdfPath, int* first, int* last, const std::wstring& prefix,
                                      const std::wstring& password, int row,
                                      const std::function<void(int pageNumber)>& pageDrawn) {
+  LOG4CPLUS_INFO(Log(), ">>IN RenderPdfPages...");
   MuPDFConvert renderer;
   renderer.SetPageDrawn(pageDrawn);
   const std::string ansiPassword = WideToAnsi(password);
   const std::string ansiPrefix = WideToAnsi(prefix);
-  return renderer.ConvertToPng(pdfPath.c_str(), ansiPrefix.c_str(), first, last, host_.ProgressWindow(),
-                               static_cast<WPARAM>(row), password.empty() ? nullptr : ansiPassword.c_str());
+  const bool drawn = renderer.ConvertToPng(pdfPath.c_str(), ansiPrefix.c_str(), first, last, host_.ProgressWindow(),
+                                           static_cast<WPARAM>(row), password.empty() ? nullptr : ansiPassword.c_str());
+  LOG4CPLUS_INFO(Log(), ">>OUT RenderPdfPages...");
+  return drawn;
 }
 
-bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture) {
+bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture, RecognitionFailure* failure) {
+  LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo_pdf...");
   std::lock_guard<std::mutex> lock(recognitionLock_);
   std::vector<tagScShape> blocks;
   std::wstring picture = pagePicture;
-  if (recognizer_.GetText_BD(picture, blocks) != 0) {
+  const int code = recognizer_.GetText_BD(picture, blocks);
+  if (code != 0) {
     LOG4CPLUS_INFO(Log(), ">>获取图片上的文字失败，文件名：" << WideToUtf8(pagePicture));
+    if (failure) failure->cause = CauseOfRecognition(recognizer_, code, pagePicture);
+    LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo_pdf...");
     return false;
   }
   std::string text;
   for (const tagScShape& block : blocks) text += block.text + "\r\n";
-  bool written = WriteOutputFile(WithoutExtension(pagePicture) + L".txt", text) == OutputFailure::None;
+  const OutputFailure textFailure = WriteOutputFile(WithoutExtension(pagePicture) + L".txt", text);
+  bool written = textFailure == OutputFailure::None;
 
   int width = 0, height = 0;
   if (!recognizer_.GetPic_Width_Height(picture, width, height)) width = 0;
@@ -106,10 +125,23 @@ bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture) {
     request.keepLayout = keepLayout;
     written = writer_.SendBlocks(blocks, width, request) && written;
   }
+  // The page files lie in the private temp folder: one that takes no file says so.
+  if (!written && failure) {
+    *failure = {textFailure == OutputFailure::DiskFull ? FailureCause::DiskFull : FailureCause::OutputFolder,
+                GetPathOrName(pagePicture, true)};
+  }
+  LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo_pdf...");
   return written;
 }
 
+void CPdfRecognition::NoteFailure(int row, const std::wstring& path, const RecognitionFailure& failure) {
+  const std::wstring why = FailureMessage(failure);
+  LOG4CPLUS_INFO(Log(), "PDF识别失败,文件的名字" << WideToUtf8(path) << " 失败原因：" << WideToUtf8(why));
+  host_.SetRowNote(row, FailureRowNote(failure.cause), why);
+}
+
 int CPdfRecognition::ThreadProc_PdfOcr(const std::vector<std::wstring>& pdfPaths) {
+  LOG4CPLUS_INFO(Log(), ">>IN ThreadProc_PdfOcr...");
   host_.SetRunBusy(true);
   const int outputType = host_.GetFileSave_To_Type();
   const bool keepLayout = host_.KeepLayout();
@@ -122,6 +154,7 @@ int CPdfRecognition::ThreadProc_PdfOcr(const std::vector<std::wstring>& pdfPaths
       host_.PostProgress(row, kRowFailed);
   }
   host_.SetRunBusy(false);
+  LOG4CPLUS_INFO(Log(), ">>OUT ThreadProc_PdfOcr...");
   return done;
 }
 
@@ -158,10 +191,16 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   const std::wstring out = host_.GetSave_To_FilePathName(path, outputType);
   // Without a digest or a cache folder the cache names would point elsewhere
   // (at the current folder), and without an output nothing can be written.
+  if (md5.empty()) NoteFailure(row, path, {FailureCause::Document, L""});
+  else if (cache.empty()) NoteFailure(row, path, {CauseOfOutputFailure(ProbeOutputFolder(programFolder_)), programFolder_});
+  else if (out.empty()) NoteFailure(row, path, {FailureCause::UnsupportedName, L""});
   if (md5.empty() || cache.empty() || out.empty()) return false;
   const bool wholeDocument = range == kAllPages;
   int first = 0, last = -1;
-  if (!ParsePageRange(range, first, last)) return false;
+  if (!ParsePageRange(range, first, last)) {
+    host_.SetRowNote(row, kRangeRefusedNote, kRangeRefusedDetail);
+    return false;
+  }
 
   const std::wstring copy = cache + md5 + L".pdf";
   const bool encrypted = pageCount == kPageCountEncrypted || (!Exists(copy) && Exists(cache + md5 + L".ini"));
@@ -180,35 +219,59 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
   std::wstring password;
   if (encrypted) {
     password = host_.AskPassword(row, path);
-    if (password.empty()) return false;
+    if (password.empty()) {
+      NoteFailure(row, path, {FailureCause::PasswordMissing, L""});
+      return false;
+    }
   }
+  int resaveCode = kDocwrightDone;
+  const std::wstring resaved = DealPdfError(path, password, &resaveCode);
   // Each page is recognised as soon as it is drawn, and its picture removed once it has
   // served: a document of any length holds one page picture at a time in the temporary
   // folder, and the row moves from its first page on. A page that fails costs only
   // itself: the others are written, and the row names the ones missing.
   std::vector<int> failedPages;
+  RecognitionFailure pageFailure;
   auto recognisePage = [&](int i) {
     const std::wstring page = PageFileName(prefix, i, L".png");
-    const bool pageDone = wholeDocument ? PicFileSaveTo_pdf(page) : host_.SaveRangePage(page, outputType);
+    // A page the renderer could not read (a file cut short) has no picture: it is
+    // a failed page, named on the row like one the service did not read.
+    bool pageDone = false;
+    if (!Exists(page)) pageFailure.cause = FailureCause::Document;
+    else pageDone = wholeDocument ? PicFileSaveTo_pdf(page, &pageFailure)
+                                  : host_.SaveRangePage(page, outputType, pageFailure);
     if (pageDone) {
       usage_.Raise(kUsagePdfocr);
     } else {
       failedPages.push_back(i);
-      LOG4CPLUS_INFO(Log(), ">>第" << i << "页识别失败，文件名：" << WideToUtf8(path));
+      LOG4CPLUS_INFO(Log(), ">>第" << i << "页识别失败，文件名：" << WideToUtf8(path) << " 失败原因："
+                                   << WideToUtf8(FailureMessage(pageFailure)));
     }
     std::error_code error;
     fs::remove(FileSystemPath(page), error);
     host_.PostProgress(row, (i - first) * 99 / (last - first));
   };
-  bool ok = RenderPdfPages(DealPdfError(path, password), &first, &last, prefix, password, row, recognisePage);
+  bool ok = RenderPdfPages(resaved, &first, &last, prefix, password, row, recognisePage);
+  if (!ok) {
+    // Docwright refuses a wrong password before anything is drawn; a copy kept from
+    // an earlier run still needs its password, which the renderer then refused.
+    const bool refused = resaveCode == kDocwrightPasswordNotAccepted ||
+                         (!password.empty() && MuPDFConvert().GetPageCount(resaved.c_str()) == 0);
+    NoteFailure(row, path, {!refused ? FailureCause::Document
+                      : password.empty() ? FailureCause::PasswordMissing
+                                         : FailureCause::PasswordRefused, L""});
+  }
   std::fill(password.begin(), password.end(), L'\0');
   // A range beyond the last page draws nothing; an empty output would pass for its text.
   if (ok && !wholeDocument && last <= first) {
     host_.SetRowNote(row, kRangeOutsideNote, kRangeOutsideDetail);
     ok = false;
   }
-  // Not one page recognised: there is nothing to write.
-  if (ok && last > first && failedPages.size() == static_cast<size_t>(last - first)) ok = false;
+  // Not one page recognised: there is nothing to write, and the row says why the pages failed.
+  if (ok && last > first && failedPages.size() == static_cast<size_t>(last - first)) {
+    NoteFailure(row, path, pageFailure);
+    ok = false;
+  }
 
   // An incomplete whole document is not kept in the cache, where a later run
   // would take it for the whole.

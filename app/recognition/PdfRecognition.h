@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "recognition/FailureMessages.h"
 #include "recognition/PictureRecognizer.h"
 #include "workflow/MainIni.h"
 #include "workflow/UsageCounts.h"
@@ -43,8 +44,9 @@ class IPdfRecognitionHost {
   // the file's entry of the PDF passwords afterwards ("" when there is none).
   virtual std::wstring AskPassword(int row, const std::wstring& path) = 0;
   // One page of a range recognised and its output of the output type written
-  // beside the page picture (the window's recognition in page mode).
-  virtual bool SaveRangePage(const std::wstring& pagePicture, int outputType) = 0;
+  // beside the page picture (the window's recognition in page mode); failure
+  // receives why it was not.
+  virtual bool SaveRangePage(const std::wstring& pagePicture, int outputType, RecognitionFailure& failure) = 0;
   // The row's open buttons hold outputPath.
   virtual void SetRowOutput(int row, const std::wstring& outputPath) = 0;
   // Mode 4 busy (flag false) and the busy animation on, or the reverse.
@@ -74,19 +76,24 @@ class CPdfRecognition {
 
   // The re-saved copy of the PDF (cache + md5 + ".pdf"), made by Docwright
   // when missing; "" when the file cannot be read or the cache folder made.
-  // The copy may be missing afterwards (encrypted, or no PDF).
-  std::wstring DealPdfError(const std::wstring& pdfPath, const std::wstring& password);
+  // The copy may be missing afterwards (encrypted, or no PDF); resaveCode, when
+  // given, receives Docwright's exit code (kDocwrightDone when the copy was there).
+  std::wstring DealPdfError(const std::wstring& pdfPath, const std::wstring& password, int* resaveCode = nullptr);
   // Draws pages *first to *last (renderer bounds) to prefix + number + ".png". With
-  // pageDrawn, each page is handed to it as soon as it is drawn, before the next is.
+  // pageDrawn, each page is handed to it as soon as it is drawn (or found unreadable),
+  // before the next is.
   bool RenderPdfPages(const std::wstring& pdfPath, int* first, int* last, const std::wstring& prefix,
                       const std::wstring& password, int row,
                       const std::function<void(int pageNumber)>& pageDrawn = nullptr);
-  // One page of a whole document: its text and both page documents.
-  bool PicFileSaveTo_pdf(const std::wstring& pagePicture);
+  // One page of a whole document: its text and both page documents; failure,
+  // when given, receives why it was not recognised.
+  bool PicFileSaveTo_pdf(const std::wstring& pagePicture, RecognitionFailure* failure = nullptr);
 
  private:
   // One file of the run; false when it failed ("失败" was posted).
   bool RecognisePdf(const std::wstring& path, int row, int outputType, bool keepLayout);
+  // The row says why the file failed, in place of "失败", and the log says it of the file.
+  void NoteFailure(int row, const std::wstring& path, const RecognitionFailure& failure);
   bool CopyCachedResult(const std::wstring& path, const std::wstring& cached, const std::wstring& out, int row);
   // Joins the recognised pages into out; false with the row's note set when it cannot.
   bool JoinPages(const std::wstring& out, const std::wstring& prefix, int first, int last,

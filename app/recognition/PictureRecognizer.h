@@ -8,6 +8,7 @@
 
 #include "ocrclient/PubData.h"
 #include "recognition/CardKinds.h"
+#include "recognition/FailureMessages.h"
 
 class IPictureRecognizer {
  public:
@@ -26,3 +27,8 @@ class CPubDataRecognizer : public IPictureRecognizer {
   int GetText_BD(std::wstring& picture, std::vector<tagScShape>& blocks) override;
   bool GetPic_Width_Height(std::wstring& picture, int& width, int& height) override;
 };
+
+// The cause of a failed recognition call's code for this picture: whether the
+// picture can be read and the temp folder has room decide between the picture,
+// the disk and the service.
+FailureCause CauseOfRecognition(IPictureRecognizer& recognizer, int code, const std::wstring& picture);

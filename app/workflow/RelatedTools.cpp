@@ -136,7 +136,11 @@ InstallerDownload WebreqInstallerDownload() {
     binding.done = false;
     binding.http_download_file(url.c_str(), ansiTarget.c_str(), OnDownloadDone, OnDownloadProgress, 0, &binding, 0);
     binding.WaitUntilDone(progress);
-    return true;
+    // webreq calls back on failure too, and puts a file in place only when the whole
+    // transfer succeeded: the empty file made for it is still there when it failed.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(FileSystemPath(target), error);
+    return !error && size > 0;
   };
 }
 
@@ -172,7 +176,10 @@ InstallOutcome CRelatedTools::DownloadAndInstall(RelatedToolId tool) {
   const RelatedTool& row = RelatedToolTable(tool);
   host_.ShowDownloadProgress(tool, 0);
   const std::wstring target = CreateUniqueTempFile(PathStem(row.installerName), PathExtension(row.installerName));
-  if (target.empty()) return InstallOutcome::DownloadFailed;
+  if (target.empty()) {
+    LogInfo("no temporary file for the related tool installer: " + WideToUtf8(row.installerName));
+    return InstallOutcome::DownloadFailed;
+  }
   const std::string url = ReadSetting("tools", "url", kDefaultToolsUrl) + row.downloadPath;
   const bool transferred = download_ && download_(url, target, [this, tool](float fraction) {
     host_.ShowDownloadProgress(tool, DownloadProgressPercent(fraction));
@@ -181,6 +188,7 @@ InstallOutcome CRelatedTools::DownloadAndInstall(RelatedToolId tool) {
   // Downloaded code runs only when it is exactly the installer the settings name.
   if (!transferred) {
     outcome = InstallOutcome::DownloadFailed;
+    LogInfo("related tool installer download failed: " + url);
   } else if (!VerifyInstallerDigest(target, digest_ ? digest_(tool) : std::string())) {
     outcome = InstallOutcome::NotVerified;
     LogInfo("related tool installer not verified, not run: " + WideToUtf8(row.installerName));

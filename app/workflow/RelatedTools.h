@@ -61,7 +61,7 @@ class IRelatedToolHost {
 };
 
 // Fetches url into the file target, reporting the fraction done; true when the
-// transfer ended. The default goes through webreq.
+// whole installer arrived, false when the transfer failed. The default goes through webreq.
 using InstallerDownload =
     std::function<bool(const std::string& url, const std::wstring& target, const std::function<void(float)>& progress)>;
 InstallerDownload WebreqInstallerDownload();

@@ -145,9 +145,9 @@ TextPicture WriteColumnsPng(const std::vector<std::vector<std::string>>& columns
   const double angle = look.angleDegrees * M_PI / 180;
   // A turned page needs room for the ends of its longest line to rise and fall.
   int margin = int(drawPixels * 2 + widest * std::abs(std::sin(angle)) / 2);
-  int lineStep = int(drawPixels * 1.8);
-  int drawWidth = widest + 2 * margin;
-  int drawHeight = int(tallest) * lineStep + 2 * margin;
+  int lineStep = int(drawPixels * look.lineStepEm);
+  int drawWidth = std::max(widest + 2 * margin, int(look.pageWidth * scale));
+  int drawHeight = std::max(int(tallest) * lineStep + 2 * margin, int(look.pageHeight * scale));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, drawWidth, drawHeight);
   cairo_t* cairo = cairo_create(surface);
   if (look.photoBackground) {

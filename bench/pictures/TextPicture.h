@@ -30,6 +30,12 @@ struct PictureLook {
   // Drawn this many times larger and reduced to fontPixels by averaging, as a scanner at low
   // resolution sees the page (soft edges) rather than as a screen draws small text (hinted).
   double reduceFrom = 1;
+  // The picture is at least this large (a page with its text in the top left part);
+  // 0 keeps the size the text needs.
+  int pageWidth = 0;
+  int pageHeight = 0;
+  // The distance from one line to the next, in em.
+  double lineStepEm = 1.8;
 };
 
 // Draws the lines one below the other at fontPixels (the em size in pixels) with a margin,

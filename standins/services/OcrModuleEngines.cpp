@@ -392,9 +392,12 @@ RecognitionResult RecognizerPool::RecognizePage(tesseract::TessBaseAPI& engine, 
     engine.SetSourceResolution(300);
     auto blockLines = AnalyseTextLines(engine, tesseract::PSM_AUTO);
     analysedAgain = true;
-    // The block layout can leave out a line that reading the page as one block finds; a
-    // page is then split along the one-block lines, so that no line is lost.
-    const auto& splitLines = blockLines.size() >= lines.size() ? blockLines : lines;
+    // The block layout can leave out a line that reading the page as one block finds, or
+    // cut a line into blocks side by side; a page is then split along the one-block lines,
+    // so that no line is lost or read in pieces.
+    const bool blocksHoldWholeLines =
+        blockLines.size() >= lines.size() && !SplitsLinesApart(blockLines, MedianLineHeight(lines));
+    const auto& splitLines = blocksHoldWholeLines ? blockLines : lines;
     auto split = std::make_shared<PageSplit>();
     int workers = int(workers_.size());
     int rounds = std::clamp(int(splitLines.size()) / (kMinLinesPerPiece * workers), 1, kMaxRounds);
@@ -436,8 +439,20 @@ std::vector<RecognizedLine> RecognizerPool::RecognizeInPieces(tesseract::TessBas
   split->Help(engine);
   std::unique_lock<std::mutex> lock(split->mutex);
   split->finished.wait(lock, [&] { return split->done == pieces; });
+  // A piece reaches into a line of another piece where their lines overlap; that line is
+  // then read in both, and kept where it was read first.
   std::vector<RecognizedLine> lines;
-  for (auto& piece : split->results) std::move(piece.begin(), piece.end(), std::back_inserter(lines));
+  for (auto& piece : split->results) {
+    const size_t earlierPieces = lines.size();
+    for (auto& line : piece) {
+      const PixelRect box{line.left, line.top, line.left + line.width, line.top + line.height};
+      bool readBefore = false;
+      for (size_t i = 0; i < earlierPieces && !readBefore; ++i)
+        readBefore = SameLineRead(box, {lines[i].left, lines[i].top, lines[i].left + lines[i].width,
+                                        lines[i].top + lines[i].height});
+      if (!readBefore) lines.push_back(std::move(line));
+    }
+  }
   return lines;
 }
 

@@ -58,6 +58,29 @@ double MedianLineHeight(const std::vector<LayoutLine>& lines) {
   return heights[heights.size() / 2];
 }
 
+bool SplitsLinesApart(const std::vector<LayoutLine>& lines, double lineHeight) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t j = 0; j < lines.size(); ++j) {
+      const PixelRect& left = lines[i].box;
+      const PixelRect& right = lines[j].box;
+      if (lines[i].block == lines[j].block || right.left < left.right) continue;
+      const int shared = std::min(left.bottom, right.bottom) - std::max(left.top, right.top);
+      const int lower = std::min(left.bottom - left.top, right.bottom - right.top);
+      if (2 * shared > lower && right.left - left.right < 2 * lineHeight) return true;
+    }
+  }
+  return false;
+}
+
+bool SameLineRead(const PixelRect& a, const PixelRect& b) {
+  const long long width = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const long long height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  if (width <= 0 || height <= 0) return false;
+  const long long smaller = std::min(static_cast<long long>(a.right - a.left) * (a.bottom - a.top),
+                                     static_cast<long long>(b.right - b.left) * (b.bottom - b.top));
+  return 2 * width * height > smaller;
+}
+
 int PagePiece::BlockAt(int top, int bottom) const {
   int found = layout.front().block, most = 0;
   for (const auto& line : layout) {

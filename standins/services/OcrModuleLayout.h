@@ -43,6 +43,16 @@ std::vector<LayoutLine> AnalyseTextLines(tesseract::TessBaseAPI& engine, tessera
 
 double MedianLineHeight(const std::vector<LayoutLine>& lines);
 
+// True when the layout put pieces of one text line into blocks side by side: two lines of
+// different blocks at the same height with less than two line heights between them. Such a
+// layout would have each piece read the words of the others, so the page is split along
+// its whole lines instead. Real columns stand further apart.
+bool SplitsLinesApart(const std::vector<LayoutLine>& lines, double lineHeight);
+
+// True when two boxes read in different pieces are one line read twice: they share most of
+// the smaller box. Lines of a page never overlap so much.
+bool SameLineRead(const PixelRect& a, const PixelRect& b);
+
 // Groups lines into pieces of at least minLines lines (fewer only where a run has fewer),
 // aiming at wantedPieces pieces. A piece holds lines of one block, or of blocks that follow
 // each other down the page; side-by-side columns never share one. Pieces are cut only

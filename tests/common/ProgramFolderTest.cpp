@@ -8,6 +8,8 @@
 #include "TempFolder.h"
 #include "TestServer.h"
 #include "common/Settings.h"
+#include "platform/codepage.h"
+#include "workflow/RelatedTools.h"
 #include "WebreqApiEntryPoints.h"
 
 using namespace std::chrono_literals;
@@ -49,6 +51,36 @@ TEST(WebreqBinding, PostsAndDownloadsThroughTheProgramFoldersLibrary) {
   download.WaitUntilDone([&](float) { ++polls; });
   EXPECT_EQ(download.progress.load(), 1.0f);
   EXPECT_EQ(std::filesystem::file_size(target), payload.size());
+}
+
+// webreq calls back on failure too: the related tools' download tells a whole installer
+// from a failed transfer by the file it leaves.
+TEST(WebreqBinding, AFailedInstallerDownloadIsToldFromAWholeOne) {
+  TestServer server;
+  const std::string installer(50000, 'i');
+  server.routes().Get("/tool.run", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(installer, "application/octet-stream");
+  });
+  server.Start();
+  RefusingPort refusing;
+  TempFolder folder;
+  const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/tool.run";
+  struct DownloadCase {
+    const char* name;
+    std::string url;
+    bool whole;
+  };
+  const DownloadCase cases[] = {
+      {"whole", server.Url("/tool.run"), true},
+      {"missing on the server", server.Url("/missing.run"), false},
+      {"no server", refusedUrl, false},
+  };
+  const InstallerDownload download = WebreqInstallerDownload();
+  for (const DownloadCase& c : cases) {
+    const std::string target = folder.path() + "/" + c.name + ".run";
+    std::ofstream(target).close();  // the empty file the caller makes for it
+    EXPECT_EQ(download(c.url, Utf8ToWide(target), nullptr), c.whole) << c.name;
+  }
 }
 
 TEST(WebreqBinding, AFailedPostEndsTheWaitWithAnEmptyReply) {

@@ -1,13 +1,16 @@
 // The real ZROCR, driven by X input, where something fails: a PDF with a blank
 // page and one with a page the service refuses each give their output, a
 // folder that takes no file and a service that is gone each give their own
-// message while a recognised text stays on show to be copied, and a picture
-// whose recognition failed can be recognised again.
+// message while a recognised text stays on show to be copied, a picture
+// whose recognition failed can be recognised again, and failed card and PDF
+// rows say why, a failed card row never showing another picture's card.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <filesystem>
+
+#include <json/json.h>
 
 #include "PdfFixtures.h"
 #include "ProgramOnScreen.h"
@@ -19,6 +22,10 @@ using namespace scribon_test;
 
 namespace {
 
+constexpr Spot kBankCardKind{530, 316};  // "银行卡" among the card kinds
+constexpr Spot kListRow0{230, 162};      // the first row of a list page, and the next one 55 below
+constexpr int kListRowHeight = 55;
+constexpr Spot kCardText{790, 300};      // the card text beside the card list
 constexpr Spot kCustomPlace{210, 722};   // "自定义" beside "保存位置"
 constexpr Spot kCustomFolder{420, 722};  // the folder edit it shows
 // The message box: 360 x 220, its close button in the top right corner.
@@ -45,6 +52,24 @@ class FailuresOnScreen : public ::testing::Test {
       return true;
     }, 10);
   }
+
+  // Waits until the log holds the line count times.
+  bool LoggedTimes(const std::string& line, size_t count) {
+    return RunningProgram::WaitUntil([&] {
+      const std::string log = ReadFile(program.folder() + "/ZROCR.log");
+      size_t found = 0;
+      for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+      return found >= count;
+    }, 60);
+  }
+  // The text the card view shows, copied from it as a person would.
+  std::string CardViewText() {
+    program.Click(kCardText);
+    program.Key("ctrl+a");
+    program.Key("ctrl+c");
+    return program.Clipboard();
+  }
+  void ClickRow(int row) { program.Click({kListRow0.x, kListRow0.y + row * kListRowHeight}); }
 
   RunningProgram program;
   ScratchFolder sources;
@@ -99,6 +124,12 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   }, 20));
   program.Screenshot("output-folder-refused-text-kept");
 
+  // A service that answers and refuses (a signature it does not accept) is not one that is gone.
+  program.services().SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
+  program.Click(kStart);
+  ASSERT_TRUE(CloseMessageBox("service-refused"));
+  EXPECT_TRUE(Logged("失败原因：识别服务拒绝了这次请求，请稍后重试!"));
+
   kill(program.services().pid(), SIGKILL);
   program.Click(kStart);
   ASSERT_TRUE(CloseMessageBox("service-gone"));
@@ -125,6 +156,85 @@ TEST_F(FailuresOnScreen, ALargePictureWhoseRecognitionFailedIsRecognisedAtTheNex
     return program.Clipboard().find("Invoice 2048") != std::string::npos;
   }, 60));
   program.Screenshot("large-picture-recognised-after-failure");
+}
+
+// Card rows that fail say why, and a failed row never shows the card of another picture:
+// a picture that holds no field of the kind, then both pictures with the service gone.
+TEST_F(FailuresOnScreen, CardRowsSayWhyTheyFailedAndShowNoOtherCard) {
+  zrocr_pictures::WriteTextPng({"6222 0000 1111 2222"}, 36, sources / "card.png");
+  zrocr_pictures::WriteTextPng({"A note with no card on it"}, 36, sources / "note.png");
+  Json::Value fields;
+  fields["bank_card_number"] = "6222 0000 1111 2222";
+  fields["bank_name"] = "招商银行";
+  fields["bank_card_type"] = 1;
+  fields["valid_date"] = "12/30";
+  Json::StreamWriterBuilder writer;
+  writer["emitUTF8"] = true;
+  program.services().SetMode("ocr.fixture." + Md5Hex(ReadFile(sources / "card.png")), Json::writeString(writer, fields));
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kCard)));
+  ASSERT_TRUE(program.ClickAndWaitForChange(kBankCardKind));
+  ASSERT_TRUE(program.DropFiles({sources / "card.png", sources / "note.png"}, kStartPageButton));
+  program.Click(kStart);
+  ASSERT_TRUE(Logged("失败原因：图片上没有识别到文字"));
+  EXPECT_TRUE(fs::exists(sources / "card.txt"));
+  EXPECT_FALSE(fs::exists(sources / "note.txt"));
+  // The rows read "100%" and "没有文字"; the failed row shows why, never the card above it.
+  ClickRow(1);
+  program.Screenshot("card-row-without-fields");
+  const std::string failedRow = CardViewText();
+  EXPECT_NE(failedRow.find("图片上没有识别到文字"), std::string::npos) << failedRow;
+  EXPECT_EQ(failedRow.find("6222"), std::string::npos) << failedRow;
+  ClickRow(0);
+  EXPECT_NE(CardViewText().find("银行卡号:6222 0000 1111 2222"), std::string::npos);
+
+  // With the service gone both rows say so, and neither shows the card read before.
+  kill(program.services().pid(), SIGKILL);
+  program.Click(kStart);
+  ASSERT_TRUE(LoggedTimes("失败原因：无法连接识别服务", 2));
+  program.Screenshot("card-rows-service-gone");
+  for (int row : {0, 1}) {
+    ClickRow(row);
+    const std::string shown = CardViewText();
+    EXPECT_NE(shown.find("无法连接识别服务"), std::string::npos) << row << ": " << shown;
+    EXPECT_EQ(shown.find("6222"), std::string::npos) << row << ": " << shown;
+  }
+  EXPECT_TRUE(program.Running());
+  for (const char* member : {"SetInvoiceImage", "AddItem_Invoice", "ThreadProc_InvoiceOcr", "Invoice_FileSaveTo",
+                             "GetText_BD_BankCard"}) {
+    EXPECT_TRUE(Logged(std::string(">>IN ") + member + "...")) << member;
+    EXPECT_TRUE(Logged(std::string(">>OUT ") + member + "...")) << member;
+  }
+}
+
+// PDF rows that fail say why: a damaged file, a service that refuses every page, and a
+// file cut short, whose lost pages are named while its first page is written.
+TEST_F(FailuresOnScreen, PdfRowsSayWhyTheyFailed) {
+  testing_support::WriteGarbagePdf(sources / "damaged.pdf");
+  testing_support::WritePdfOfLines(sources / "refused.pdf", {"refused page one", "refused page two"});
+  testing_support::WriteTextPdf(sources / "whole.pdf", 3);
+  const std::string whole = ReadFile(sources / "whole.pdf");
+  WriteFile(sources / "cut.pdf", whole.substr(0, whole.find("7 0 obj")));
+  program.services().SetMode("ocr.refuse", "refused");
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kPdf)));
+  ASSERT_TRUE(program.DropFiles({sources / "damaged.pdf", sources / "refused.pdf", sources / "cut.pdf"},
+                                kStartPageButton));
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  EXPECT_TRUE(Logged("damaged.pdf 失败原因：PDF文件已损坏或无法读取"));
+  EXPECT_TRUE(Logged("refused.pdf 失败原因：识别服务拒绝了这次请求"));
+  EXPECT_TRUE(Logged(">>第3页识别失败，文件名：" + sources / "cut.pdf"));
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::exists(sources / "cut.txt"); }, 60));
+  EXPECT_NE(ReadFile(sources / "cut.txt").find("page 1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(sources / "damaged.txt"));
+  EXPECT_FALSE(fs::exists(sources / "refused.txt"));
+  // The rows read "文件无法读取", "服务拒绝" and "第2、3页失败".
+  program.Screenshot("pdf-rows-with-their-causes");
+  for (const char* member : {"AddItem_PdfOcr", "ThreadProc_AddPdfList", "ThreadProc_PdfOcr", "RenderPdfPages",
+                             "PicFileSaveTo_pdf", "DealPdfError"}) {
+    EXPECT_TRUE(Logged(std::string(">>IN ") + member + "...")) << member;
+    EXPECT_TRUE(Logged(std::string(">>OUT ") + member + "...")) << member;
+  }
 }
 
 }  // namespace

@@ -155,9 +155,10 @@ TEST_F(PdfMode, StartRunsThePdfWorkerWhichFailsFilesItCannotDraw) {
   window->Click(L"btn_startocr");
   EXPECT_FALSE(window->IsModeIdle(4));
   EXPECT_TRUE(window->PumpUntil([&] { return window->IsModeIdle(4); }));
-  window->PumpUntil([&] { return window->RowText(kList, 1, L"progress_text") == L"失败"; });
-  EXPECT_EQ(window->RowText(kList, 0, L"progress_text"), L"失败");
-  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"失败");
+  // The refused range says so; the file that has no re-saved copy says it cannot be read.
+  window->PumpUntil([&] { return window->RowText(kList, 1, L"progress_text") == L"文件无法读取"; });
+  EXPECT_EQ(window->RowText(kList, 0, L"progress_text"), L"页码不正确");
+  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"文件无法读取");
   EXPECT_TRUE(window->boxes.empty());
 }
 
@@ -231,7 +232,7 @@ TEST_F(PdfMode, DamagedUnprotectedPdfFailsWithoutAskingForAPassword) {
   EXPECT_NE(window->RowText(kList, 0, L"filepage"), kPageCountEncrypted);
   window->Click(L"btn_startocr");
   EXPECT_TRUE(window->PumpUntil([&] { return window->IsModeIdle(4); }));
-  EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"progress_text") == L"失败"; }));
+  EXPECT_TRUE(window->PumpUntil([&] { return window->RowText(kList, 0, L"progress_text") == L"文件无法读取"; }));
   EXPECT_TRUE(window->modalWindows.empty());  // no password window
 }
 

@@ -82,10 +82,11 @@ void ListTwoPagePdf(RunningProgram& program, const std::string& pdf) {
 }
 
 // Waits for the text of both pages in the file.
-void ExpectBothPages(const std::string& text) {
-  ASSERT_TRUE(RunningProgram::WaitUntil(
-      [&] { return fs::exists(text) && ReadFile(text).find("page 2") != std::string::npos; }, 90))
-      << text;
+void ExpectBothPages(RunningProgram& program, const std::string& text) {
+  const bool written = RunningProgram::WaitUntil(
+      [&] { return fs::exists(text) && ReadFile(text).find("page 2") != std::string::npos; }, 90);
+  if (!written) program.Screenshot("pdf-text-missing");
+  ASSERT_TRUE(written) << text;
   EXPECT_NE(ReadFile(text).find("page 1"), std::string::npos);
 }
 
@@ -93,7 +94,7 @@ TEST_F(ProgramOnScreen, PdfIsRecognisedIntoTextBesideIt) {
   ASSERT_NO_FATAL_FAILURE(ListTwoPagePdf(program, sources / "two.pdf"));
   program.Screenshot("pdf-listed");
   program.Click(kStart);
-  ExpectBothPages(sources / "two.txt");
+  ExpectBothPages(program, sources / "two.txt");
   program.Screenshot("pdf-done");
 }
 
@@ -107,7 +108,7 @@ TEST_F(ProgramOnScreen, AFolderTypedIntoTheFolderDialogTakesTheText) {
   ASSERT_TRUE(program.AnswerFileDialog("请选择要保存的文件夹", chosen));
   program.Screenshot("pdf-folder-chosen");
   program.Click(kStart);
-  ExpectBothPages(chosen + "/two.txt");
+  ExpectBothPages(program, chosen + "/two.txt");
   EXPECT_FALSE(fs::exists(sources / "two.txt"));
 }
 

@@ -11,15 +11,16 @@ using namespace scribon_test;
 
 namespace {
 
-// A white greyscale PNG with a square of noise, which keeps it from compressing small.
-void WriteNoisyPng(const std::string& path, int width, int height, int noiseSide) {
+// A white greyscale picture with a square of noise, which keeps it from compressing small.
+void WriteNoisyPicture(const std::string& path, int width, int height, int noiseSide,
+                       FREE_IMAGE_FORMAT format = FIF_PNG) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 8);
   std::mt19937 random(7);
   for (int y = 0; y < height; ++y) {
     BYTE* row = FreeImage_GetScanLine(bitmap, y);
     for (int x = 0; x < width; ++x) row[x] = (x < noiseSide && y < noiseSide) ? BYTE(random()) : 255;
   }
-  FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_BEST_SPEED);
+  FreeImage_Save(format, bitmap, path.c_str(), format == FIF_PNG ? PNG_Z_BEST_SPEED : JPEG_QUALITYGOOD);
   FreeImage_Unload(bitmap);
 }
 
@@ -76,15 +77,19 @@ TEST(BadInput, BrokenPicturesGiveTheirCodes) {
   ScratchFolder scratch;
   std::string largeJunk(0x100000 + 1, 'x');
   WriteFile(scratch / "large_junk.png", largeJunk);
-  WriteNoisyPng(scratch / "large.png", 1400, 1400, 1100);
+  WriteNoisyPicture(scratch / "large.png", 1400, 1400, 1100);
+  WriteNoisyPicture(scratch / "whole.jpg", 600, 400, 300, FIF_JPEG);
+  WriteFile(scratch / "truncated.jpg", ReadFile(scratch / "whole.jpg").substr(0, ReadFile(scratch / "whole.jpg").size() / 3));
   WriteFile(scratch / "large_truncated.png", ReadFile(scratch / "large.png").substr(0, 0x100000 + 10));
   const BrokenCase kCases[] = {
       {"empty file", Fixture("empty.png"), 3},
       {"missing file", scratch / "missing.png", 3},
       {"folder", scratch.path(), 3},
-      // Small files go as they are; the service cannot read them and says so.
-      {"truncated picture", Fixture("truncated.png"), 6},
-      {"not a picture", Fixture("not_a_picture.png"), 6},
+      // Small files go as they are; the service cannot read them and says so: the
+      // picture's fault (3), not the service's.
+      {"truncated picture", Fixture("truncated.png"), 3},
+      {"truncated JPEG", scratch / "truncated.jpg", 3},
+      {"not a picture", Fixture("not_a_picture.png"), 3},
       // Large files must be decoded to be re-encoded.
       {"large file that is no picture", scratch / "large_junk.png", 1},
       {"large truncated picture", scratch / "large_truncated.png", 1},
@@ -123,7 +128,7 @@ TEST(BadInput, LargePicturesAreReencodedAndShrunkForUpload) {
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.name);
     std::string picture = scratch / (std::to_string(row.width) + ".png");
-    WriteNoisyPng(picture, row.width, row.height, 1100);
+    WriteNoisyPicture(picture, row.width, row.height, 1100);
     ASSERT_GT(ReadFile(picture).size(), 0x100000u);
 
     // The size the program is told for its overlay is the uploaded one. Measured on the

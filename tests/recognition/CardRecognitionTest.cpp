@@ -21,15 +21,20 @@ using testing_support::TempFolder;
 using testing_support::WideFromUtf8;
 
 // Answers each kind's call with "<call>#<block>" for every block but the last,
-// which the reply lacks; pictures whose name holds "fail" get a service error.
+// which the reply lacks; pictures whose name holds "fail" are unreadable, "refused"
+// ones get an error reply, and "blank" ones a reply whose fields are all empty.
 class CannedRecognizer : public IPictureRecognizer {
  public:
   int RecogniseCard(const CardKind& kind, std::wstring& picture, std::vector<tagScShape>& blocks) override {
     calls.push_back(kind.callName);
     if (picture.find(L"fail") != std::wstring::npos) return 3;
+    if (picture.find(L"refused") != std::wstring::npos) return 7;
+    const bool blank = picture.find(L"blank") != std::wstring::npos;
     for (size_t i = 0; i + 1 < kind.labels.size(); ++i) {
       tagScShape block;
-      block.text = std::string(kind.callName) + "#" + std::to_string(i);
+      if (!blank) block.text = std::string(kind.callName) + "#" + std::to_string(i);
+      // The bank card's type is a word whatever the reply holds.
+      if (blank && static_cast<int>(i) == kind.derivedBlock) block.text = "unknown type";
       blocks.push_back(block);
     }
     return 0;
@@ -138,8 +143,11 @@ TEST_F(CardRecognitionTest, RunRecordsSuccessesAndMarksTheFailedPicture) {
   EXPECT_EQ(host_.progress[2], (std::vector<int>{20, 100}));
   EXPECT_EQ(host_.busyChanges, (std::vector<bool>{true, false}));
   EXPECT_EQ(usage_.Count("FInv7"), 2);
-  // The failed row keeps the text of the last success.
-  EXPECT_EQ(host_.texts[1], host_.texts[0]);
+  // The failed row says why, and holds no text: selecting it never shows another picture's card.
+  EXPECT_EQ(host_.notes[1], L"图片无法读取");
+  EXPECT_EQ(host_.details[1], L"图片无法读取，请重新选择图片!");
+  EXPECT_EQ(host_.texts[1], L"");
+  EXPECT_NE(host_.texts[2], L"");
   EXPECT_EQ(SplitLines(ReadFileBytes(folder_ / "a.txt")).size(), 8u) << "replaced, not appended to";
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}).size(), 4096u)
       << "the older output was cut in place instead of replaced whole";
@@ -151,28 +159,37 @@ TEST_F(CardRecognitionTest, RunRecordsSuccessesAndMarksTheFailedPicture) {
   EXPECT_STREQ(count, "2");
 }
 
-TEST_F(CardRecognitionTest, PicturesThatProduceNoFileAreFailures) {
+TEST_F(CardRecognitionTest, PicturesThatProduceNoFileAreFailuresWithTheirCause) {
   struct Case {
     const char* what;
     std::function<std::wstring()> setUp;
     int kind;
+    const wchar_t* note;  // what the row shows in place of "失败"
   };
   const std::vector<Case> cases = {
-      {"no output path", [&] { host_.noOutput = true; return Picture("a.jpg"); }, 6},
-      {"service error", [&] { return Picture("fail.jpg"); }, 6},
-      {"kind outside the table", [&] { return Picture("a.jpg"); }, 16},
+      {"no output path", [&] { host_.noOutput = true; return Picture("a.jpg"); }, 6, L"格式不支持"},
+      {"picture unreadable", [&] { return Picture("fail.jpg"); }, 6, L"图片无法读取"},
+      {"service refused", [&] { return Picture("refused.jpg"); }, 6, L"服务拒绝"},
+      {"no field of the kind", [&] { return Picture("blank.jpg"); }, 14, L"没有文字"},
+      {"no field but the bank card's type word", [&] { return Picture("blank card.jpg"); }, 8, L"没有文字"},
+      {"kind outside the table", [&] { return Picture("a.jpg"); }, 16, nullptr},
       {"output cannot be written", [&] {
          std::filesystem::create_directory(folder_ / "b.txt");  // a folder where the text should go
          return Picture("b.jpg");
-       }, 6},
+       }, 6, L"无法写入"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     host_ = RecordingCardHost();
     EXPECT_EQ(worker_.ThreadProc_InvoiceOcr({c.setUp()}, c.kind), 0);
     EXPECT_EQ(host_.progress[0].back(), kRowFailed);
+    if (c.note) {
+      EXPECT_EQ(host_.notes[0], c.note);
+    }
+    EXPECT_EQ(host_.texts[0], L"");
     EXPECT_TRUE(host_.shown.empty());
   }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "blank.txt"));
   EXPECT_EQ(usage_.BuildUsageList(), "");
   EXPECT_FALSE(std::filesystem::exists(WideToUtf8(history_.IniPath())));
 }

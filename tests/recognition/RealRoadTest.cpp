@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramFolderRun,
                                          RealRoadCase{"UnreadablePdfFails", {}},
                                          RealRoadCase{"BlankPageIsAPageWithoutText", {}},
                                          RealRoadCase{"RefusedPageLeavesTheOtherPagesWritten", {{"ocr.refuse", "page 2"}}},
-                                         RealRoadCase{"ALongPdfIsDrawnOnlyAPageAhead", {}}),
+                                         RealRoadCase{"ALongPdfIsDrawnOnlyAPageAhead", {}},
+                                         RealRoadCase{"EveryPageRefusedSaysTheServiceRefused", {{"ocr.refuse", "page"}}},
+                                         RealRoadCase{"TruncatedPdfNamesThePagesItLost", {}}),
                          [](const testing::TestParamInfo<RealRoadCase>& info) { return info.param.name; });
 
 // --- The cases, run inside the program folder. ---
@@ -238,12 +240,13 @@ TEST_F(RealRoad, EncryptedPdfAsksForItsPassword) {
   pdf_.ThreadProc_AddPdfList({pdf});
   ASSERT_EQ(host_.pageCounts[0], kPageCountEncrypted);
 
-  // Closed without a password, then a wrong one: the file fails and nothing is left.
-  for (const wchar_t* typed : {L"", L"wrong"}) {
+  // Closed without a password, then a wrong one: the file fails with its cause and nothing is left.
+  for (const auto& [typed, note] : {std::pair{L"", L"未输入密码"}, std::pair{L"wrong", L"密码错误"}}) {
     host_.password = typed;
     host_.progress.clear();
     EXPECT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 0);
     EXPECT_EQ(host_.progress[0].back(), kRowFailed);
+    EXPECT_EQ(host_.notes[0], note);
     EXPECT_FALSE(fs::exists(Output("locked.txt")));
     EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
   }
@@ -278,7 +281,10 @@ TEST_F(RealRoad, UnreadablePdfFails) {
   host_.ranges[2] = L"5-9";
   EXPECT_EQ(pdf_.ThreadProc_PdfOcr({garbage, good, good, good}), 1);
   EXPECT_EQ(host_.progress[0], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.notes[0], L"文件无法读取");
+  EXPECT_EQ(host_.details[0], L"PDF文件已损坏或无法读取，请重新选择文件!");
   EXPECT_EQ(host_.progress[1], std::vector<int>{kRowFailed});
+  EXPECT_EQ(host_.notes[1], kRangeRefusedNote);
   EXPECT_EQ(host_.progress[2], std::vector<int>{kRowFailed});
   EXPECT_EQ(host_.notes[2], kRangeOutsideNote);
   EXPECT_EQ(host_.progress[3], (std::vector<int>{99, 100}));
@@ -341,6 +347,40 @@ TEST_F(RealRoad, RefusedPageLeavesTheOtherPagesWritten) {
   EXPECT_NE(ReadFileBytes(out_ / "main.ini").find("three.docx"), std::string::npos);
   for (const char* suffix : {"_1.docx", "_2.docx", "_3.txt"}) EXPECT_FALSE(fs::exists(Cache() + md5 + suffix)) << suffix;
   EXPECT_EQ(usage_.Count(kUsagePdfocr), 8);
+}
+
+// A service that refuses every page: nothing is written, and the row says the service
+// refused, not that it could not be reached.
+TEST_F(RealRoad, EveryPageRefusedSaysTheServiceRefused) {
+  const std::wstring pdf = Pdf("two.pdf", 2);
+  for (const wchar_t* range : {kAllPages, L"1-2"}) {
+    SCOPED_TRACE(WideToUtf8(range));
+    host_.ranges[0] = range;
+    host_.progress.clear();
+    EXPECT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 0);
+    EXPECT_EQ(host_.progress[0].back(), kRowFailed);
+    EXPECT_EQ(host_.notes[0], L"服务拒绝");
+    EXPECT_EQ(host_.details[0], L"识别服务拒绝了这次请求，请稍后重试!");
+    EXPECT_FALSE(fs::exists(Output("two.txt")));
+  }
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
+}
+
+// A file cut short where its second page begins keeps a page tree that names three pages: the
+// two it lost are named on the row as failed pages, and the first is written.
+TEST_F(RealRoad, TruncatedPdfNamesThePagesItLost) {
+  testing_support::WriteTextPdf(sources_ / "whole.pdf", 3);
+  const std::string whole = ReadFileBytes(sources_ / "whole.pdf");
+  const size_t secondPage = whole.find("7 0 obj");
+  ASSERT_NE(secondPage, std::string::npos);
+  testing_support::WriteFileBytes(sources_ / "cut.pdf", whole.substr(0, secondPage));
+  const std::wstring pdf = WideFromUtf8(sources_ / "cut.pdf");
+  ASSERT_EQ(pdf_.ThreadProc_PdfOcr({pdf}), 1);
+  EXPECT_EQ(host_.progress[0].back(), 100);
+  EXPECT_EQ(host_.notes[0], L"第2、3页失败");
+  const std::string text = ReadFileBytes(Output("cut.txt"));
+  EXPECT_NE(text.find("page 1"), std::string::npos) << text;
+  EXPECT_EQ(PageFilesLeft(), std::vector<std::string>{});
 }
 
 }  // namespace

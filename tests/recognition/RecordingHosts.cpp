@@ -37,14 +37,18 @@ std::wstring RecordingPdfHost::AskPassword(int, const std::wstring& path) {
   return password;
 }
 
-bool RecordingPdfHost::SaveRangePage(const std::wstring& pagePicture, int type) {
+bool RecordingPdfHost::SaveRangePage(const std::wstring& pagePicture, int type, RecognitionFailure& failure) {
   const std::wstring stem = pagePicture.substr(0, pagePicture.size() - 4);
   if (type != 1001 && writer)
     return writer->CreatWord_SendText({pagePicture, stem + (type == 1002 ? L".doc" : L".docx"), true, 4, keepLayout},
                                       *this);
   std::vector<tagScShape> blocks;
   std::wstring picture = pagePicture;
-  if (recognizer_.GetText_BD(picture, blocks) != 0) return false;
+  const int code = recognizer_.GetText_BD(picture, blocks);
+  if (code != 0) {
+    failure.cause = CauseOfRecognition(recognizer_, code, pagePicture);
+    return false;
+  }
   std::ofstream text(FileSystemPath(pagePicture.substr(0, pagePicture.size() - 4) + L".txt"), std::ios::binary);
   for (const auto& block : blocks) text << block.text << "\r\n";
   return static_cast<bool>(text);

@@ -22,6 +22,10 @@ class RecordingCardHost : public ICardRecognitionHost {
   }
   void SetShowEditText(const std::wstring&, const std::wstring& text) override { shown.push_back(text); }
   void SetRowProgress(int row, int value) override { progress[row].push_back(value); }
+  void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) override {
+    notes[row] = note;
+    details[row] = detail;
+  }
   void SetRowOutput(int row, const std::wstring& outputPath) override { outputs[row] = outputPath; }
   void SetRowText(int row, const std::wstring& text) override { texts[row] = text; }
   void SetRunBusy(bool busy) override { busyChanges.push_back(busy); }
@@ -29,6 +33,7 @@ class RecordingCardHost : public ICardRecognitionHost {
   bool noOutput = false;
   std::vector<std::wstring> shown;
   std::map<int, std::vector<int>> progress;
+  std::map<int, std::wstring> notes, details;
   std::map<int, std::wstring> outputs;
   std::map<int, std::wstring> texts;
   std::vector<bool> busyChanges;
@@ -52,7 +57,7 @@ class RecordingPdfHost : public IPdfRecognitionHost, private IWordPageHost {
   std::wstring AskPassword(int row, const std::wstring& path) override;
   // Writes the page's output beside it, as the main window's page mode does:
   // the text itself, the documents through the writer when one is given.
-  bool SaveRangePage(const std::wstring& pagePicture, int outputType) override;
+  bool SaveRangePage(const std::wstring& pagePicture, int outputType, RecognitionFailure& failure) override;
   void SetRowOutput(int row, const std::wstring& outputPath) override { outputs[row] = outputPath; }
   void SetRunBusy(bool busy) override { busyChanges.push_back(busy); }
 

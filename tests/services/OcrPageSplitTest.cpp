@@ -92,6 +92,41 @@ TEST(OcrPageSplit, PiecesCoverEachLineOnceInReadingOrderWithinTheirBlock) {
   EXPECT_TRUE(services::GroupIntoPieces({}, 4, 3, 800, 400).empty());
 }
 
+// A layout that cuts text lines into blocks side by side is not split along, and a line
+// read in two pieces is known by its box.
+TEST(OcrPageSplit, LinesCutApartAndLinesReadTwiceAreFound) {
+  struct LayoutCase {
+    const char* name;
+    std::vector<services::LayoutLine> lines;
+    bool cutApart;
+  };
+  auto twoBlocksOneLine = [](int gap) {
+    return std::vector<services::LayoutLine>{{{10, 10, 60, 30}, 0}, {{60 + gap, 12, 400, 30}, 1}};
+  };
+  const LayoutCase kLayouts[] = {
+      {"one column", Column({8}), false},
+      {"two columns a gutter apart", Column({6, 6}, 2), false},
+      {"a line's number set apart in a block of its own", twoBlocksOneLine(12), true},
+      {"blocks one below the other", Column({3, 4}), false},
+      {"blocks side by side two lines apart", twoBlocksOneLine(40), false},
+  };
+  for (const auto& row : kLayouts) EXPECT_EQ(services::SplitsLinesApart(row.lines, 20), row.cutApart) << row.name;
+
+  struct BoxCase {
+    const char* name;
+    services::PixelRect a, b;
+    bool same;
+  };
+  const BoxCase kBoxes[] = {
+      {"the same box", {49, 653, 400, 680}, {49, 653, 400, 680}, true},
+      {"a part of the line", {49, 653, 400, 680}, {49, 653, 90, 680}, true},
+      {"the next line", {49, 653, 400, 680}, {49, 696, 400, 723}, false},
+      {"lines that touch", {49, 653, 400, 680}, {49, 675, 400, 702}, false},
+      {"side by side", {10, 10, 200, 30}, {300, 10, 500, 30}, false},
+  };
+  for (const auto& row : kBoxes) EXPECT_EQ(services::SameLineRead(row.a, row.b), row.same) << row.name;
+}
+
 struct ReadLine {
   std::string text;
   services::PixelRect box;
@@ -166,23 +201,33 @@ TEST(OcrPageSplit, SplitPagesComeBackInReadingOrderInPictureCoordinates) {
     manyLines.insert(manyLines.end(), kLeftColumn.begin(), kLeftColumn.end());
     manyLines.insert(manyLines.end(), kRightColumn.begin(), kRightColumn.end());
   }
+  // 14 English and 6 Chinese lines on a 910 x 1287 page, each Chinese line's number set
+  // apart: a layout that cut those lines into blocks side by side had them read twice.
+  std::vector<std::string> mixedLines;
+  for (int i = 1; i <= 14; ++i) mixedLines.push_back("English line " + std::to_string(i) + " of the mixed test page");
+  for (int i = 1; i <= 6; ++i) mixedLines.push_back("第" + std::to_string(i) + "   行中文内容测试");
+  zrocr_pictures::PictureLook mixedPage;
+  mixedPage.pageWidth = 910;
+  mixedPage.pageHeight = 1287;
   struct PageCase {
     const char* name;
     std::vector<std::vector<std::string>> columns;
     double fontPixels;
     int tolerance;
+    zrocr_pictures::PictureLook look = {};
   };
   // Small text is read scaled up, so its boxes come back through the scale and the offset.
   const PageCase kPages[] = {
       {"two columns", {kLeftColumn, kRightColumn}, 30, 6},
       {"48 lines of small text", {manyLines}, 12, 4},
       {"a short picture of small Chinese text", {kChineseLines}, 16, 4},
+      {"a page of English and Chinese lines", {mixedLines}, 24, 4, mixedPage},
   };
   ServicesProcess server;
   for (const auto& page : kPages) {
     SCOPED_TRACE(page.name);
     std::string path = scratch / (std::string(page.name) + ".png");
-    auto drawn = zrocr_pictures::WriteColumnsPng(page.columns, page.fontPixels, path);
+    auto drawn = zrocr_pictures::WriteColumnsPng(page.columns, page.fontPixels, path, page.look);
     ExpectReadInOrder(Recognize(server, ReadFile(path)), drawn, page.tolerance);
   }
 }

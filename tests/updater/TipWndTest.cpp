@@ -202,7 +202,8 @@ TEST_F(TipWndTest, DpiChangeScalesAndPlacesTheWindowOnce) {
   EXPECT_EQ(window.Control(L"update")->GetManager()->GetDPIObj()->GetScale(), 150);
 }
 
-// 100 leaves the bar where it was; a package that is no archive brings the offer back.
+// 100 leaves the bar where it was; a package that is no archive brings the offer back
+// and says that it could not be installed.
 TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   WriteText(downloads_ / "u.zip", "not an archive");
   TipWndSetup setup = Setup("u.zip");
@@ -222,8 +223,26 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   EXPECT_FALSE(window.Visible(L"reboot"));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
-  EXPECT_EQ(window.Text(L"failure"), kUpdateFailedText);
+  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
   EXPECT_TRUE(fs::is_empty(install_));
+}
+
+// A package or an installer that is not the published one says that it failed its
+// check, not that the network failed, and is removed.
+TEST_F(TipWndTest, APackageThatFailsItsCheckSaysSo) {
+  for (const char* name : {"u.zip", "setup.run"}) {
+    SCOPED_TRACE(name);
+    WriteText(downloads_ / name, "not what was published");
+    TipWndSetup setup = Setup(name);
+    setup.expectedSha256 = std::string(64, '0');
+    RunningWindow window(setup);
+    window.Send(WM_UPDATE_PROGRESS, 100);
+    ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }));
+    EXPECT_EQ(window.Text(L"failure"), kPackageCheckFailedText);
+    EXPECT_TRUE(window.Visible(L"update"));
+    EXPECT_FALSE(fs::exists(downloads_ / name));
+    EXPECT_TRUE(fs::is_empty(install_));
+  }
 }
 
 // Downloaded over TLS from the stand-in server, unpacked over the program folder, then

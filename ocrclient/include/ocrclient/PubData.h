@@ -1,9 +1,10 @@
 // scribon's whole interface: the recognition calls that turn a picture file into text
 // blocks through the OCR service, and the picture routines that prepare pictures for it.
 // Recognition calls return 0 (blocks appended), 1 (picture could not be prepared),
-// 3 (picture file unreadable or empty), 4 (encoded picture empty) or 6 (no HTTP library,
-// no reply, a reply of the wrong shape, or a service error); on every code but 0 the
-// caller's vector is left as it was.
+// 3 (picture file unreadable or empty, or a picture the service could not decode),
+// 4 (encoded picture empty), 6 (no HTTP library, no reply, or a reply of the wrong shape)
+// or 7 (the service answered and refused the request: a wrong signature, an error reply);
+// on every code but 0 the caller's vector is left as it was.
 #pragma once
 
 #include <string>
