@@ -94,7 +94,9 @@ TEST_F(AnsiText, WrittenTextReadsBackThroughGb18030) {
     const std::string ansi = WideToAnsi(c.text);
     EXPECT_EQ(DecodedBy("GB18030", ansi), c.text);
     EXPECT_EQ(AnsiToWide(ansi), c.text);
-    if (c.gbk) EXPECT_EQ(DecodedBy("GBK", ansi), c.text);
+    if (c.gbk) {
+      EXPECT_EQ(DecodedBy("GBK", ansi), c.text);
+    }
 
     const std::wstring ini = Path(L"written.ini");
     ASSERT_TRUE(WritePrivateProfileStringW(L"text", L"value", c.text.c_str(), ini.c_str()));
