@@ -112,10 +112,12 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   bool FolderScanRunning() const {
     return m_scanDone.valid() && m_scanDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
-  // Recognises the picture and writes its output. On failure `failure`, when
-  // given, gets its cause.
+  // Recognises the picture and writes its output, named after the picture. With a
+  // working copy (a large picture's smaller copy), the service reads that copy instead;
+  // the output is still the picture's. On failure `failure`, when given, gets its cause.
   bool PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                     std::wstring* outputPath = nullptr, RecognitionFailure* failure = nullptr);
+                     std::wstring* outputPath = nullptr, RecognitionFailure* failure = nullptr,
+                     const std::wstring& workingCopy = {});
   std::wstring GetSave_To_FilePathName(const std::wstring& source, int outputType) override;
 
   // ---- What the rest of the program reads ----

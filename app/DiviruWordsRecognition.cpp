@@ -64,7 +64,8 @@ std::wstring CDiviruWords::GetSave_To_FilePathName(const std::wstring& source, i
 }
 
 bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outputType, bool pageMode,
-                                 std::wstring* outputPath, RecognitionFailure* failure) {
+                                 std::wstring* outputPath, RecognitionFailure* failure,
+                                 const std::wstring& workingCopy) {
   LOG4CPLUS_INFO(Log(), ">>IN PicFileSaveTo...");
   std::lock_guard<std::mutex> hold(m_recognitionLock);
   m_resultTextTarget = mode;
@@ -79,7 +80,8 @@ bool CDiviruWords::PicFileSaveTo(int mode, const std::wstring& picture, int outp
   } else {
     output = PathReplaceExtension(picture, outputType == OUT_DOC ? L".doc" : outputType == OUT_DOCX ? L".docx" : L".txt");
   }
-  return RecogniseAndWrite(mode, picture, outputType, pageMode, output, outputPath, failure);
+  return RecogniseAndWrite(mode, workingCopy.empty() ? picture : workingCopy, outputType, pageMode, output,
+                           outputPath, failure);
 }
 
 bool CDiviruWords::PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
@@ -151,6 +153,10 @@ bool CDiviruWords::RecogniseIntoText(int mode, const std::wstring& picture, bool
     why.cause = FailureCause::Picture;
     return false;
   }
+  if (RecognisedNoText(blocks, pageMode, picture)) {
+    why.cause = FailureCause::NoText;
+    return false;
+  }
   // Shown before it is written: a text that cannot be saved can still be copied.
   OnBlocksRecognised(mode, pageMode, blocks);
   if (output.empty()) {
@@ -171,16 +177,19 @@ bool CDiviruWords::RecogniseIntoText(int mode, const std::wstring& picture, bool
 unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
   RunOnUiThread([&] { ShowGifPic(true); });
   int type = OUT_TXT;
-  std::wstring picture;
+  std::wstring picture, workingCopy;
   RunOnUiThread([&] {
     type = GetFileSave_To_Type();
-    // The picture shown: the user's file, or the capture file, whose time stamp names
-    // the output.
-    picture = m_showpic->GetUserData().GetData();
+    // The service reads the copy the result window works on, a large picture's smaller
+    // copy; the output and the history name the picture shown: the user's file, or the
+    // capture file, whose time stamp names the output.
+    workingCopy = m_showpic->GetUserData().GetData();
+    picture = mode == kSolaOcr ? m_singleImagePicturePath : m_capturePicturePath;
   });
+  if (picture.empty()) picture = workingCopy;
   std::wstring output;
   RecognitionFailure failure;
-  if (!PicFileSaveTo(mode, picture, type, false, &output, &failure)) {
+  if (!PicFileSaveTo(mode, picture, type, false, &output, &failure, workingCopy)) {
     const std::wstring why = FailureMessage(failure);
     ::SendMessageW(m_hWnd, WM_BAD_PICTURE, mode, reinterpret_cast<LPARAM>(why.c_str()));
     LOG4CPLUS_INFO(Log(), "网络识别失败,识别路径：" << WideToUtf8(picture));

@@ -4,12 +4,12 @@
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 
-#include <fstream>
 #include <vector>
 
 #include "common/Settings.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/partfile.h"
 #include "platform/paths.h"
 
 bool HasNonAsciiChars(const std::wstring& path) {
@@ -66,10 +66,7 @@ void InitLogConfig(LogConfig& out) {
   const std::wstring fallbackFolder =
       Utf8ToWide(ReadSetting("log", "fallback_folder", WideToUtf8(PathJoin(GetTempFolder(), L"log"))));
   out = LogPlacesFor(GetProgramPath(), fallbackFolder);
-  {
-    std::ofstream properties(WideToUtf8(out.propertiesPath), std::ios::binary | std::ios::trunc);
-    properties << LogPropertiesText(out.logPath);
-  }
+  WriteWholeFile(out.propertiesPath, LogPropertiesText(out.logPath));
   log4cplus::initialize();
   log4cplus::PropertyConfigurator::doConfigure(WideToUtf8(out.propertiesPath),
                                                log4cplus::Logger::getDefaultHierarchy(), 0);

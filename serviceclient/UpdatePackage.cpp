@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "ModuleFolders.h"
 #include "TextConversion.h"
 #include "common/Md5.h"
 #include "common/PackageArchive.h"
+#include "platform/partfile.h"
 #include "platform/win32.h"
 
 namespace Talk2Svr {
@@ -17,22 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes the item to the target through a temporary file beside it, so that the
-// target is replaced only by complete content.
+// Writes the item to the target through a part file beside it, so that the target
+// is replaced only by complete content (and keeps its mode: a program stays runnable).
 bool ExtractCurrentItem(unzFile archive, const package_archive::Item& item, const fs::path& target) {
   std::error_code error;
   if (item.directory) {
     fs::create_directories(target, error);
     return fs::is_directory(target, error);
   }
-  const fs::path temporary = target.string() + ".helmpart";
-  bool complete = package_archive::ExtractCurrentItem(archive, temporary) == UNZ_OK;
-  if (complete) {
-    fs::rename(temporary, target, error);
-    complete = !error;
-  }
-  if (!complete) fs::remove(temporary, error);
-  return complete;
+  fs::create_directories(target.parent_path(), error);
+  CPartFile part(target.string());
+  return part.Created() && package_archive::ExtractCurrentItem(archive, part.PartPath()) == UNZ_OK && part.Commit();
 }
 
 std::wstring RandomAsideStem() {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/partfile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,25 +43,15 @@ bool WriteEntryFile(const std::string& path, const std::string& content, bool ex
   std::error_code error;
   const fs::path target(path);
   fs::create_directories(target.parent_path(), error);
-  const fs::path temporary = target.string() + ".writing";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
+  CPartFile file(path);
+  if (!file.Write(content)) return false;
+  // Whatever mode an earlier entry had: a script must run, and every entry be readable.
   const fs::perms mode = executable ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec
                                     : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                           fs::perms::others_read;
-  fs::permissions(temporary, mode, error);
-  fs::rename(temporary, target, error);
-  if (error) fs::remove(temporary, error);
-  return !error && fs::is_regular_file(target);
+  fs::permissions(file.PartPath(), mode, error);
+  return file.Commit() && fs::is_regular_file(target, error);
 }
 
 bool RemoveEntryFile(const std::string& path) {

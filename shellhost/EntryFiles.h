@@ -1,4 +1,4 @@
-// Whole-file writes for the entries: a temp file renamed into place, so a file
+// Whole-file writes for the entries, through the part-file writer, so a file
 // manager never reads half an entry, with the folders made on the way.
 #pragma once
 

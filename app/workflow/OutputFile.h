@@ -10,9 +10,9 @@ enum class OutputFailure {
   DiskFull,
 };
 
-// Writes bytes to path through a new file beside it that replaces path only
-// once complete: a full disk or a refused folder leaves neither an empty nor
-// a cut-off file behind, and an existing output stays as it was.
+// Writes bytes to path through the part-file writer: a full disk or a refused
+// folder leaves neither an empty nor a cut-off file behind, and an existing
+// output stays as it was.
 OutputFailure WriteOutputFile(const std::wstring& path, const std::string& bytes);
 
 // Whether a file can be made in the folder: a file is made there and removed.

@@ -8,6 +8,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "platform/codepage.h"
+#include "platform/partfile.h"
 #include "platform/paths.h"
 #include "workflow/DocwrightCommands.h"
 #include "workflow/PageFileName.h"
@@ -17,26 +18,6 @@
 #include "workflow/TempPlaces.h"
 
 namespace {
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(FileSystemPath(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
-}
-
-// Written beside it and renamed into place: both commands of a PDF page read the
-// same file, and writing it for the second must not cut it short under the first.
-bool ReplaceBytes(const std::wstring& path, const std::string& bytes) {
-  const std::wstring part = path + L".part";
-  std::error_code error;
-  if (WriteBytes(part, bytes)) {
-    std::filesystem::rename(FileSystemPath(part), FileSystemPath(path), error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(FileSystemPath(part), error);
-  return false;
-}
 
 // Where a long page line is handed over: a new private page folder for a
 // single output, beside the page output for the pages of a PDF range. The
@@ -53,6 +34,12 @@ std::wstring HandOverFilePath(const WordPageRequest& request) {
 
 }  // namespace
 
+bool RecognisedNoText(const std::vector<tagScShape>& blocks, bool pageMode, const std::wstring& picture) {
+  if (!blocks.empty() || pageMode) return false;
+  LOG4CPLUS_INFO(log4cplus::Logger::getRoot(), ">>识别失败,图片上没有返回任何文字，文件名字" << WideToUtf8(picture));
+  return true;
+}
+
 std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout) {
   return GetPathOrName(outputPath, true) + (keepLayout ? L"/PB_" : L"/BJ_") + GetPathOrName(outputPath, false);
 }
@@ -66,6 +53,7 @@ bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHo
   result.recognitionCode = host.GetText_BD(picture, blocks);
   if (result.recognitionCode != 0) return false;
   result.textFound = !blocks.empty();
+  if (RecognisedNoText(blocks, request.pageMode, request.picture)) return false;
   host.OnBlocksRecognised(request.mode, request.pageMode, blocks);
   // Docwright writes later, where nobody hears of a refused folder: it is
   // tried now, while the user can still be told.
@@ -79,23 +67,20 @@ bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHo
 bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth,
                              const WordPageRequest& request) {
   if (!IsCommandLineSafePath(request.outputPath)) return false;
-  bool result = true;
-  if (blocks.empty() && !request.pageMode) {
-    result = false;
-    LOG4CPLUS_INFO(log4cplus::Logger::getRoot(),
-                   ">>识别失败,图片上没有返回任何文字，文件名字" << WideToUtf8(request.picture));
-  }
+  if (RecognisedNoText(blocks, request.pageMode, request.picture)) return false;
   const TextCommandLines lines = BuildTextCommandLines(blocks, pictureWidth, request.outputPath);
   if (static_cast<int>(lines.editable.size()) <= DocwrightLineLimit())
-    return launcher_.Start(request.keepLayout ? lines.keepLayout : lines.editable) && result;
+    return launcher_.Start(request.keepLayout ? lines.keepLayout : lines.editable);
 
   // The hand-over file holds the keep-layout line for both commands, in the
   // ANSI code page. A path that the code page cannot carry would reach
   // Docwright changed, so such a line is refused rather than misdirected.
   const std::string ansi = WideToAnsi(lines.keepLayout);
   const std::wstring handOver = HandOverFilePath(request);
-  const bool written = AnsiToWide(ansi) == lines.keepLayout && IsCommandLineSafePath(handOver) &&
-                       (request.pageMode ? ReplaceBytes(handOver, ansi) : WriteBytes(handOver, ansi));
+  // Written whole before it is renamed into place: both commands of a PDF page read
+  // the same file, and writing it for the second must not cut it short under the first.
+  const bool written =
+      AnsiToWide(ansi) == lines.keepLayout && IsCommandLineSafePath(handOver) && WriteWholeFile(handOver, ansi);
   // A page's file belongs to its page folder; a single output's goes with its command.
   const std::wstring ownHandOver = request.pageMode ? std::wstring() : handOver;
   if (!written) {
@@ -103,7 +88,7 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
     return false;
   }
   const std::wstring command = (request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ") + QuotedIfSpaced(handOver);
-  return launcher_.Start(command, ownHandOver) && result;
+  return launcher_.Start(command, ownHandOver);
 }
 
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {
@@ -155,7 +140,7 @@ int CWordWriter::ResavePdf(const std::wstring& source, const std::wstring& targe
   const std::wstring handOver = CreateUniqueTempFile(L"pdfpass", L"");
   if (handOver.empty() || !IsCommandLineSafePath(handOver)) return kDocwrightNotStarted;
   std::string bytes = WideToUtf8(password);
-  const bool written = WriteBytes(handOver, bytes);
+  const bool written = WriteWholeFile(handOver, bytes);
   std::fill(bytes.begin(), bytes.end(), '\0');
   const int exitCode = written ? launcher_.Run(BuildPdfOutSaveLine(source, target, L"@" + handOver))
                                : kDocwrightNotStarted;

@@ -29,6 +29,11 @@ class IWordPageHost {
 // "BJ_" (editable) before the file name.
 std::wstring WordOutputName(const std::wstring& outputPath, bool keepLayout);
 
+// Whether a recognition found no text where its result needs some, logged for the
+// picture: a picture without text gives no output (an empty one would stand for a
+// result), while a blank page of a PDF is a page all the same.
+bool RecognisedNoText(const std::vector<tagScShape>& blocks, bool pageMode, const std::wstring& picture);
+
 struct WordPageRequest {
   std::wstring picture;
   std::wstring outputPath;  // the page output; Docwright writes PB_/BJ_ + its name
@@ -57,13 +62,14 @@ class CWordWriter {
 
   // Recognise the picture and start the page command (CreatWord_SendText).
   // False when the picture is empty, the recognition failed, no block was
-  // found outside page mode (the page is still written, empty), the output
-  // folder refuses files (nothing is started), or the command could not be
-  // handed to Docwright. outcome, when given, says which.
+  // found outside page mode (nothing is shown or started: no text is no
+  // document), the output folder refuses files (nothing is started), or the
+  // command could not be handed to Docwright. outcome, when given, says which.
   bool CreatWord_SendText(const WordPageRequest& request, IWordPageHost& host, WordPageOutcome* outcome = nullptr);
   // The part after the recognition: builds the lines and starts Docwright.
   // pictureWidth 0 when unknown. A page of a PDF without a block is a blank
-  // page, written empty and no failure.
+  // page, written empty and no failure; any other picture without one writes
+  // nothing and fails.
   bool SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth, const WordPageRequest& request);
 
   // A whole document: base + "_3.txt" joins the text pages, then AddWord

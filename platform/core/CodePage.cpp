@@ -11,7 +11,6 @@
 namespace {
 
 constexpr wchar_t kReplacementCharacter = 0xFFFD;
-constexpr const char* kAnsiCharset = "CP936";
 constexpr const char* kGb18030Charset = "GB18030";
 constexpr const char* kWideCharset = "WCHAR_T";
 
@@ -43,12 +42,15 @@ iconv_t ThreadIconv(const char* to, const char* from) {
   return cache.Get(to, from);
 }
 
-// The iconv charsets behind a Windows code page. Code page 936 is GBK, whose
-// characters keep their bytes (0x80 stays the euro sign); a character GBK lacks takes
-// its GB18030 form, GBK's superset, instead of being lost as '?'.
+// The iconv charset behind a Windows code page. Code page 936 is written as GB18030,
+// GBK's superset: GBK characters keep their bytes and every other character takes its
+// GB18030 form, so one decoder reads every file we write. The one GBK character whose
+// bytes differ, the euro sign, is therefore written A2 E3, never CP936's lone 0x80,
+// which GB18030 refuses; that byte is still read as the euro sign, as files written
+// on Windows hold it.
 struct Charset {
-  const char* primary = nullptr;    // null for UTF-8, which we code ourselves
-  const char* extension = nullptr;  // tried for what the primary charset cannot code
+  const char* iconvName = nullptr;  // null for UTF-8, which we code ourselves
+  bool readsLoneEuro = false;
 };
 
 bool LookUpCodePage(UINT codePage, Charset* charset) {
@@ -57,10 +59,10 @@ bool LookUpCodePage(UINT codePage, Charset* charset) {
     case CP_OEMCP:
     case CP_THREAD_ACP:
     case CP_GBK:
-      *charset = {kAnsiCharset, kGb18030Charset};
+      *charset = {kGb18030Charset, true};
       return true;
     case CP_GB18030:
-      *charset = {kGb18030Charset, nullptr};
+      *charset = {kGb18030Charset, false};
       return true;
     case CP_UTF8:
       *charset = {};
@@ -164,49 +166,13 @@ bool EncodeUtf8(std::wstring_view in, std::string& out) {
 
 bool IsGbkLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 bool IsGbkTrail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-bool IsGb18030Digit(unsigned char byte) { return byte >= 0x30 && byte <= 0x39; }
 
-// Converts exactly `length` bytes (or one character) through the charset; true when all
-// of the input became output.
-bool ConvertWhole(const char* to, const char* from, const char* input, size_t length, char* output,
-                  size_t* outputLength) {
-  iconv_t descriptor = ThreadIconv(to, from);
-  if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
-  char* in = const_cast<char*>(input);
-  size_t inLeft = length;
-  char* out = output;
-  size_t outLeft = *outputLength;
-  bool whole = iconv(descriptor, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-  *outputLength -= outLeft;
-  return whole;
-}
-
-// One character of the extension charset at the start of the input: a GB18030
-// four-byte form or a two-byte one GBK leaves unassigned. Returns its byte count, 0 if none.
-size_t DecodeExtension(const char* extension, const char* input, size_t inputLeft, std::wstring& out) {
-  const auto byte = [&](size_t at) { return static_cast<unsigned char>(input[at]); };
-  size_t length = 0;
-  if (inputLeft >= 4 && IsGbkLead(byte(0)) && IsGb18030Digit(byte(1)) && IsGbkLead(byte(2)) &&
-      IsGb18030Digit(byte(3)))
-    length = 4;
-  else if (inputLeft >= 2 && IsGbkLead(byte(0)) && IsGbkTrail(byte(1)))
-    length = 2;
-  if (length == 0) return 0;
-  wchar_t character[2];
-  size_t produced = sizeof(character);
-  if (!ConvertWhole(kWideCharset, extension, input, length, reinterpret_cast<char*>(character), &produced) ||
-      produced != sizeof(wchar_t))
-    return 0;
-  out.push_back(character[0]);
-  return length;
-}
+constexpr unsigned char kLoneEuroByte = 0x80;
 
 // Decodes a multibyte charset through iconv. glibc stops at the first byte it
-// cannot map: the extension charset gets a try there, then we put '?' in its place
-// ourselves and carry on, as Windows does.
+// cannot map: we put '?' in its place ourselves and carry on, as Windows does.
 bool DecodeMultiByte(const Charset& charset, std::string_view in, std::wstring& out) {
-  iconv_t descriptor = ThreadIconv(kWideCharset, charset.primary);
+  iconv_t descriptor = ThreadIconv(kWideCharset, charset.iconvName);
   if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
   bool valid = true;
   char* input = const_cast<char*>(in.data());
@@ -219,31 +185,34 @@ bool DecodeMultiByte(const Charset& charset, std::string_view in, std::wstring& 
     out.append(chunk, (sizeof(chunk) - outputLeft) / sizeof(wchar_t));
     if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
     iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    if (size_t taken = charset.extension ? DecodeExtension(charset.extension, input, inputLeft, out) : 0) {
-      input += taken;
-      inputLeft -= taken;
+    unsigned char byte = static_cast<unsigned char>(*input);
+    if (charset.readsLoneEuro && byte == kLoneEuroByte) {
+      out.push_back(L'\u20AC');
+      ++input;
+      --inputLeft;
       continue;
     }
     valid = false;
     out.push_back(L'?');
-    unsigned char byte = static_cast<unsigned char>(*input);
+    // A character cut short by the end of the input costs its first byte only: what
+    // follows is read again on its own, as a digit of a cut four-byte form is a digit.
     size_t skip = (errno == EILSEQ && inputLeft >= 2 && IsGbkLead(byte) &&
                    IsGbkTrail(static_cast<unsigned char>(input[1])))
                       ? 2
                       : 1;
-    if (errno == EINVAL) skip = inputLeft;  // a truncated character at the end
     input += skip;
     inputLeft -= skip;
   }
   return valid;
 }
 
-// Encodes into a multibyte charset; a character with no form there becomes the
-// default character. glibc fails with EILSEQ instead, so we substitute here.
+// Encodes into a multibyte charset; a character with no form there (a lone
+// surrogate) becomes the default character. glibc fails with EILSEQ instead, so we
+// substitute here.
 bool EncodeMultiByte(const Charset& charset, std::wstring_view in, std::string& out,
                      std::string_view defaultChar, bool& usedDefault) {
   usedDefault = false;
-  iconv_t descriptor = ThreadIconv(charset.primary, kWideCharset);
+  iconv_t descriptor = ThreadIconv(charset.iconvName, kWideCharset);
   if (descriptor == reinterpret_cast<iconv_t>(-1)) return false;
   char* input = reinterpret_cast<char*>(const_cast<wchar_t*>(in.data()));
   size_t inputLeft = in.size() * sizeof(wchar_t);
@@ -256,15 +225,8 @@ bool EncodeMultiByte(const Charset& charset, std::wstring_view in, std::string& 
     if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
     iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     size_t skip = inputLeft < sizeof(wchar_t) ? inputLeft : sizeof(wchar_t);
-    char extended[8];
-    size_t extendedLength = sizeof(extended);
-    if (charset.extension && skip == sizeof(wchar_t) &&
-        ConvertWhole(charset.extension, kWideCharset, input, skip, extended, &extendedLength)) {
-      out.append(extended, extendedLength);
-    } else {
-      usedDefault = true;
-      out.append(defaultChar);
-    }
+    usedDefault = true;
+    out.append(defaultChar);
     input += skip;
     inputLeft -= skip;
   }
@@ -311,7 +273,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
   }
   std::string_view input(multiByte, InputLength(multiByte, multiByteCount));
   std::wstring converted;
-  bool valid = charset.primary ? DecodeMultiByte(charset, input, converted) : DecodeUtf8(input, converted);
+  bool valid = charset.iconvName ? DecodeMultiByte(charset, input, converted) : DecodeUtf8(input, converted);
   if (!valid && (flags & MB_ERR_INVALID_CHARS)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
@@ -325,13 +287,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
   Charset charset;
   if (!wide || wideCount == 0 || wideCount < -1 || multiByteCount < 0 ||
       (multiByteCount > 0 && !multiByte) || !LookUpCodePage(codePage, &charset) ||
-      (!charset.primary && (defaultChar || usedDefaultChar))) {
+      (!charset.iconvName && (defaultChar || usedDefaultChar))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::wstring_view input(wide, InputLength(wide, wideCount));
   std::string converted;
-  if (charset.primary) {
+  if (charset.iconvName) {
     std::string_view substitute = defaultChar ? std::string_view(defaultChar, strnlen(defaultChar, 2)) : "?";
     bool usedDefault = false;
     EncodeMultiByte(charset, input, converted, substitute, usedDefault);
@@ -347,7 +309,7 @@ std::wstring MultiByteToWide(std::string_view text, UINT codePage) {
   Charset charset;
   std::wstring converted;
   if (!LookUpCodePage(codePage, &charset)) return converted;
-  if (charset.primary)
+  if (charset.iconvName)
     DecodeMultiByte(charset, text, converted);
   else
     DecodeUtf8(text, converted);
@@ -359,7 +321,7 @@ std::string WideToMultiByte(std::wstring_view text, UINT codePage) {
   std::string converted;
   if (!LookUpCodePage(codePage, &charset)) return converted;
   bool usedDefault = false;
-  if (charset.primary)
+  if (charset.iconvName)
     EncodeMultiByte(charset, text, converted, "?", usedDefault);
   else
     EncodeUtf8(text, converted);

@@ -4,15 +4,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "PathText.h"
+#include "StoreFile.h"
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
+#include "platform/partfile.h"
 #include "platform/paths.h"
 
 using namespace platform;
 
 namespace {
+
+// Ini files are settings: each write reaches the disk before it replaces the file.
+constexpr PartFileOptions kStoreWrite{0644, true};
 
 // One line of an ini file. Lines are kept as their original bytes, so that a
 // rewrite changes only the lines it means to change, whatever else the file holds.
@@ -171,7 +175,7 @@ BOOL UpdateDocument(const std::wstring& fileName, Change change) {
   }
   IniDocument document = ReadDocument(path);
   if (!change(document)) return TRUE;
-  return ReplaceFileAtomically(path, Serialize(document)) ? TRUE : FALSE;
+  return WriteWholeFile(path, Serialize(document), kStoreWrite) ? TRUE : FALSE;
 }
 
 size_t EndOfEntries(const IniDocument& document, const SectionRange& range) {

@@ -8,13 +8,17 @@
 #include <optional>
 #include <vector>
 
-#include "AtomicFile.h"
+#include "StoreFile.h"
 #include "platform/codepage.h"
+#include "platform/partfile.h"
 #include "platform/paths.h"
 
 using namespace platform;
 
 namespace {
+
+// The tree is the user's own, and each write reaches the disk before it replaces the file.
+constexpr PartFileOptions kRegistryWrite{0600, true};
 
 // ---- The tree ----
 
@@ -246,7 +250,7 @@ LONG SaveTree(size_t root, const RegistryKey& tree) {
   std::string content;
   KeyPath path;
   SerializeKey(tree, path, content);
-  return ReplaceFileAtomically(TreeFile(root), content, 0600) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
+  return WriteWholeFile(TreeFile(root), content, kRegistryWrite) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
 }
 
 // A request resolved to its root and full path, or the error it meets first.

@@ -1,9 +1,9 @@
 #include "DocxDocument.h"
 
-#include "AtomicFile.h"
 #include "PageLayout.h"
 #include "TextCoding.h"
 #include "ZipArchive.h"
+#include "platform/partfile.h"
 
 namespace docwright {
 namespace {
@@ -120,14 +120,14 @@ std::string DocxDocumentXml(const std::vector<DocumentPage>& pages) {
 }
 
 bool WriteDocx(const std::string& path, const std::vector<DocumentPage>& pages) {
-  AtomicFile file(path);
+  CPartFile file(path);
   std::vector<ZipEntry> entries = {
       {"[Content_Types].xml", kXmlDeclaration + std::string(kContentTypes)},
       {"_rels/.rels", kXmlDeclaration + std::string(kPackageRelationships)},
       {"word/_rels/document.xml.rels", kXmlDeclaration + std::string(kDocumentRelationships)},
       {"word/document.xml", DocxDocumentXml(pages)},
   };
-  return WriteZip(file.TemporaryPath(), entries) && file.Commit();
+  return file.Created() && WriteZip(file.PartPath(), entries) && file.Commit();
 }
 
 std::optional<DocumentPage> ReadDocxPage(const std::string& path) {

@@ -9,7 +9,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
-#include "AtomicFile.h"
+#include "platform/partfile.h"
 
 namespace docwright {
 namespace {
@@ -60,8 +60,8 @@ ResaveOutcome ResavePdf(const std::string& source, const std::string& target, co
   fz_set_warning_callback(ctx, DropMessage, nullptr);
   fz_set_error_callback(ctx, DropMessage, nullptr);
 
-  AtomicFile copy(target);
-  const char* temporaryPath = copy.TemporaryPath().c_str();
+  CPartFile copy(target);
+  const char* temporaryPath = copy.PartPath().c_str();
   fz_document* document = nullptr;
   ResaveOutcome outcome = ResaveOutcome::Unreadable;
   fz_var(document);
@@ -92,7 +92,7 @@ ResaveOutcome ResavePdf(const std::string& source, const std::string& target, co
   }
   if (outcome == ResaveOutcome::Encrypted) {
     error = "the document needs a password and none was accepted";
-    if (!WriteFileAtomically(EncryptedMarkerPath(target), "")) outcome = ResaveOutcome::NotWritten;
+    if (!WriteWholeFile(EncryptedMarkerPath(target), "")) outcome = ResaveOutcome::NotWritten;
   }
   return outcome;
 }

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "AtomicFile.h"
 #include "PageLayout.h"
 #include "TextCoding.h"
+#include "platform/partfile.h"
 
 namespace docwright {
 namespace {
@@ -87,7 +87,7 @@ std::string RtfDocumentText(const std::vector<DocumentPage>& pages) {
 }
 
 bool WriteRtf(const std::string& path, const std::vector<DocumentPage>& pages) {
-  return WriteFileAtomically(path, RtfDocumentText(pages));
+  return WriteWholeFile(path, RtfDocumentText(pages));
 }
 
 std::optional<DocumentPage> ReadRtfPage(const std::string& path) {

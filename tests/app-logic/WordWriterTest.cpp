@@ -141,10 +141,15 @@ TEST_F(WordWriterTest, RecognitionDecidesWhetherDocwrightStarts) {
 
   host.status = 0;
   outcome = {};
-  EXPECT_FALSE(writer_.CreatWord_SendText(request, host, &outcome)) << "no block: the empty page is still written";
+  EXPECT_FALSE(writer_.CreatWord_SendText(request, host, &outcome)) << "no block: no text is no document";
   EXPECT_FALSE(outcome.textFound);
+  EXPECT_TRUE(starts.empty());
+  EXPECT_TRUE(host.shownModes.empty());
+  request.pageMode = true;
+  EXPECT_TRUE(writer_.CreatWord_SendText(request, host)) << "a blank page of a PDF is still a page";
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].arguments, (std::vector<std::wstring>{L"TextBJ", request.outputPath, L"1000", L"0"}));
+  request.pageMode = false;
 
   host.blocks = {Block("a", 100, 50, 300, 80)};
   EXPECT_TRUE(writer_.CreatWord_SendText(request, host));

@@ -28,18 +28,21 @@ TEST(ListRowsOnScreen, MergedBatchShowsEachPictureOnceWithItsResult) {
   ScratchFolder scratch, program;
   zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "first.png");
   WriteFile(scratch / "broken.png", "not a picture at all");
+  zrocr_pictures::WriteTextPng({std::string(40, ' ')}, 36, scratch / "blank.png");  // white, nothing to read
   zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, scratch / "third.png");
   ServicesProcess server;
   const std::string shot = Screenshot("main-window-batch.png");
-  const ProbeResult result = RunProbe(
-      server, {"batch", shot, ZROCR_TEST_FIXTURES "/screenshot.py", scratch / "first.png", scratch / "broken.png", scratch / "third.png"},
-      program, true);
+  const ProbeResult result = RunProbe(server,
+                                      {"batch", shot, ZROCR_TEST_FIXTURES "/screenshot.py", scratch / "first.png",
+                                       scratch / "broken.png", scratch / "blank.png", scratch / "third.png"},
+                                      program, true);
 
-  EXPECT_EQ(result.facts.at("rows"), "3");  // the picture offered twice has one row
+  EXPECT_EQ(result.facts.at("rows"), "4");  // the picture offered twice has one row
   EXPECT_EQ(result.facts.at("ended"), "1");
-  // The broken picture's row says why it failed.
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 图片无法读取", "2 100%"}));
-  EXPECT_EQ(result.facts.at("selected"), "2");  // the last picture recognised, whose text shows
+  // The broken picture's row and the blank one's say why they failed.
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 图片无法读取", "2 没有文字", "3 100%"}));
+  EXPECT_EQ(ReadFile(program / "main.ini").find("blank.png"), std::string::npos) << "no record of a picture without text";
+  EXPECT_EQ(result.facts.at("selected"), "3");  // the last picture recognised, whose text shows
   EXPECT_EQ(result.facts.at("agrees"), "1");
   // One document named after the first picture, on every row, UTF-8.
   EXPECT_EQ(result.facts.at("output"), scratch / "first.txt");

@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include <FreeImage.h>
+
 #include "ProgramOnScreen.h"
 #include "TextPicture.h"
 #include "platform/codepage.h"
@@ -27,7 +29,8 @@ constexpr Spot kClose{1030, 30};
 constexpr Spot kExitQuestionSize{380, 238};
 constexpr Spot kExitConfirm{130, 178};
 
-// A general-text reply with so many lines that the Word line is far past its limit.
+// A general-text reply of so many lines (so many that the Word line is far past its
+// limit, or one, or none).
 std::string LongPageReply(int lines) {
   std::string words;
   for (int i = 0; i < lines; ++i) {
@@ -86,6 +89,15 @@ void DragSelection() {
   xvfb::Run({"xdotool", "mouseup", "1"});
 }
 
+// × and 确定 in the exit question; true once the program has ended.
+bool ExitAsAPersonDoes(RunningProgram& program) {
+  program.Click(kClose);
+  ScreenWindow question;
+  if (!program.WaitForWindowOfSize(kExitQuestionSize.x, kExitQuestionSize.y, &question)) return false;
+  program.ClickScreen(question.x + kExitConfirm.x, question.y + kExitConfirm.y);
+  return RunningProgram::WaitUntil([&] { return !program.Running(); }, 30);
+}
+
 bool AnyNamed(const std::string& folder, const std::string& name) {
   for (const std::string& entry : Entries(folder))
     if (fs::path(entry).filename() == name) return true;
@@ -140,6 +152,10 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
   program.Click(kTxtOption);
+  // The captured screen holds nothing to read, and no text gives no file: the service
+  // answers with a line.
+  program.services().SetMode("ocr.reply", "canned");
+  program.services().SetMode("ocr.canned", LongPageReply(1));
   program.Click(kStart);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::is_directory(desktop) && !Entries(desktop).empty(); }, 60))
       << "the capture was not recognised";
@@ -171,11 +187,7 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
 
   // The service takes its time to answer the usage counts: the exit waits for them.
   program.services().SetMode("helm.count.delay_ms", "250");
-  program.Click(kClose);
-  ScreenWindow question;
-  ASSERT_TRUE(program.WaitForWindowOfSize(kExitQuestionSize.x, kExitQuestionSize.y, &question));
-  program.ClickScreen(question.x + kExitConfirm.x, question.y + kExitConfirm.y);
-  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return !program.Running(); }, 30)) << "the program did not exit";
+  ASSERT_TRUE(ExitAsAPersonDoes(program)) << "the program did not exit";
 
   // The capture's record points at files that are still there.
   const auto [input, output] = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr");
@@ -199,6 +211,109 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
     if (record["path"].asString() == "/api/count/push") events = record["params"]["events"].asString();
   EXPECT_NE(events.find("FCapture|1"), std::string::npos) << events;
   EXPECT_NE(events.find("FSola|4"), std::string::npos) << events;
+}
+
+// A photo as a phone takes it: wider than 1500 pixels, so that the service reads a
+// smaller working copy of it, and a JPEG.
+bool WritePhoto(const std::string& path, int width) {
+  const std::string drawn = path + ".png";
+  zrocr_pictures::WriteTextPng({"Invoice 2048 paid in full"}, 150, drawn);
+  FIBITMAP* text = FreeImage_Load(FIF_PNG, drawn.c_str());
+  if (!text) return false;
+  const int right = width - static_cast<int>(FreeImage_GetWidth(text));
+  RGBQUAD white{255, 255, 255, 0};
+  FIBITMAP* photo = right >= 0 ? FreeImage_EnlargeCanvas(text, 0, 0, right, 0, &white, FI_COLOR_IS_RGB_COLOR) : nullptr;
+  FreeImage_Unload(text);
+  fs::remove(drawn);
+  if (!photo) return false;
+  FIBITMAP* colour = FreeImage_ConvertTo24Bits(photo);
+  const bool saved = colour && FreeImage_Save(FIF_JPEG, colour, path.c_str(), 90);
+  if (colour) FreeImage_Unload(colour);
+  FreeImage_Unload(photo);
+  return saved;
+}
+
+// Waits for the message box (360 x 220), keeps a screenshot of it and closes it by its
+// corner button.
+bool CloseMessageBox(RunningProgram& program, const std::string& shot) {
+  ScreenWindow box;
+  if (!program.WaitForWindowOfSize(360, 220, &box)) return false;
+  program.Screenshot(shot);
+  program.ClickScreen(box.x + 340, box.y + 20);
+  return RunningProgram::WaitUntil([&] {
+    for (const ScreenWindow& window : program.VisibleWindows())
+      if (window.width == 360 && window.height == 220) return false;
+    return true;
+  }, 10);
+}
+
+// The results of a large photo and of a wide capture land under the names of the
+// user's photo and of the capture, whatever smaller copy the service read, and they
+// and the history records naming them are there after the program has ended. A
+// capture with no text on it is a failure that leaves no file and no record.
+TEST(SessionLeftovers, LargePicturesResultsAreNamedAfterThemAndOutliveTheSession) {
+  RunningProgram program(nullptr, "", ProgramScreen{1920, 1080, 100});
+  ASSERT_EQ(program.failure(), "");
+  ScratchFolder sources;
+  const std::string photo = sources / "photo.jpg";
+  ASSERT_TRUE(WritePhoto(photo, 3600));
+
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({photo}, kStartPageButton));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  const bool written = RunningProgram::WaitUntil(
+      [&] { return fs::exists(sources / "photo.txt") && ReadFile(sources / "photo.txt").find("2048") != std::string::npos; },
+      60);
+  if (!written) program.Screenshot("session-large-photo-output-missing");
+  ASSERT_TRUE(written) << "no photo.txt beside the photo";
+  ASSERT_TRUE(WaitForStartButton(program));
+
+  // A capture of the whole width of the screen, first with nothing on it to read.
+  WriteFile(program.folder() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+  const std::string desktop = program.folder() + "/home/Desktop";
+  ASSERT_TRUE(program.ClickAndWaitForChange(ModeOption(kCapture)));
+  program.Click(kStartPageButton);
+  ASSERT_TRUE(program.WaitForWindowOfSize(1920, 1080)) << "the capture did not show";
+  xvfb::Run({"xdotool", "mousemove", "60", "200", "mousedown", "1", "mousemove", "900", "400", "mousemove", "1860",
+             "600"});
+  xvfb::Run({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the capture was not shown";
+  program.Click(kTxtOption);
+  program.services().SetMode("ocr.reply", "canned");
+  program.services().SetMode("ocr.canned", LongPageReply(0));
+  program.Click(kStart);
+  ASSERT_TRUE(CloseMessageBox(program, "capture-without-text")) << "no text was not told";
+  EXPECT_TRUE(RunningProgram::WaitUntil(
+      [&] { return ReadFile(program.folder() + "/ZROCR.log").find("失败原因：图片上没有识别到文字") != std::string::npos; },
+      10));
+  ASSERT_TRUE(WaitForStartButton(program));
+  EXPECT_TRUE(!fs::exists(desktop) || Entries(desktop).empty()) << "a capture without text left a file";
+
+  // The same capture, now with text in the reply.
+  program.services().SetMode("ocr.canned", LongPageReply(1));
+  program.Click(kStart);
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return fs::is_directory(desktop) && !Entries(desktop).empty(); }, 60))
+      << "the capture was not recognised";
+  ASSERT_TRUE(WaitForStartButton(program));
+  ASSERT_EQ(Entries(desktop).size(), 1u);
+  EXPECT_TRUE(std::regex_match(Entries(desktop).front(), std::regex("[0-9]{14}\\.txt"))) << Entries(desktop).front();
+
+  ASSERT_TRUE(ExitAsAPersonDoes(program)) << "the program did not exit";
+
+  const auto [picture, text] = HistoryRecord(program.folder() + "/main.ini", "SolaOcr");
+  EXPECT_EQ(picture, photo);
+  EXPECT_EQ(text, sources / "photo.txt");
+  EXPECT_TRUE(fs::is_regular_file(photo));
+  EXPECT_NE(ReadFile(sources / "photo.txt").find("Invoice 2048"), std::string::npos);
+  const auto [capture, captureText] = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr");
+  EXPECT_EQ(fs::path(capture).stem(), fs::path(Entries(desktop).front()).stem()) << "the record names the capture file";
+  EXPECT_TRUE(fs::is_regular_file(capture)) << capture;
+  EXPECT_EQ(captureText, desktop + "/" + Entries(desktop).front());
+  EXPECT_NE(ReadFile(captureText).find("line 0 of a long page"), std::string::npos);
+  EXPECT_EQ(ReadFile(program.folder() + "/main.ini").find("Count=2"), std::string::npos)
+      << "the capture without text left a record";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include "PdfFixtures.h"
@@ -43,6 +44,35 @@ TEST(SingleImageRoad, PictureIsRecognisedShownAndWrittenAsAnsiText) {
   EXPECT_NE(history.find("," + (scratch / "page.png") + "," + (scratch / "page.txt")), std::string::npos);
 }
 
+// The file's bytes as GB18030 reads them, in UTF-8; "refused" when it cannot.
+std::string ReadAsGb18030(const std::string& bytes) {
+  iconv_t converter = iconv_open("UTF-8", "GB18030");
+  std::string utf8(bytes.size() * 2 + 4, '\0');
+  char* source = const_cast<char*>(bytes.data());
+  char* target = utf8.data();
+  size_t sourceLeft = bytes.size(), targetLeft = utf8.size();
+  const bool whole = iconv(converter, &source, &sourceLeft, &target, &targetLeft) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  utf8.resize(utf8.size() - targetLeft);
+  return whole && sourceLeft == 0 ? utf8 : "refused";
+}
+
+TEST(SingleImageRoad, TextOutsideGbkIsWrittenInTheOneEncodingThatReadsIt) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
+  ServicesProcess server;
+  server.SetMode("ocr.reply", "canned");
+  server.SetMode("ocr.canned", R"({"code":200,"msg":"success","data":{"words_result":[)"
+                               R"({"words":"价格 ¥100 € 😀","location":{"left":10,"top":10,"width":300,"height":30}},)"
+                               R"({"words":"识别文字 m²","location":{"left":10,"top":50,"width":300,"height":30}}],)"
+                               R"("words_result_num":2}})");
+  const ProbeResult result = RunProbe(server, {scratch / "page.png", "txt"}, program);
+
+  EXPECT_EQ(result.facts.at("usage"), "1");
+  EXPECT_EQ(ReadAsGb18030(ReadFile(scratch / "page.txt")), "价格 ¥100 € 😀\r\n识别文字 m²\r\n");
+  EXPECT_NE(ReadFile(scratch / "page.txt").find(Gbk("识别文字")), std::string::npos) << "GBK text keeps its bytes";
+}
+
 TEST(SingleImageRoad, WordOutputIsWrittenByDocwrightUnderItsLayoutName) {
   ScratchFolder scratch, program;
   zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, scratch / "page.png");
@@ -71,6 +101,20 @@ TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
   ASSERT_EQ(result.boxes.size(), 1u);
   EXPECT_EQ(result.boxes[0], "无法连接识别服务，请检查网络后重试!");
   EXPECT_FALSE(fs::exists(scratch / "page.txt"));
+}
+
+TEST(SingleImageRoad, APictureWithoutTextIsAFailureThatWritesAndRecordsNothing) {
+  ScratchFolder scratch, program;
+  zrocr_pictures::WriteTextPng({std::string(40, ' ')}, 36, scratch / "blank.png");  // white, nothing to read
+  ServicesProcess server;
+  const ProbeResult result = RunProbe(server, {scratch / "blank.png", "txt"}, program);
+
+  EXPECT_EQ(result.facts.at("ended"), "1");
+  EXPECT_EQ(result.facts.at("usage"), "0");
+  EXPECT_EQ(result.facts.at("shown"), "0");
+  EXPECT_EQ(result.boxes, (std::vector<std::string>{"图片上没有识别到文字，请重新选择图片!"}));
+  EXPECT_FALSE(fs::exists(scratch / "blank.txt")) << "an empty file would stand for a result";
+  EXPECT_EQ(ReadFile(program / "main.ini").find("SolaOcr"), std::string::npos) << "no history record";
 }
 
 TEST(SingleImageRoad, UnwritableOutputIsAFailureNotASuccess) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -21,7 +27,7 @@ const ConversionCase kRoundTrips[] = {
     {"ascii", CP_ACP, "abc 123", L"abc 123"},
     {"chinese in GBK", CP_ACP, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
     {"GBK with 0x5C second byte", 936, "\x81\x5C" "a\\", L"\u4E57a\\"},
-    {"euro in code page 936 keeps its GBK byte", 936, "\x80", L"\u20AC"},
+    {"euro sign in its GB18030 form, never CP936's lone byte", 936, "\xA2\xE3", L"\u20AC"},
     // Characters GBK lacks take their GB18030 forms instead of '?'.
     {"yen sign", CP_ACP, "\x81\x30\x84\x36", L"\u00A5"},
     {"superscript two", CP_ACP, "m\x81\x30\x85\x35", L"m\u00B2"},
@@ -47,6 +53,60 @@ TEST(CodePage, ConvertsBothWays) {
     EXPECT_EQ(std::wstring(wide.data(), c.wide.size()), c.wide);
     EXPECT_EQ(wide.back(), L'#') << "an explicit length adds no terminator";
   }
+}
+
+// Bytes decoded by iconv itself, as another program reads our files; nothing when the
+// charset refuses them.
+std::optional<std::wstring> DecodedBy(const char* charset, const std::string& bytes) {
+  iconv_t descriptor = iconv_open("WCHAR_T", charset);
+  if (descriptor == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::wstring wide(bytes.size() + 1, L'\0');
+  char* in = const_cast<char*>(bytes.data());
+  char* out = reinterpret_cast<char*>(wide.data());
+  size_t inLeft = bytes.size(), outLeft = wide.size() * sizeof(wchar_t);
+  const bool whole = iconv(descriptor, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  iconv_close(descriptor);
+  if (!whole) return std::nullopt;
+  wide.resize(wide.size() - outLeft / sizeof(wchar_t));
+  return wide;
+}
+
+class AnsiText : public TempFolderTest {};
+
+// Every text written in the ANSI code page, by the conversion and by the ini writer,
+// reads back whole through one decoder, GB18030, and GBK text keeps its GBK bytes.
+TEST_F(AnsiText, WrittenTextReadsBackThroughGb18030) {
+  struct Case {
+    const char* what;
+    std::wstring text;
+    bool gbk;  // a GBK decoder reads it too, byte for byte
+  };
+  const Case cases[] = {
+      {"euro sign", L"\u20AC 100", false},
+      {"yen sign", L"\u00A5100", false},
+      {"superscript two", L"m\u00B2", false},
+      {"emoji", L"\U0001F600", false},
+      {"a reply mixing them", L"\u4EF7\u683C \u00A5100 \u20AC \U0001F600", false},
+      {"plain GBK", L"\u8BC6\u522B\u6587\u5B57 \u4E57 \u300A\u4E66\u300B", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string ansi = WideToAnsi(c.text);
+    EXPECT_EQ(DecodedBy("GB18030", ansi), c.text);
+    EXPECT_EQ(AnsiToWide(ansi), c.text);
+    if (c.gbk) {
+      EXPECT_EQ(DecodedBy("GBK", ansi), c.text);
+    }
+
+    const std::wstring ini = Path(L"written.ini");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"text", L"value", c.text.c_str(), ini.c_str()));
+    const std::string file = ReadFileBytes(NarrowPath(L"written.ini"));
+    const auto read = DecodedBy("GB18030", file);
+    ASSERT_TRUE(read.has_value()) << "the file mixes encodings";
+    EXPECT_NE(read->find(L"value=" + c.text), std::wstring::npos);
+  }
+  // Files written before, with CP936's one byte for the euro sign, still read.
+  EXPECT_EQ(AnsiToWide("\x80" "5"), L"\u20AC" L"5");
 }
 
 TEST(CodePage, OnlyWhatIsNoCharacterBecomesTheDefault) {

@@ -134,6 +134,7 @@ TEST(CardKindChoiceTest, SameKindReturnsToTheListAndARunIsNeverCleared) {
 
 TEST_F(CardRecognitionTest, RunRecordsSuccessesAndMarksTheFailedPicture) {
   testing_support::WriteFileBytes(folder_ / "a.txt", std::string(4096, 'x'));  // an older, longer output
+  std::ifstream reader(folder_ / "a.txt", std::ios::binary);                    // read by someone meanwhile
   const std::vector<std::wstring> pictures = {Picture("a.jpg"), Picture("fail.jpg"), Picture("c.jpg")};
   EXPECT_EQ(worker_.ThreadProc_InvoiceOcr(pictures, 13), 2);
 
@@ -148,6 +149,8 @@ TEST_F(CardRecognitionTest, RunRecordsSuccessesAndMarksTheFailedPicture) {
   EXPECT_EQ(host_.texts[1], L"");
   EXPECT_NE(host_.texts[2], L"");
   EXPECT_EQ(SplitLines(ReadFileBytes(folder_ / "a.txt")).size(), 8u) << "replaced, not appended to";
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}).size(), 4096u)
+      << "the older output was cut in place instead of replaced whole";
   EXPECT_FALSE(std::filesystem::exists(folder_ / "fail.txt"));
 
   const std::string ini = WideToUtf8(history_.IniPath());

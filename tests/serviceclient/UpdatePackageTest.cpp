@@ -61,7 +61,7 @@ TEST_F(UpdatePackageTest, AVerifiedArchiveReplacesTheProgramFilesWhole) {
   EXPECT_EQ(IniValue(job.mainIniPath, "info", "packdt"), "20261217");
   EXPECT_FALSE(fs::exists(updateIni()));
   for (const auto& entry : fs::recursive_directory_iterator(program())) {
-    EXPECT_EQ(entry.path().string().find(".helmpart"), std::string::npos) << entry.path();
+    EXPECT_NE(entry.path().extension(), ".part") << "a part file was left: " << entry.path();
   }
 }
 

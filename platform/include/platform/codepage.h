@@ -1,6 +1,7 @@
-// Conversion between wide text (UTF-32 wchar_t), the ANSI code page (936, GBK) and
-// UTF-8, with the Windows functions' semantics, plus std::string helpers for the
-// rest of the system. Every call names its code page: nothing here reads or
+// Conversion between wide text (UTF-32 wchar_t), the ANSI code page (936, written as
+// GB18030: GBK's bytes for GBK's characters, GB18030's forms for the rest) and UTF-8,
+// with the Windows functions' semantics, plus std::string helpers for the rest of the
+// system. Every call names its code page: nothing here reads or
 // changes the process locale, so conversions run safely on any number of threads.
 #pragma once
 
@@ -30,9 +31,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
 UINT GetACP();
 UINT GetOEMCP();
 
-// Whole-string helpers. Towards the ANSI code page a character GBK lacks takes its
-// GB18030 form, so no text is lost; bytes that mean nothing in a multibyte code page
-// read as '?', malformed UTF-8 as U+FFFD.
+// Whole-string helpers. Every character has a form in code page 936 here (GB18030's
+// where GBK has none), so no text is lost; what is no character (a lone surrogate,
+// bytes that mean nothing in a multibyte code page) becomes '?', malformed UTF-8 U+FFFD.
 std::wstring MultiByteToWide(std::string_view text, UINT codePage);
 std::string WideToMultiByte(std::wstring_view text, UINT codePage);
 

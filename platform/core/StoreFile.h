@@ -1,6 +1,6 @@
-// Whole-file reads and atomic replacement for the platform's small stores (ini
-// files, the registry): a writer takes the file's lock, reads, changes and writes
-// a temp file that is renamed into place, so readers never see half a file.
+// Whole-file reads and the write lock of the platform's small stores (ini files, the
+// registry): a writer takes the file's lock, reads, changes and writes the whole file
+// again through a part file (platform/partfile.h), so readers never see half a file.
 #pragma once
 
 #include <mutex>
@@ -10,11 +10,6 @@
 namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path);
-
-// Writes the content beside the file and renames it over the file, keeping the
-// old file's permissions (newFileMode for a new file). Sets the last error and
-// returns false on failure, leaving the old file untouched.
-bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned newFileMode = 0644);
 
 // Holds the lock of one file against other threads (an in-process mutex per path)
 // and other processes (an flock on the file's folder; the file itself cannot carry

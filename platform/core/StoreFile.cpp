@@ -1,15 +1,12 @@
-#include "AtomicFile.h"
+#include "StoreFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
 #include <memory>
-
-#include "PathText.h"
 
 namespace platform {
 namespace {
@@ -42,37 +39,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   close(descriptor);
   if (count < 0) return std::nullopt;
   return content;
-}
-
-bool ReplaceFileAtomically(const std::string& path, const std::string& content, unsigned newFileMode) {
-  std::string temporary = path + ".XXXXXX";
-  int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) {
-    SetLastErrorFromErrno();
-    return false;
-  }
-  struct stat existing {};
-  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode);
-  size_t written = 0;
-  int error = 0;
-  while (written < content.size()) {
-    ssize_t count = write(descriptor, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      error = count < 0 ? errno : EIO;
-      break;
-    }
-    written += count;
-  }
-  if (!error && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && !error) error = errno;
-  if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error) {
-    unlink(temporary.c_str());
-    SetLastErrorFromErrno(error);
-    return false;
-  }
-  return true;
 }
 
 FileWriteLock::FileWriteLock(const std::string& path) : threadLock_(LockFor(path)) {
