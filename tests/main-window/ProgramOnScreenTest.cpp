@@ -110,10 +110,17 @@ TEST_F(ProgramOnScreen, AFolderTypedIntoTheFolderDialogTakesTheText) {
   ASSERT_NO_FATAL_FAILURE(ListTwoPagePdf(program, sources / "two.pdf"));
   const std::string chosen = sources / "结果";
   fs::create_directory(chosen);
-  program.Click(kCustomPlace);
+  ASSERT_TRUE(program.ClickAndWaitForChange(kCustomPlace));
+  // The main window takes clicks again only once the program has taken the dialog's
+  // answer, and then shows the folder in its field: the screen changes earlier, as soon
+  // as the dialog goes, so Start waits for the field.
+  const Spot pathFieldCorner{272, 710}, pathFieldSize{300, 25};
+  const std::string noFolder = program.Digest(pathFieldCorner, pathFieldSize);
   program.Click(kChooseFolder);
   // The dialog opens on a folder with OK ready: a typed path and Return choose it.
   ASSERT_TRUE(program.AnswerFileDialog("请选择要保存的文件夹", chosen));
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(pathFieldCorner, pathFieldSize) != noFolder; }, 30))
+      << "the chosen folder was not shown";
   program.Screenshot("pdf-folder-chosen");
   program.Click(kStart);
   ExpectBothPages(program, chosen + "/two.txt");
