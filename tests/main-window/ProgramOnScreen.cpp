@@ -188,6 +188,17 @@ bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot,
   return ended;
 }
 
+bool RunningProgram::ChooseInFileDialog(Spot opener, const std::string& title, const std::string& path, Spot corner,
+                                        Spot size) {
+  const std::string before = Digest(corner, size);
+  Click(opener);
+  if (!AnswerFileDialog(title, path)) return false;
+  if (WaitUntil([&] { return Digest(corner, size) != before; }, 30)) return true;
+  std::fprintf(stderr, "file dialog \"%s\": the answer did not show\n", title.c_str());
+  Screenshot("file-dialog-answer-missing");
+  return false;
+}
+
 bool RunningProgram::AnswerFileDialog(const std::string& title, const std::string& path) {
   // A person sees the screen when this fails; the test's output says which step.
   auto fail = [&](const char* step) {

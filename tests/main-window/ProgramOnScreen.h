@@ -90,6 +90,10 @@ class RunningProgram {
                  std::chrono::steady_clock::time_point* released = nullptr);
   // Waits for the file or folder dialog titled so, types the path into it and confirms.
   bool AnswerFileDialog(const std::string& title, const std::string& path);
+  // Clicks opener, answers the dialog it opens, and waits until the region at corner of
+  // size shows the answer: the screen changes as soon as the dialog goes, before the
+  // program has taken the answer and takes clicks again.
+  bool ChooseInFileDialog(Spot opener, const std::string& title, const std::string& path, Spot corner, Spot size);
   // The program's visible windows (its class is "ZROCR").
   std::vector<ScreenWindow> VisibleWindows();
   bool WaitForWindowOfSize(int width, int height, ScreenWindow* found = nullptr);

@@ -72,11 +72,7 @@ void ListTwoPagePdf(RunningProgram& program, const std::string& pdf) {
   ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kPdf)));
   // The chosen file is listed by its page-count reader, on a thread of its own, after
   // the dialog has gone: until its row shows, the start button asks for a file instead.
-  const Spot firstRowCorner{30, 145}, firstRowSize{560, 35};
-  const std::string noRow = program.Digest(firstRowCorner, firstRowSize);
-  program.Click(kStartPageButton);
-  ASSERT_TRUE(program.AnswerFileDialog("请选择一个文件", pdf));
-  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(firstRowCorner, firstRowSize) != noRow; }, 30))
+  ASSERT_TRUE(program.ChooseInFileDialog(kStartPageButton, "请选择一个文件", pdf, {30, 145}, {560, 35}))
       << "the PDF was not listed";
   program.Click(kTxtOption);
 }
@@ -111,15 +107,9 @@ TEST_F(ProgramOnScreen, AFolderTypedIntoTheFolderDialogTakesTheText) {
   const std::string chosen = sources / "结果";
   fs::create_directory(chosen);
   ASSERT_TRUE(program.ClickAndWaitForChange(kCustomPlace));
-  // The main window takes clicks again only once the program has taken the dialog's
-  // answer, and then shows the folder in its field: the screen changes earlier, as soon
-  // as the dialog goes, so Start waits for the field.
-  const Spot pathFieldCorner{272, 710}, pathFieldSize{300, 25};
-  const std::string noFolder = program.Digest(pathFieldCorner, pathFieldSize);
-  program.Click(kChooseFolder);
-  // The dialog opens on a folder with OK ready: a typed path and Return choose it.
-  ASSERT_TRUE(program.AnswerFileDialog("请选择要保存的文件夹", chosen));
-  ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(pathFieldCorner, pathFieldSize) != noFolder; }, 30))
+  // The dialog opens on a folder with OK ready: a typed path and Return choose it. Start
+  // waits until the folder shows in its field, when the window takes clicks again.
+  ASSERT_TRUE(program.ChooseInFileDialog(kChooseFolder, "请选择要保存的文件夹", chosen, {272, 710}, {300, 25}))
       << "the chosen folder was not shown";
   program.Screenshot("pdf-folder-chosen");
   program.Click(kStart);
