@@ -25,6 +25,8 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 void CDiviruWords::StartWorker(int mode) {
   static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, nullptr,
                                                 &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
+  // Before the worker runs: no row it will reach shows what an earlier run left.
+  ShowRowsWaiting(ListOfMode(mode));
   if (mode == kInvoiceOcr) {
     StartCardRun();
     return;
