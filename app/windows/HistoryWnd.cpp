@@ -8,6 +8,8 @@
 #include "HistoryRecords.h"
 #include "platform/win32.h"
 #include "workflow/MainIni.h"
+#include "workflow/OcrModes.h"
+#include "workflow/SessionTemp.h"
 
 namespace {
 
@@ -84,7 +86,15 @@ bool CHistoryWnd::CleanIniHistoryFile() {
   LogLine(">>IN CleanIniHistoryFile...");
   wchar_t zero[16];
   swprintf(zero, 16, L"%d", 0);
+  // The capture pictures the records name were kept for them alone: they go with them.
+  std::vector<std::wstring> pictures;
+  if (m_mode == kCaptureOcr) {
+    const HistorySection history(OcrModeName(m_mode), m_iniPath);
+    for (UINT index : history.RecordIndexes())
+      if (auto record = SplitHistoryEntry(history.ReadHistoryEntry(index))) pictures.push_back(record->inputPath);
+  }
   bool written = ::WritePrivateProfileStringW(OcrModeName(m_mode).c_str(), L"Count", zero, m_iniPath.c_str());
+  if (written) RemoveKeptCopies(pictures);
   if (m_list) m_list->RemoveAll();
   ShowEmptyNote();
   LogLine(">>OUT CleanIniHistoryFile...");
