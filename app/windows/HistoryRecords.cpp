@@ -56,17 +56,15 @@ HistorySection::HistorySection(const std::wstring& section, const std::wstring& 
   std::error_code error;
   const auto size = std::filesystem::file_size(std::filesystem::path(WideToUtf8(iniPath)), error);
   if (error || size == 0 || size > kLargestIniFile) return;
-  // The section is a part of the file: its bytes fit in the file's size, taken once.
-  bytes_.reserve(static_cast<size_t>(size));
   bool countSeen = false;
-  ForEachProfileSectionEntry(section, iniPath, [&](std::string_view key, std::string_view value) {
+  // The records stay where the file's bytes were read: no second copy of them.
+  ForEachProfileSectionEntry(section, iniPath, bytes_, [&](std::string_view key, std::string_view value) {
     if (IsCountKey(key)) {
       // The first of two keys of one name is the one the profile functions read.
       if (!countSeen) count_ = ProfileIntFromText(AnsiToWide(value), 0);
       countSeen = true;
     } else if (auto number = RecordNumber(key)) {
-      records_.push_back(Stored{*number, bytes_.size(), value.size()});
-      bytes_.append(value);
+      records_.push_back(Stored{*number, static_cast<size_t>(value.data() - bytes_.data()), value.size()});
     }
     return true;
   });

@@ -9,8 +9,8 @@
 #include "platform/wintypes.h"
 
 // One mode's history section, read from the file once. A history only grows until the
-// user clears it, so its records are kept as the file's bytes, one after another, and
-// each is decoded only when it is shown. The file is outside input too: its Count may
+// user clears it, so its records are kept as the file's bytes and each is decoded only
+// when it is shown. The file is outside input too: its Count may
 // promise billions of records, so only the records that exist are visited.
 class HistorySection {
  public:
@@ -34,7 +34,7 @@ class HistorySection {
   std::wstring Decode(const Stored& record) const;
 
   UINT count_ = 0;
-  std::string bytes_;  // the records' values in the file's code page
+  std::string bytes_;  // the file as read, in its code page; the records point into it
   std::vector<Stored> records_;  // by key number, the first of duplicate keys
 };
 

@@ -1,9 +1,11 @@
 // The history window over a main.ini that a long use has grown: 200,000 capture records
 // (some 19 MB), against the same window over 20 records, run headless in this process.
-// Figures: the time from asking for the window to its first paint, the memory it takes
-// beyond what the process held before, and a look-up of another section of the file as
-// the service client makes it at every start. Targets: the large history opens within
-// a second and within 100 MB more memory.
+// Figures: the time from asking for the window to its first paint (the best of three,
+// and the first, on a fresh heap), the memory it takes beyond what the process held
+// before, a look-up of another section of the file and the write probe as the service
+// client makes them at every start, and the write of a record's count as each
+// recognition makes it. Targets: the large history opens within a second and within
+// 100 MB more memory.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -113,10 +115,12 @@ int main() {
               fs::file_size(WideToUtf8(large)) / 1048576.0, kReferenceHistory);
 
   Figures best[2];
+  double firstSeconds[2] = {0, 0};
   for (int run = 0; run < kRuns; ++run) {
     const std::wstring* files[] = {&reference, &large};
     for (int i = 0; i < 2; ++i) {
       const Figures figures = OpenHistory(*files[i]);
+      if (run == 0) firstSeconds[i] = figures.seconds;
       if (run == 0 || figures.seconds < best[i].seconds) best[i].seconds = figures.seconds;
       // Memory freed by one run stays with the process for the next: its first run counts.
       if (run == 0 || figures.megabytes > best[i].megabytes) best[i].megabytes = figures.megabytes;
@@ -130,6 +134,8 @@ int main() {
               best[1].seconds * 1000, best[1].megabytes);
   std::printf("large against reference: opening %.1f x (target: under 1 s), memory %+.1f MB (target: under 100 MB)\n",
               best[1].seconds / best[0].seconds, best[1].megabytes);
+  std::printf("first opening of each, on a fresh heap: %.1f ms and %.1f ms\n", firstSeconds[0] * 1000,
+              firstSeconds[1] * 1000);
   const bool endShown = best[1].lastShown.find(std::to_wstring(20261201000000LL + kLargeHistory)) != std::wstring::npos;
   std::printf("scrolled to the end, the last row shows the last record: %s\n", endShown ? "yes" : "no");
 
@@ -146,7 +152,17 @@ int main() {
   std::printf("the start's write probe, a value that stands: %.2f ms against %.2f ms (%.1f x)\n", probes[1] * 1000,
               probes[0] * 1000, probes[1] / probes[0]);
 
+  // Each recognition appends a record: the file is written whole again.
+  int written = 0;
+  const std::vector<double> appends = bench::BestInTurns(kRuns, {[&] {
+    WritePrivateProfileStringA("CaptureOcr", "Count", std::to_string(++written).c_str(), WideToUtf8(reference).c_str());
+  }, [&] {
+    WritePrivateProfileStringA("CaptureOcr", "Count", std::to_string(++written).c_str(), WideToUtf8(large).c_str());
+  }});
+  std::printf("a record's count written: %.2f ms against %.2f ms (%.1f x)\n", appends[1] * 1000, appends[0] * 1000,
+              appends[1] / appends[0]);
+
   std::error_code ignored;
   fs::remove_all(folder, ignored);
-  return best[1].seconds < 1.0 && best[1].megabytes < 100 && endShown ? 0 : 1;
+  return firstSeconds[1] < 1.0 && best[1].megabytes < 100 && endShown ? 0 : 1;
 }

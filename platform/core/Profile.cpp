@@ -23,12 +23,17 @@ constexpr PartFileOptions kStoreWrite{0644, true};
 
 // One line of an ini file. Lines are kept as their original bytes, so that a
 // rewrite changes only the lines it means to change, whatever else the file holds.
+//
+// A file's lines are kept as bytes and only the kind of each is worked out when it is
+// read: names are decoded where a line is looked at, so a large file (a long history)
+// costs its bytes, not a decoded copy of every line. A blank, tab, ";" or "=" byte is
+// never part of a multibyte character of the ANSI code page (nor swallowed with a
+// broken one), so finding them in the bytes finds them where the decoded text has
+// them; "]" can be a second byte, so a header line is decoded whole.
 struct IniLine {
   enum Kind { kOther, kSection, kEntry };
   std::string raw;  // without the line ending
   Kind kind = kOther;
-  std::wstring name;  // section name or key, trimmed
-  std::wstring value;  // trimmed
 };
 
 struct IniDocument {
@@ -57,31 +62,48 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+std::string_view TrimBytes(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Decodes a name, without iconv when it is plain ASCII (keys mostly are).
+std::wstring DecodeName(std::string_view bytes) {
+  for (char byte : bytes)
+    if (static_cast<unsigned char>(byte) >= 0x80) return AnsiToWide(bytes);
+  return std::wstring(bytes.begin(), bytes.end());
+}
+
+// The section name of a header line ("[name]", trimmed); none for another line.
+std::optional<std::wstring> HeaderName(std::string_view raw) {
+  const std::string_view bytes = TrimBytes(raw);
+  if (bytes.empty() || bytes.front() != '[') return std::nullopt;
+  const std::wstring text = Trim(AnsiToWide(bytes));
+  const size_t close = text.find(L']');
+  if (close == std::wstring::npos) return std::nullopt;
+  return Trim(std::wstring_view(text).substr(1, close - 1));
+}
+
+// The key and value bytes of an entry line, trimmed; none for another line.
+std::optional<std::pair<std::string_view, std::string_view>> EntryParts(std::string_view raw) {
+  const std::string_view text = TrimBytes(raw);
+  if (text.empty() || text.front() == ';' || text.front() == '[') return std::nullopt;
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return std::make_pair(TrimBytes(text.substr(0, equals)), TrimBytes(text.substr(equals + 1)));
+}
+
 IniLine ParseLine(std::string raw) {
   IniLine line;
+  line.kind = HeaderName(raw) ? IniLine::kSection : EntryParts(raw) ? IniLine::kEntry : IniLine::kOther;
   line.raw = std::move(raw);
-  std::wstring text = Trim(AnsiToWide(line.raw));
-  if (text.empty() || text[0] == L';') return line;
-  if (text[0] == L'[') {
-    size_t close = text.find(L']');
-    if (close != std::wstring::npos) {
-      line.kind = IniLine::kSection;
-      line.name = Trim(std::wstring_view(text).substr(1, close - 1));
-    }
-    return line;
-  }
-  size_t equals = text.find(L'=');
-  if (equals == std::wstring::npos) return line;
-  line.kind = IniLine::kEntry;
-  line.name = Trim(std::wstring_view(text).substr(0, equals));
-  line.value = Trim(std::wstring_view(text).substr(equals + 1));
   return line;
 }
 
 IniLine MakeLine(IniLine::Kind kind, const std::wstring& name, const std::wstring& value) {
   std::wstring text = kind == IniLine::kSection ? L"[" + name + L"]" : name + L"=" + value;
-  IniLine line = ParseLine(WideToAnsi(text));
-  return line;
+  return ParseLine(WideToAnsi(text));
 }
 
 IniDocument ParseDocument(const std::string& content) {
@@ -140,7 +162,7 @@ SectionRange FindSection(const IniDocument& document, std::wstring_view section)
       range.end = i;
       return range;
     }
-    if (SameName(line.name, section)) range.header = i;
+    if (SameName(*HeaderName(line.raw), section)) range.header = i;
   }
   range.end = document.lines.size();
   return range;
@@ -149,7 +171,8 @@ SectionRange FindSection(const IniDocument& document, std::wstring_view section)
 std::optional<size_t> FindKey(const IniDocument& document, const SectionRange& range, std::wstring_view key) {
   if (range.header == std::string::npos) return std::nullopt;
   for (size_t i = range.header + 1; i < range.end; ++i)
-    if (document.lines[i].kind == IniLine::kEntry && SameName(document.lines[i].name, key)) return i;
+    if (document.lines[i].kind == IniLine::kEntry && SameName(DecodeName(EntryParts(document.lines[i].raw)->first), key))
+      return i;
   return std::nullopt;
 }
 
@@ -184,7 +207,7 @@ BOOL UpdateDocument(const std::wstring& fileName, Change change) {
 size_t EndOfEntries(const IniDocument& document, const SectionRange& range) {
   size_t end = range.end;
   while (end > range.header + 1 && document.lines[end - 1].kind == IniLine::kOther &&
-         Trim(AnsiToWide(document.lines[end - 1].raw)).empty())
+         TrimBytes(document.lines[end - 1].raw).empty())
     --end;
   return end;
 }
@@ -265,10 +288,7 @@ BOOL WriteSection(const std::wstring& fileName, const std::wstring& section, con
 // ---- Reading ----
 //
 // Reads scan the file's bytes and decode only the lines they need: the section
-// headers and the entries of the section asked for. A blank, tab, ";" or "=" byte
-// is never part of a multibyte character of the ANSI code page (nor swallowed with
-// a broken one), so finding them in the bytes finds them where the decoded text has
-// them; "]" can be a second byte, so a header line is decoded whole.
+// headers and the entries of the section asked for.
 
 // The lines of the file's content, as ParseDocument splits them.
 class LineScanner {
@@ -293,19 +313,6 @@ class LineScanner {
   size_t start_ = 0;
 };
 
-std::string_view TrimBytes(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// Decodes a name, without iconv when it is plain ASCII (keys mostly are).
-std::wstring DecodeName(std::string_view bytes) {
-  for (char byte : bytes)
-    if (static_cast<unsigned char>(byte) >= 0x80) return AnsiToWide(bytes);
-  return std::wstring(bytes.begin(), bytes.end());
-}
-
 // Calls visit(key bytes, value bytes), both trimmed, for each entry of the first
 // section of that name, in file order, until it returns false.
 template <typename Visit>
@@ -317,23 +324,22 @@ void ScanSection(std::string_view content, std::wstring_view section, Visit visi
     const std::string_view text = TrimBytes(line);
     if (text.empty() || text.front() == ';') continue;
     if (text.front() == '[') {
-      const IniLine header = ParseLine(std::string(line));
-      if (header.kind != IniLine::kSection) continue;
+      const auto name = HeaderName(line);
+      if (!name) continue;
       if (found) return;
-      inside = found = SameName(header.name, section);
+      inside = found = SameName(*name, section);
       continue;
     }
     if (!inside) continue;
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (!visit(TrimBytes(text.substr(0, equals)), TrimBytes(text.substr(equals + 1)))) return;
+    if (const auto parts = EntryParts(line))
+      if (!visit(parts->first, parts->second)) return;
   }
 }
 
 std::vector<std::wstring> SectionNames(const IniDocument& document) {
   std::vector<std::wstring> names;
   for (const auto& line : document.lines)
-    if (line.kind == IniLine::kSection) names.push_back(line.name);
+    if (line.kind == IniLine::kSection) names.push_back(*HeaderName(line.raw));
   return names;
 }
 
@@ -546,11 +552,12 @@ BOOL WriteSectionForm(Text section, Text text, Text fileName) {
 
 }  // namespace
 
-bool ForEachProfileSectionEntry(const std::wstring& section, const std::wstring& fileName,
+bool ForEachProfileSectionEntry(const std::wstring& section, const std::wstring& fileName, std::string& content,
                                 const std::function<bool(std::string_view, std::string_view)>& visit) {
-  auto content = ReadContent(fileName);
-  if (!content) return false;
-  ScanSection(*content, section, visit);
+  auto read = ReadContent(fileName);
+  if (!read) return false;
+  content = std::move(*read);
+  ScanSection(content, section, visit);
   return true;
 }
 
