@@ -165,6 +165,10 @@ TEST(Reply, RepliesAndTextsBeyondTheirBoundsAreRefusedOrCut) {
     kept += row.end;
     ASSERT_EQ(result.blocks.size(), 1u);
     EXPECT_EQ(result.blocks[0].text, Gbk(kept));
+    // A cut text is logged with its length.
+    const std::string length = std::to_string(row.count * row.unit.size());
+    const bool logged = result.log.size() == 1 && result.log[0].find("a text of " + length + " bytes cut") != std::string::npos;
+    EXPECT_EQ(logged, *row.end != '\0');
   }
 }
 
