@@ -187,7 +187,8 @@ void ReadLocation(const Json::Value& location, tagScShape& block) {
 
 ReplyOutcome ReadAnswer(std::int32_t status, const std::string& utf8Body, const ReplyReader& reader) {
   if (status == kWebreqReplyTooLargeAnnounced || status == kWebreqReplyTooLargeArriving)
-    return Failure(PubData::kReplyUnusable, "a reply larger than the HTTP library takes");
+    return Failure(PubData::kReplyUnusable,
+                   "a reply larger than " + std::to_string(kLargestReplyBytes) + " bytes, cut off by the HTTP library");
   if (status <= 0) return Failure(PubData::kNoAnswer, "");
   if (utf8Body.size() > kLargestReplyBytes)
     return Failure(status / 100 == 2 ? PubData::kReplyUnusable : PubData::kRefused,

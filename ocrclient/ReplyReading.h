@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ocrclient/PubData.h"
+#include "webreq/webreq.h"
 
 #include <json/json.h>
 
@@ -28,7 +29,7 @@ const Json::Value& MemberOf(const Json::Value& holder, const char* name);
 
 // A page's reply is far below 1 MiB: a larger one than this is refused unparsed, so that a
 // hostile reply costs neither the parse nor the windows that would show it.
-constexpr size_t kLargestReplyBytes = size_t(4) << 20;
+constexpr size_t kLargestReplyBytes = static_cast<size_t>(kWebreqLargestReply);
 // Objects and arrays nested deeper than this make a reply unusable; a real one nests four.
 constexpr int kDeepestReplyNesting = 1000;
 // One text of a reply (a recognised line, a card field) is kept to this many UTF-8 bytes,

@@ -157,7 +157,7 @@ TEST_F(FailuresOnScreen, AnErrorPageAndAHugeReplyAreNotToldAsANetworkFailure) {
     const char* logged;  // what was wrong with the reply
   } answers[] = {
       {"500", "error.html", "service-error-page", "识别服务拒绝了这次请求，请稍后重试!", "HTTP status 500"},
-      {"200", "huge.json", "service-reply-too-large", "识别服务的回复无法读取，请稍后重试!", "a reply of 31457280 bytes"},
+      {"200", "huge.json", "service-reply-too-large", "识别服务的回复无法读取，请稍后重试!", "a reply larger than 4194304 bytes"},
   };
   for (const auto& answer : answers) {
     program.services().SetMode("ocr.canned_status", answer.status);

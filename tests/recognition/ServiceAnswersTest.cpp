@@ -46,7 +46,7 @@ TEST(ServiceAnswers, EachBehaviourGivesItsCodeCauseAndText) {
       {"error page with status 500", {{"ocr.reply", canned}, {"ocr.canned_status", "500"}},
        "<html><body><h1>500 Internal Server Error</h1></body></html>", 7, kRefused, {}, "HTTP status 500"},
       {"reply over the cap", {{"ocr.reply", canned}}, std::string((4 << 20) + 1, ' '), 8, kUnusable, {},
-       "4194305 bytes"},
+       "larger than 4194304 bytes"},
       {"JSON nested 200,000 deep", {{"ocr.reply", canned}}, std::string(200000, '[') + std::string(200000, ']'), 8,
        kUnusable, {}, "nested deeper"},
       // One bad block does not cost the page.
