@@ -77,6 +77,8 @@ class RunningProgram {
   pid_t pid() const { return pid_; }
 
   void Click(Spot spot);
+  // Moves the pointer there, without a click.
+  void PointAt(Spot spot);
   // Clicks and waits until the main window shows something else.
   bool ClickAndWaitForChange(Spot spot);
   void ClickScreen(int x, int y);
@@ -94,6 +96,10 @@ class RunningProgram {
   // size shows the answer: the screen changes as soon as the dialog goes, before the
   // program has taken the answer and takes clicks again.
   bool ChooseInFileDialog(Spot opener, const std::string& title, const std::string& path, Spot corner, Spot size);
+  // After a change of the display's scale: waits until the main window stands at its
+  // size at `scale` and stays put, then aims clicks and readings at it at that scale.
+  // False when it did not come to that size; `seen` has where it stands.
+  bool FollowMainWindow(int scale, ScreenWindow* seen);
   // The program's visible windows (its class is "ZROCR").
   std::vector<ScreenWindow> VisibleWindows();
   bool WaitForWindowOfSize(int width, int height, ScreenWindow* found = nullptr);
@@ -112,6 +118,8 @@ class RunningProgram {
 
  private:
   int Scaled(int distance) const { return distance * screen_.scale / 100; }
+  // The main window once two readings a little apart agree.
+  ScreenWindow SettledMainWindow();
 
   ProgramScreen screen_;
   xvfb::Session session_;
