@@ -304,6 +304,17 @@ std::string RunningProgram::Digest(Spot corner, Spot size) {
   return digest;
 }
 
+std::string RunningProgram::SettledDigest(Spot corner, Spot size, int seconds) {
+  std::string before = Digest(corner, size);
+  WaitUntil([&] {
+    const std::string now = Digest(corner, size);
+    const bool settled = now == before;
+    before = now;
+    return settled;
+  }, seconds);
+  return before;
+}
+
 bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink) {
   std::string text;
   xvfb::Run({"/usr/bin/python3", kScreenRegion, "box", std::to_string(area.x), std::to_string(area.y),

@@ -108,6 +108,9 @@ class RunningProgram {
   std::string Clipboard();
   // MD5 of the pixels of a rectangle of the main window.
   std::string Digest(Spot corner, Spot size);
+  // The same once the rectangle is drawn: two readings a little apart agree (or the
+  // time is up).
+  std::string SettledDigest(Spot corner, Spot size, int seconds = 10);
   // The bounds of what a rectangle of the screen shows on a background of one colour
   // (RRGGBB), relative to the rectangle; false when it shows only the background.
   static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);

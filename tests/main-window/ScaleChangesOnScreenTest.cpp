@@ -47,12 +47,12 @@ TEST(ScaleChangesOnScreen, EveryRoundTripGivesTheSameSizesAtTheSameScale) {
   ASSERT_EQ(program.failure(), "");
   auto pointAway = [] { xvfb::Run({"xdotool", "mousemove", "960", "1060"}); };  // over the task bar
   pointAway();
-  const std::string tilesAt150 = program.Digest(kTilesCorner, kTilesSize);
+  const std::string tilesAt150 = program.SettledDigest(kTilesCorner, kTilesSize);
   program.Screenshot("scale-changes-150");
 
   ChangeScale(program, 96, 100, "100");
   // The pointer raises a tile at 100%; the scale changes under it.
-  const std::string resting = program.Digest(kTilesCorner, kTilesSize);
+  const std::string resting = program.SettledDigest(kTilesCorner, kTilesSize);
   program.PointAt(HomeTile(kPdf));
   EXPECT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(kTilesCorner, kTilesSize) != resting; }, 10))
       << "the tile did not rise";
