@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-CButtonExtUI::CButtonExtUI() { m_resting = GetPos(); }
+CButtonExtUI::CButtonExtUI() = default;
 
 CButtonExtUI::~CButtonExtUI() {
   if (m_pManager) m_pManager->KillTimer(this);
@@ -24,25 +24,30 @@ void CButtonExtUI::StopLower() {
   if (m_pManager) m_pManager->KillTimer(this, kLowerTimer);
   m_lowering = false;
   // A sinking that is cut short ends where it would have ended.
-  SetPos(m_resting);
+  StandUp(0);
 }
 
-void CButtonExtUI::Move(int dy) {
-  RECT rc = GetPos();
-  rc.top += dy;
-  rc.bottom += dy;
-  SetPos(rc);
+void CButtonExtUI::SetPos(RECT rc, bool needInvalidate) {
+  m_resting = rc;
+  rc.top -= m_risen;
+  rc.bottom -= m_risen;
+  CButtonUI::SetPos(rc, needInvalidate);
+}
+
+void CButtonExtUI::StandUp(int risen) {
+  m_risen = risen;
+  SetPos(m_resting);
 }
 
 void CButtonExtUI::RaiseFrame() {
   // Once up, the button stays there until the mouse leaves.
-  if (GetPos().top > m_resting.top - kRise) Move(-1);
+  if (m_risen < kRise) StandUp(m_risen + 1);
   else StopRaise();
 }
 
 void CButtonExtUI::LowerFrame() {
-  if (GetPos().bottom < m_resting.bottom) {
-    Move(1);
+  if (m_risen > 0) {
+    StandUp(m_risen - 1);
     return;
   }
   StopLower();
@@ -52,14 +57,12 @@ void CButtonExtUI::DoEvent(DuiLib::TEventUI& event) {
   switch (event.Type) {
     case DuiLib::UIEVENT_MOUSEENTER:
       StopLower();
-      m_resting = GetPos();
-      m_hasResting = true;
       if (!m_raising && m_pManager) m_raising = m_pManager->SetTimer(this, kRaiseTimer, kFrameMilliseconds);
       break;
     case DuiLib::UIEVENT_MOUSELEAVE:
       StopRaise();
-      // Without an earlier enter there is no resting place to sink back to.
-      if (m_hasResting && !m_lowering && m_pManager) m_lowering = m_pManager->SetTimer(this, kLowerTimer, kFrameMilliseconds);
+      // A button at rest (a leave without an enter) has nothing to sink.
+      if (m_risen > 0 && !m_lowering && m_pManager) m_lowering = m_pManager->SetTimer(this, kLowerTimer, kFrameMilliseconds);
       break;
     case DuiLib::UIEVENT_TIMER:
       // Our own frames are no business of the window's "timer" notification; a frame

@@ -4,6 +4,10 @@
 // The animation runs on timers of the window's own thread, one pixel per 30 ms
 // frame: controls are only changed on their window's thread, and a stopped
 // animation is simply a killed timer, so no thread has to be waited for or ended.
+//
+// The button keeps how far it stands up, not where: the layout may place it anew
+// at any moment (a DPI change while the pointer is over it), and it then rises
+// above, and sinks back to, its new place.
 #pragma once
 
 #include "DuiLib/UIlib.h"
@@ -18,6 +22,8 @@ class CButtonExtUI : public DuiLib::CButtonUI {
   const wchar_t* GetClass() const override { return L"ButtonExtUI"; }
   void* GetInterface(const wchar_t* name) override;
   void DoEvent(DuiLib::TEventUI& event) override;
+  // The place the layout gives the button at rest; while it is up it stays up above it.
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
   bool IsRaising() const { return m_raising; }
   bool IsLowering() const { return m_lowering; }
@@ -30,10 +36,11 @@ class CButtonExtUI : public DuiLib::CButtonUI {
   void StopLower();
   void RaiseFrame();
   void LowerFrame();
-  void Move(int dy);
+  // Stands the button `risen` pixels above its resting place.
+  void StandUp(int risen);
 
   RECT m_resting{};
-  bool m_hasResting = false;
+  int m_risen = 0;
   bool m_raising = false;
   bool m_lowering = false;
 };

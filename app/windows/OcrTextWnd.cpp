@@ -303,9 +303,10 @@ void COcrTextWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (!DispatchClick(kClicks, *this, msg)) CZrocrWindow::OnClick(msg);
 }
 
-void COcrTextWnd::OnMouseMove() {
+void COcrTextWnd::OnMouseMove(POINT pt) {
   if (!m_picture) return;
-  POINT pt = m_pm.GetMousePos();
+  // The same layout the toolkit finds its control in next.
+  m_pm.EnsureLayout();
   DuiLib::CControlUI* control = m_pm.FindControl(pt);
   int blockCount = static_cast<int>(m_picture->blocks.size());
   if (control && control->GetName() == L"EditData") {
@@ -431,12 +432,12 @@ LRESULT COcrTextWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
 
 LRESULT COcrTextWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case WM_MOUSEMOVE: {
-      // The toolkit records the position first; the hover then reads it.
-      LRESULT result = CZrocrWindow::HandleMessage(uMsg, wParam, lParam);
-      OnMouseMove();
-      return result;
-    }
+    case WM_MOUSEMOVE:
+      // The window's hover comes before the toolkit's: the picture then has the last
+      // word on its own boxes, which the window knows nothing of, and keeps the
+      // pointed box's fill and number.
+      OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      break;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_MOUSELEAVE: ForgetHover(); break;
     case WM_KILLFOCUS:

@@ -85,7 +85,8 @@ class COcrTextWnd : public CZrocrWindow {
   static std::wstring OneLine(const tagScShape& block);
   // Gives every row the height its text takes at the list's width.
   void FitRowHeights();
-  void OnMouseMove();
+  // Hovering at a point of the window (client coordinates).
+  void OnMouseMove(POINT pt);
   // The pointer left the window: no row, block or button keeps the look of being pointed at.
   void ForgetHover();
   // The copy button's look while the pointer is over it, or not.

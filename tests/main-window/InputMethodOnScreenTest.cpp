@@ -62,13 +62,7 @@ TEST_P(InputMethodOnScreen, PinyinTypedIntoARecognisedBlockIsInItsCopy) {
   // The pointer over the block colours it; the click then shows the caret in it, and
   // only then does the edit take what the input method composes.
   xvfb::Run({"xdotool", "mousemove", std::to_string(kFirstBlockEnd.x + 1), std::to_string(kFirstBlockEnd.y)});
-  std::string before = program.Digest(kTextPanelCorner, kTextPanelSize);
-  RunningProgram::WaitUntil([&] {
-    const std::string now = program.Digest(kTextPanelCorner, kTextPanelSize);
-    const bool settled = now == before;
-    before = now;
-    return settled;
-  }, 5);
+  const std::string before = program.SettledDigest(kTextPanelCorner, kTextPanelSize, 5);
   program.Click(kFirstBlockEnd);
   ASSERT_TRUE(RunningProgram::WaitUntil([&] { return program.Digest(kTextPanelCorner, kTextPanelSize) != before; }, 10));
 

@@ -118,14 +118,8 @@ RunningProgram::RunningProgram(const std::function<bool()>& onServer, const std:
   }
   // The window may still be placed after it is first shown: clicks are aimed only once
   // two readings a little apart agree.
-  const std::string id = found.substr(0, found.find('\n'));
-  main_ = Geometry(id);
-  WaitUntil([&] {
-    const ScreenWindow now = Geometry(id);
-    const bool settled = now.x == main_.x && now.y == main_.y && now.width == main_.width && now.height == main_.height;
-    main_ = now;
-    return settled;
-  }, 10);
+  main_.id = found.substr(0, found.find('\n'));
+  main_ = SettledMainWindow();
   if (main_.width != Scaled(1060) || main_.height != Scaled(750))
     failure_ = "the main window is " + std::to_string(main_.width) + " x " + std::to_string(main_.height) + ", not 1060 x 750 at " +
                std::to_string(screen_.scale) + "%";
@@ -138,6 +132,30 @@ RunningProgram::~RunningProgram() {
   }
 }
 
+ScreenWindow RunningProgram::SettledMainWindow() {
+  ScreenWindow last = Geometry(main_.id);
+  WaitUntil([&] {
+    const ScreenWindow now = Geometry(main_.id);
+    const bool settled = now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height;
+    last = now;
+    return settled;
+  }, 10);
+  return last;
+}
+
+bool RunningProgram::FollowMainWindow(int scale, ScreenWindow* seen) {
+  const int width = 1060 * scale / 100, height = 750 * scale / 100;
+  WaitUntil([&] {
+    const ScreenWindow now = Geometry(main_.id);
+    return now.width == width && now.height == height;
+  }, 15);
+  *seen = SettledMainWindow();
+  if (seen->width != width || seen->height != height) return false;
+  main_ = *seen;
+  screen_.scale = scale;
+  return true;
+}
+
 bool RunningProgram::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 void RunningProgram::Click(Spot spot) { ClickScreen(main_.x + Scaled(spot.x), main_.y + Scaled(spot.y)); }
@@ -147,6 +165,10 @@ bool RunningProgram::ClickAndWaitForChange(Spot spot) {
   const std::string before = Digest({0, 0}, whole);
   Click(spot);
   return WaitUntil([&] { return Digest({0, 0}, whole) != before; }, 10);
+}
+
+void RunningProgram::PointAt(Spot spot) {
+  xvfb::Run({"xdotool", "mousemove", std::to_string(main_.x + Scaled(spot.x)), std::to_string(main_.y + Scaled(spot.y))});
 }
 
 void RunningProgram::ClickScreen(int x, int y) {
@@ -288,6 +310,17 @@ std::string RunningProgram::Digest(Spot corner, Spot size) {
              std::to_string(main_.y + Scaled(corner.y)), std::to_string(Scaled(size.x)), std::to_string(Scaled(size.y))},
             &digest);
   return digest;
+}
+
+std::string RunningProgram::SettledDigest(Spot corner, Spot size, int seconds) {
+  std::string before = Digest(corner, size);
+  WaitUntil([&] {
+    const std::string now = Digest(corner, size);
+    const bool settled = now == before;
+    before = now;
+    return settled;
+  }, seconds);
+  return before;
 }
 
 bool RunningProgram::InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink) {

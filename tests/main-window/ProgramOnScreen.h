@@ -77,6 +77,8 @@ class RunningProgram {
   pid_t pid() const { return pid_; }
 
   void Click(Spot spot);
+  // Moves the pointer there, without a click.
+  void PointAt(Spot spot);
   // Clicks and waits until the main window shows something else.
   bool ClickAndWaitForChange(Spot spot);
   void ClickScreen(int x, int y);
@@ -96,6 +98,10 @@ class RunningProgram {
   // size shows the answer: the screen changes as soon as the dialog goes, before the
   // program has taken the answer and takes clicks again.
   bool ChooseInFileDialog(Spot opener, const std::string& title, const std::string& path, Spot corner, Spot size);
+  // After a change of the display's scale: waits until the main window stands at its
+  // size at `scale` and stays put, then aims clicks and readings at it at that scale.
+  // False when it did not come to that size; `seen` has where it stands.
+  bool FollowMainWindow(int scale, ScreenWindow* seen);
   // The program's visible windows (its class is "ZROCR").
   std::vector<ScreenWindow> VisibleWindows();
   bool WaitForWindowOfSize(int width, int height, ScreenWindow* found = nullptr);
@@ -104,6 +110,9 @@ class RunningProgram {
   std::string Clipboard();
   // MD5 of the pixels of a rectangle of the main window.
   std::string Digest(Spot corner, Spot size);
+  // The same once the rectangle is drawn: two readings a little apart agree (or the
+  // time is up).
+  std::string SettledDigest(Spot corner, Spot size, int seconds = 10);
   // The bounds of what a rectangle of the screen shows on a background of one colour
   // (RRGGBB), relative to the rectangle; false when it shows only the background.
   static bool InkBounds(const ScreenWindow& area, const std::string& background, ScreenWindow* ink);
@@ -114,6 +123,8 @@ class RunningProgram {
 
  private:
   int Scaled(int distance) const { return distance * screen_.scale / 100; }
+  // The main window once two readings a little apart agree.
+  ScreenWindow SettledMainWindow();
 
   ProgramScreen screen_;
   xvfb::Session session_;

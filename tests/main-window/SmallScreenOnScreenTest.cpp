@@ -51,14 +51,7 @@ std::vector<std::vector<long>> VisitEveryPage(RunningProgram& program, const std
     if (page.click.x >= 0) {
       EXPECT_TRUE(program.ClickAndWaitForChange(page.click));
     }
-    // Drawn once two readings a little apart agree.
-    std::string before;
-    RunningProgram::WaitUntil([&] {
-      const std::string now = program.Digest({0, 0}, {1060, 750});
-      const bool settled = now == before;
-      before = now;
-      return settled;
-    }, 10);
+    program.SettledDigest({0, 0}, {1060, 750});
     program.Screenshot(prefix + "-" + page.name);
     counts.push_back(program.CountColours(kLineColours));
     EXPECT_EQ(counts.back().size(), kLineColours.size());

@@ -358,8 +358,11 @@ TEST_F(Windows, DpiChangesRescaleTheWindowsOncePerClass) {
   talk_->MessageWndUI(AboutSoftware, false, nullptr, false);
   EXPECT_EQ(aboutScale, 150);
   EXPECT_EQ(noticeScale, 100);
+  // The suggested place, at the size of the new scale ("AboutSoftware.xml": 358 x 340).
   EXPECT_EQ(aboutRect.left, suggested.left);
-  EXPECT_EQ(aboutRect.bottom, suggested.bottom);
+  EXPECT_EQ(aboutRect.top, suggested.top);
+  EXPECT_EQ(aboutRect.right - aboutRect.left, 537);
+  EXPECT_EQ(aboutRect.bottom - aboutRect.top, 510);
 
   HWND panel = OpenPanel(*talk_, MenuInfo, POINT{400, 50});
   ASSERT_NE(panel, nullptr);

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "DuiLib/UIlib.h"
+#include "DuiLib/DpiChange.h"
 #include "GallerySkin.h"
+#include "platform/time.h"
 #include "platform/win32.h"
 
 using namespace DuiLib;
@@ -163,6 +165,68 @@ TEST_F(Headless, WindowsOwnedByAFittedWindowTakeItsScaleAndFitTheWorkAreaThemsel
     EXPECT_EQ(rc.right - rc.left, 300 * c.familyScale / 100);
   }
   for (Dialog* window : {&second, &owned, &main, &alone}) DestroyWindow(window->GetHWND());
+}
+
+namespace {
+
+// A dialog that follows DPI changes by the rule every window of the system follows.
+class Following : public Dialog {
+ public:
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+    if (uMsg == WM_DPICHANGED) FollowDpiChange(m_pm, m_hWnd, wParam, lParam, tracker);
+    bHandled = FALSE;
+    return 0;
+  }
+  SIZE Size() const {
+    RECT rc{};
+    GetWindowRect(m_hWnd, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  }
+  CDpiChangeTracker tracker;
+};
+
+}  // namespace
+
+// The system suggests the window's size times new DPI / old DPI. A window fitted to the
+// work area at one scale or both, or at a scale whose sizes do not scale back exactly,
+// stands at the size of its own scale all the same, and so does the dialog it owns: the
+// same sizes at the same DPI after every round trip.
+TEST_F(Headless, FittedWindowsKeepTheirSizesThroughScaleRoundTrips) {
+  ULONGLONG tick = 1000000;
+  SetTickSourceForTesting([&tick] { return tick; });
+  Following main;
+  main.skin = L"gallery.xml";  // 680 x 580: fitted to 186% on the 1080-pixel work area
+  ASSERT_NE(main.Create(nullptr, L"gallery", WS_POPUP, 0), nullptr);
+  Following owned;  // 300 x 160
+  ASSERT_NE(owned.Create(main.GetHWND(), L"dialog", WS_POPUP, 0), nullptr);
+  struct Case {
+    UINT dpi;
+    SIZE main, owned;
+  };
+  const Case cases[] = {
+      {288, {1264, 1078}, {558, 297}},  // 300% asked, 186% taken
+      {96, {680, 580}, {300, 160}},     // from the fitted scale back to the skin's size
+      {192, {1264, 1078}, {558, 297}},  // 200% asked, 186% again
+      {288, {1264, 1078}, {558, 297}},  // fitted before and after
+      {144, {1020, 870}, {450, 240}},   // 150% fits
+      {288, {1264, 1078}, {558, 297}},
+      {96, {680, 580}, {300, 160}},
+      {110, {782, 667}, {345, 184}},  // 115%: the suggestion back would round to 682 x 582
+      {96, {680, 580}, {300, 160}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    tick += 1000;  // each change well apart from the last
+    InjectDpiChange(c.dpi);
+    EXPECT_EQ(main.Size().cx, c.main.cx);
+    EXPECT_EQ(main.Size().cy, c.main.cy);
+    EXPECT_EQ(owned.Size().cx, c.owned.cx);
+    EXPECT_EQ(owned.Size().cy, c.owned.cy);
+  }
+  InjectDpiChange(96);
+  SetTickSourceForTesting({});
+  DestroyWindow(owned.GetHWND());
+  DestroyWindow(main.GetHWND());
 }
 
 namespace {

@@ -99,6 +99,30 @@ TEST(ButtonExt, RisesFourPixelsAndSinksBackFromWhereverItIs) {
   EXPECT_FALSE(tile->IsRaising());
 }
 
+// The layout moves a raised button (a DPI change while the pointer is over it): it
+// stays up above its new place and sinks back to that place, not to the old one.
+TEST(ButtonExt, PlacedAnewWhileUpItSinksBackToItsNewPlace) {
+  Panel panel;
+  panel.Send(L"tile", UIEVENT_MOUSEENTER);
+  panel.Send(L"tile", UIEVENT_TIMER, 0x5201);
+  panel.Send(L"tile", UIEVENT_TIMER, 0x5201);
+  panel.manager.SetDPI(144);
+  panel.manager.LayoutRoot(RECT{0, 0, 900, 450});
+  const RECT placed = Panel(144).Tile()->GetPos();
+  ASSERT_NE(placed.top, Panel().Tile()->GetPos().top);
+  EXPECT_EQ(panel.Tile()->GetPos().top, placed.top - 2);
+  EXPECT_EQ(panel.Tile()->GetPos().left, placed.left);
+
+  panel.Send(L"tile", UIEVENT_MOUSELEAVE);
+  for (int i = 0; i < 4; ++i) panel.Frame(L"tile");
+  EXPECT_FALSE(panel.Tile()->IsLowering());
+  const RECT rested = panel.Tile()->GetPos();
+  EXPECT_EQ(rested.left, placed.left);
+  EXPECT_EQ(rested.top, placed.top);
+  EXPECT_EQ(rested.right, placed.right);
+  EXPECT_EQ(rested.bottom, placed.bottom);
+}
+
 TEST(ButtonExt, LeaveWithoutEnterLeavesItInPlace) {
   Panel panel;
   const RECT before = panel.Tile()->GetPos();

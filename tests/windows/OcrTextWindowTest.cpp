@@ -306,6 +306,33 @@ TEST_F(ResultWindow, PointingAtARowMarksItsBlockAndTheWheelZoomsThePicture) {
   EXPECT_EQ(host.shownPercent, 40);
 }
 
+// The pointer moved onto a box in small steps, through the window's own mouse handling:
+// the box keeps its number and fill whatever the window does with the move first.
+TEST_F(ResultWindow, PointingAtABoxNumbersAndFillsItAndColoursItsRow) {
+  window.LoadPicture();
+  host.blocks = {Block(100, 100, 700, 140, L"one"), Block(100, 250, 700, 290, L"two")};
+  window.ShowResult();
+  window.GetPaintManager()->EnsureLayout();
+  const RECT picture = Picture()->GetPos();
+  auto moveTo = [&](int x, int y) {
+    SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(picture.left + x, picture.top + y));
+  };
+  // At 50 percent block 2 lies at 50,125 to 350,145 of the picture; from between the
+  // two boxes down into it.
+  for (int y = 100; y <= 135; y += 5) moveTo(200, y);
+  EXPECT_EQ(Picture()->label, L"2");
+  EXPECT_TRUE(Picture()->hoverFill);
+  EXPECT_EQ(Picture()->hoveredBox.top, 125);
+  EXPECT_EQ(Picture()->labelY, 125);
+  EXPECT_EQ(RowEdit(1)->GetTextColor(), 0xFFFF0000u);
+  moveTo(200, 136);  // a step within the box keeps it marked
+  EXPECT_EQ(Picture()->label, L"2");
+  EXPECT_TRUE(Picture()->hoverFill);
+
+  moveTo(200, 200);  // off every box: no number
+  EXPECT_TRUE(Picture()->label.IsEmpty());
+}
+
 // Boxes the service places far outside the picture (2^24 pixels away) are cut at its
 // edges: nothing red is painted beside the picture, and no block is found there.
 TEST_F(ResultWindow, BoxesPastThePictureAreCutAtItsEdges) {

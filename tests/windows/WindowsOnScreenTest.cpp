@@ -5,7 +5,10 @@
 // kept under build/tests/gallery/; and one real click with xdotool.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +52,18 @@ class WindowsGallery : public testing::TestWithParam<int> {
 
   void Visit(WindowImplBase& window, const std::string& name) {
     testx::VisitShownWindow(window.GetHWND(), *window.GetPaintManager(), GetParam(), name, Shot(name));
+  }
+
+  // The result window with the host's blocks over the test picture, placed as the main
+  // window places it over its page area, whose size grows with the scale.
+  void ShowResultWindow(windows_test::ResultHost& host, COcrTextWnd& window) {
+    host.path = Utf8ToWide(ZROCR_TEST_FIXTURES "/page_800x600.png");
+    ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 1060, 458), nullptr);
+    const int scale = GetParam();
+    SetWindowPos(window.GetHWND(), nullptr, 10, 10, 1060 * scale / 100, 458 * scale / 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    window.LoadPicture();
+    window.ShowResult();
+    window.ShowWindow(true, false);
   }
 
   // Creates the window centred on the screen, visits it and closes it.
@@ -101,20 +116,68 @@ TEST_P(WindowsGallery, EveryDialogAndNoticeFits) {
 
 TEST_P(WindowsGallery, ResultWindowShowsThePictureAndItsRows) {
   windows_test::ResultHost host;
-  host.path = Utf8ToWide(ZROCR_TEST_FIXTURES "/page_800x600.png");
   host.blocks = {windows_test::Block(100, 100, 700, 140, L"第一段识别文字"),
                  windows_test::Block(100, 250, 700, 290, L"第二段识别文字，较长的一行用来看换行与省略"),
                  windows_test::Block(100, 400, 700, 440, L"Third block 123")};
   COcrTextWnd window(&host);
-  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 1060, 458), nullptr);
-  // The main window places it over its page area, whose size grows with the scale.
-  const int scale = GetParam();
-  SetWindowPos(window.GetHWND(), nullptr, 10, 10, 1060 * scale / 100, 458 * scale / 100, SWP_NOZORDER | SWP_NOACTIVATE);
-  window.LoadPicture();
-  window.ShowResult();
-  window.ShowWindow(true, false);
+  ASSERT_NO_FATAL_FAILURE(ShowResultWindow(host, window));
   SendMessageW(window.GetHWND(), WM_OCR_SELECT_BLOCK, 2, 1);
   Visit(window, "windows-result");
+  DestroyWindow(window.GetHWND());
+}
+
+// A person moves the pointer onto a box of the picture in small steps: the screen
+// shows the box filled and its number above it, in white, and its row turns red.
+TEST_P(WindowsGallery, PointingAtABoxShowsItsFillAndNumber) {
+  windows_test::ResultHost host;
+  host.blocks = {windows_test::Block(100, 100, 700, 140, L"第一段识别文字"),
+                 windows_test::Block(100, 250, 700, 290, L"第二段识别文字")};
+  COcrTextWnd window(&host);
+  ASSERT_NO_FATAL_FAILURE(ShowResultWindow(host, window));
+  ASSERT_TRUE(PumpUntilShown(window.GetHWND()));
+  CPaintManagerUI& manager = *window.GetPaintManager();
+  auto* picture = static_cast<CButtonUser*>(manager.FindControl(L"showpic"));
+  const RECT place = picture->GetPos(), box = picture->ScaledBox(1);
+  // Client points: the box's middle, reached from 40 pixels above it (between the boxes).
+  const POINT middle{place.left + (box.left + box.right) / 2, place.top + (box.top + box.bottom) / 2};
+  std::vector<std::string> moves{"xdotool"};
+  for (int y = middle.y - 40; y <= middle.y; y += 4) {
+    POINT screen{middle.x, y};
+    ClientToScreen(window.GetHWND(), &screen);
+    moves.insert(moves.end(), {"mousemove", std::to_string(screen.x), std::to_string(screen.y)});
+  }
+  ASSERT_EQ(testx::Run(moves), 0);
+  // The toolkit has the last step once it holds its point.
+  ASSERT_TRUE(PumpUntil([&] { return manager.GetMousePos().x == middle.x && manager.GetMousePos().y == middle.y; }));
+  EXPECT_EQ(picture->label, L"2");
+  auto* rows = static_cast<CListUI*>(manager.FindControl(L"HorShowPicLayout"));
+  EXPECT_EQ(manager.FindSubControlByName(rows->GetItemAt(1), L"EditData")->GetTextColor(), 0xFFFF0000u);
+
+  // The screen: the dark bar inside the box tinted red, and white where the number is.
+  const std::string shot = Shot("windows-result-pointed-box");
+  int tinted = 0, white = 0;
+  auto look = [&] {
+    if (testx::Screenshot(window.GetHWND(), shot) != 0) return false;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    tinted = white = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+      const unsigned char* data = cairo_image_surface_get_data(image);
+      const int stride = cairo_image_surface_get_stride(image);
+      auto colour = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF; };
+      for (int x = middle.x - 20; x < middle.x + 20; ++x) {
+        const uint32_t c = colour(x, middle.y);
+        tinted += (c >> 16 & 0xFF) >= (c >> 8 & 0xFF) + 10;
+      }
+      // The number stands 20 pixels above the box, 4 to the right of its left edge.
+      const int left = place.left + box.left + 4, top = place.top + box.top - 20;
+      for (int y = top; y < top + 20; ++y)
+        for (int x = left; x < left + 20; ++x) white += colour(x, y) == 0xFFFFFF;
+    }
+    cairo_surface_destroy(image);
+    return tinted == 40 && white > 0;
+  };
+  EXPECT_TRUE(PumpUntil(look)) << tinted << " of 40 pixels of the box are tinted, " << white
+                               << " pixels are white where its number goes; see " << shot;
   DestroyWindow(window.GetHWND());
 }
 

@@ -28,17 +28,15 @@ void ApplyDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM
   manager.SetDPI(LOWORD(wParam));
   manager.ResetDPIAssets();
   if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
-    RECT place = *suggested;
-    CDPI asked;
-    asked.SetDPI(LOWORD(wParam));
-    if (manager.GetDPIObj()->GetScale() != asked.GetScale()) {
-      // The window took a smaller scale than asked, to fit the work area: the size
-      // it has now is that scale's, where the suggestion is the asked one's.
-      RECT now{};
-      ::GetWindowRect(window, &now);
-      place.right = place.left + (now.right - now.left);
-      place.bottom = place.top + (now.bottom - now.top);
-    }
+    // The suggestion scales the window's size by new DPI / old DPI, but the window
+    // may have stood at a smaller scale than the old DPI's, or take one smaller than
+    // the new DPI's, to fit the work area; the size would then shrink with every
+    // round trip. SetDPI has given the window the size of its new scale: only the
+    // place is the suggestion's.
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    RECT place{suggested->left, suggested->top, suggested->left + (now.right - now.left),
+               suggested->top + (now.bottom - now.top)};
     place = KeptInWorkArea(place);
     ::SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                    SWP_NOACTIVATE | SWP_NOZORDER);

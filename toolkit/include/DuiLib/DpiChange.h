@@ -1,7 +1,7 @@
 // How every window of the system follows a change of the display's DPI: changes
 // that arrive within 100 ms of the last applied one are dropped (a monitor switch
-// sends a burst of them), otherwise the window is rescaled and moved to the
-// rectangle the system suggests.
+// sends a burst of them), otherwise the window is rescaled and moved to the place
+// the system suggests.
 #pragma once
 
 #include <optional>
@@ -33,7 +33,8 @@ CDpiChangeTracker& ClassDpiTracker() {
 }
 
 // Rescales a skin window to the new DPI (wParam low word), reloads its DPI-dependent
-// assets, moves it to the suggested RECT (lParam, may be null) and lays it out again.
+// assets, moves it to the top-left corner of the suggested RECT (lParam, may be null)
+// at the size of the scale it took, and lays it out again.
 // For windows that add steps around an admitted change (the updater's window logs
 // the new scale first and re-enables its shadow after).
 void ApplyDpiChange(CPaintManagerUI& manager, HWND window, WPARAM wParam, LPARAM lParam);
