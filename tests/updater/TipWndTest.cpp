@@ -32,8 +32,12 @@ const std::string& SkinArchive() {
   return bytes;
 }
 
+// How long a window may take to get somewhere on a busy machine: a bound for a test
+// that fails, never a pause for one that passes.
+constexpr int kLongestWait = 30000;
+
 template <typename Predicate>
-bool WaitFor(Predicate predicate, int milliseconds = 8000) {
+bool WaitFor(Predicate predicate, int milliseconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -83,7 +87,17 @@ class RunningWindow {
     SendMessageW(hwnd_, WM_LBUTTONUP, 0, point);
   }
   HWND Hwnd() const { return hwnd_; }
-  bool WaitClosed() { return WaitFor([this] { return closed_.load(); }); }
+  bool WaitClosed() { return WaitFor([this] { return closed_.load(); }, kLongestWait); }
+  // Waits until the window shows what the predicate looks for, then until its thread has
+  // handled the message that began the change: one message changes several controls, and
+  // which of them a reader on another thread sees changed first is not fixed. A message
+  // sent from here is handled only between the window's messages.
+  template <typename Predicate>
+  bool WaitUntil(Predicate predicate) {
+    if (!WaitFor(predicate, kLongestWait)) return false;
+    SendMessageW(hwnd_, WM_NULL, 0, 0);
+    return true;
+  }
   int result() const { return result_; }
 
  private:
@@ -219,7 +233,7 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   // after the first 100, takes it back.
   window.Send(WM_UPDATE_DONE, 1);
   ASSERT_TRUE(window.Visible(L"reboot"));
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_FALSE(window.Visible(L"reboot"));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
@@ -237,7 +251,7 @@ TEST_F(TipWndTest, APackageThatFailsItsCheckSaysSo) {
     setup.expectedSha256 = std::string(64, '0');
     RunningWindow window(setup);
     window.Send(WM_UPDATE_PROGRESS, 100);
-    ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }));
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
     EXPECT_EQ(window.Text(L"failure"), kPackageCheckFailedText);
     EXPECT_TRUE(window.Visible(L"update"));
     EXPECT_FALSE(fs::exists(downloads_ / name));
@@ -258,7 +272,7 @@ TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   EXPECT_TRUE(window.Visible(L"v_process"));
   EXPECT_FALSE(window.Visible(L"update"));
   EXPECT_FALSE(window.Control(L"closebtn")->IsEnabled());
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"reboot"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"reboot"); }));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_EQ(ReadText(install_ / "dir" / "a.txt"), "new a");
   EXPECT_EQ(ReadText(install_ / "readme.txt"), "new");
@@ -282,7 +296,7 @@ TEST_F(TipWndTest, PackageThatCannotBeInstalledSaysSo) {
   WriteText(install_ / "a.txt", "old a");
   RunningWindow window(setup);
   window.Click(L"update");
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }, 30000));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
   EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
   EXPECT_TRUE(window.Visible(L"update"));
   EXPECT_FALSE(window.Visible(L"reboot"));
@@ -301,7 +315,7 @@ TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
   RunningWindow window(setup);
   EXPECT_FALSE(window.Visible(L"failure"));
   window.Click(L"update");
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
   EXPECT_FALSE(fs::exists(install_ / "a.txt"));
@@ -320,7 +334,7 @@ TEST_F(TipWndTest, InstallerRunsElevatedOnlyWhileItMatchesItsDigest) {
     setup.expectedSha256 = Sha256Hex(downloads_ / "setup.run");
     RunningWindow window(setup);
     window.Send(WM_UPDATE_PROGRESS, 100);
-    ASSERT_TRUE(WaitFor([&] { return window.Visible(L"reboot"); }));
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"reboot"); }));
     EXPECT_TRUE(fs::is_empty(install_));
     if (alteredAfterCheck) WriteText(downloads_ / "setup.run", "#!/bin/sh\nrm -rf ~\n");
     window.Click(L"reboot");
@@ -345,8 +359,8 @@ TEST_F(TipWndTest, InstallerThatFailsItsDigestIsRemovedAndNotOffered) {
   setup.expectedSha256 = std::string(64, '0');
   RunningWindow window(setup);
   window.Send(WM_UPDATE_PROGRESS, 100);
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(downloads_ / "setup.run"); }));
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(downloads_ / "setup.run"); }, kLongestWait));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_FALSE(window.Visible(L"reboot"));
 }
 
