@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -217,7 +218,7 @@ TEST_F(TipWndTest, DpiChangeScalesAndPlacesTheWindowOnce) {
 }
 
 // 100 leaves the bar where it was; a package that is no archive brings the offer back
-// and says that it could not be installed.
+// and says that it is damaged.
 TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   WriteText(downloads_ / "u.zip", "not an archive");
   TipWndSetup setup = Setup("u.zip");
@@ -237,7 +238,7 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   EXPECT_FALSE(window.Visible(L"reboot"));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
-  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
+  EXPECT_EQ(window.Text(L"failure"), kPackageDamagedText);
   EXPECT_TRUE(fs::is_empty(install_));
 }
 
@@ -259,11 +260,11 @@ TEST_F(TipWndTest, APackageThatFailsItsCheckSaysSo) {
   }
 }
 
-// Downloaded over TLS from the stand-in server, unpacked over the program folder, then
-// the product is ended and started again.
+// Downloaded over TLS from the stand-in server, unpacked over the program folder (the
+// package lists no folder items), then the product is ended and started again.
 TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   UpdateServer server;
-  WriteZip(server.dataDir() / "packages" / "u.zip", {{"dir/", ""}, {"dir/a.txt", "new a"}, {"readme.txt", "new"}});
+  WriteZip(server.dataDir() / "packages" / "u.zip", {{"dir/a.txt", "new a"}, {"readme.txt", "new"}});
   TipWndSetup setup = ServedSetup(server);
   WriteText(install_ / "readme.txt", "old");
   RunningWindow window(setup);
@@ -287,23 +288,51 @@ TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   EXPECT_TRUE(launches_.empty());
 }
 
-// A package that came whole but cannot be unpacked says so, changes nothing in the
-// program folder, offers the update again and does not stay in the download folder.
-TEST_F(TipWndTest, PackageThatCannotBeInstalledSaysSo) {
+// A refused package says why, changes nothing in the program folder, offers the update
+// again and does not stay in the download folder; one announced past the largest
+// download is not fetched at all, and that is not the network's fault.
+TEST_F(TipWndTest, RefusedPackageSaysWhy) {
   UpdateServer server;
-  WriteLyingPackage(server.dataDir() / "packages" / "u.zip", "new a");
-  TipWndSetup setup = ServedSetup(server);
+  const fs::path package = server.dataDir() / "packages" / "u.zip";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::int64_t largestDownload;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"an item outside the program folder",
+       [&] { WriteZip(package, {{"a.txt", "new a"}, {"../escape.txt", "out"}}); }, kLargestDownload,
+       kPackageUnsafeText},
+      {"an item whose sizes lie", [&] { WriteLyingPackage(package, "new a"); }, kLargestDownload,
+       kPackageDamagedText},
+      {"an archive cut short",
+       [&] {
+         WriteZip(package, {{"a.txt", "new a"}, {"b.txt", std::string(4000, 'b')}});
+         fs::resize_file(package, fs::file_size(package) / 2);
+       },
+       kLargestDownload, kPackageDamagedText},
+      {"announced past the largest download", [&] { WriteZip(package, {{"a.txt", "new a"}}); }, 16,
+       kPackageTooLargeText},
+  };
   WriteText(install_ / "a.txt", "old a");
-  RunningWindow window(setup);
-  window.Click(L"update");
-  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
-  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
-  EXPECT_TRUE(window.Visible(L"update"));
-  EXPECT_FALSE(window.Visible(L"reboot"));
-  EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
-  EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
-  EXPECT_FALSE(fs::exists(install_ / "bomb.bin"));
-  EXPECT_TRUE(fs::is_empty(downloads_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    TipWndSetup setup = ServedSetup(server);
+    setup.transfer.largestDownload = c.largestDownload;
+    RunningWindow window(setup);
+    window.Click(L"update");
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
+    EXPECT_EQ(window.Text(L"failure"), c.text);
+    EXPECT_TRUE(window.Visible(L"update"));
+    EXPECT_FALSE(window.Visible(L"reboot"));
+    EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
+    EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(folder_.path() / "escape.txt"));
+    EXPECT_TRUE(fs::is_empty(downloads_));
+  }
 }
 
 TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
