@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ocrclient/PubData.h"
+#include "webreq/webreq.h"
 
 #include <json/json.h>
 
@@ -25,7 +26,7 @@ const Json::Value& MemberOf(const Json::Value& holder, const char* name);
 
 // A page's reply is far below 1 MiB: a larger one than this is refused unparsed, so that a
 // hostile reply costs neither the parse nor the windows that would show it.
-constexpr size_t kLargestReplyBytes = size_t(4) << 20;
+constexpr size_t kLargestReplyBytes = static_cast<size_t>(kWebreqLargestReply);
 // One text of a reply (a recognised line, a card field) is kept to this many UTF-8 bytes,
 // over a thousand characters of any script: a longer one is cut at a character's start.
 constexpr size_t kLongestTextBytes = 4096;

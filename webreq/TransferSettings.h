@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "webreq/webreq.h"
+
 namespace webreq {
 
 struct TransferSettings {
@@ -15,7 +17,7 @@ struct TransferSettings {
   long stall_bytes_per_second = 1;
   long stall_seconds = 30;
   // A request's reply is held in memory whole: a larger one fails the request.
-  long long reply_limit_bytes = 32LL << 20;
+  long long reply_limit_bytes = kWebreqLargestReply;
   // Certificate authorities to trust instead of the system's; empty: the
   // system's. UTF-8.
   std::string ca_file;

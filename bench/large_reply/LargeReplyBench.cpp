@@ -1,9 +1,13 @@
-// A recognition in the real ZROCR under Xvfb answered with a 30 MiB reply: one valid block
-// whose text fills it, under webreq's own cap; and with the largest reply read, 4 MB of
-// blocks each of the longest text kept. Mode tabs are clicked while the reply comes
-// in and is shown; the figures are the longest time until a click changes the page and
-// the program's peak resident memory, against the same run answered with one short line. Goals: the click
-// answered within 1 s, the peak under 300 MB.
+// A recognition in the real ZROCR under Xvfb answered with 30 MiB, past the largest reply
+// read: one block whose text fills it, and a quarter of a million short blocks (the reply
+// that costs most once parsed); and with the largest reply read, 4 MB of blocks each of
+// the longest text kept. Mode tabs are clicked while the reply comes in and is shown; the
+// figures are the longest time until a click changes the page and the program's peak
+// resident memory, against the same run answered with one short line, and its resident
+// memory once the program is quiet again against what it was before Start. Goals: the
+// click answered within 1 s, the peak under 300 MB, and a refused reply's memory given
+// back: resident memory within 30 MB of what it was before. A reply that is read stays
+// shown, and its text with it.
 #include <signal.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@ namespace {
 
 constexpr double kClickGoalSeconds = 1.0;
 constexpr double kPeakGoalMegabytes = 300;
+constexpr double kKeptGoalMegabytes = 30;
 // The program's message box.
 constexpr int kBoxWidth = 360, kBoxHeight = 220;
 
@@ -39,16 +44,20 @@ void WriteReply(const std::string& path, int blocks, size_t bytes) {
   out << "]}}";
 }
 
-double PeakMegabytes(pid_t pid) {
+// A figure of the process's status in MB: "VmHWM" its peak resident memory, "VmRSS" the
+// resident memory now.
+double StatusMegabytes(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
   return -1;
 }
 
 struct Figures {
   double click = -1;  // seconds; negative: the page never changed
-  double peak = -1;   // MB
+  double before = -1;  // MB resident once the picture is shown, before Start
+  double peak = -1;    // MB
+  double after = -1;   // MB resident once the reply has been told and the program is quiet
   int boxesClosed = 0;
 };
 
@@ -66,6 +75,7 @@ Figures Recognise(const std::string& picture, const std::string& reply) {
       !program.DropFiles({picture}, on_screen::kStartPageButton) || !program.WaitForWindowOfSize(1060, 491))
     return figures;
   program.Click(on_screen::kTxtOption);
+  figures.before = StatusMegabytes(program.pid(), "VmRSS");
   program.Click(on_screen::kStart);
   if (!on_screen::RunningProgram::WaitUntil([&] { return !program.services().Records().empty(); }, 60)) return figures;
   // The reply is on its way: the batch and single-image tabs are clicked in turn while it
@@ -109,7 +119,8 @@ Figures Recognise(const std::string& picture, const std::string& reply) {
     if (now < 0 || now - used < 0.1) break;
     used = now;
   }
-  figures.peak = PeakMegabytes(program.pid());
+  figures.peak = StatusMegabytes(program.pid(), "VmHWM");
+  figures.after = StatusMegabytes(program.pid(), "VmRSS");
   return figures;
 }
 
@@ -126,29 +137,39 @@ int main() {
     const char* label;
     int blocks;
     size_t bytes;
+    bool refused;
     Figures figures;
   };
-  Reply replies[] = {{"one short line (reference)", 1, 200, {}},
-                     {"30 MiB in one block", 1, size_t(30) << 20, {}},
-                     {"4 MB in 1000 blocks of 4 KB", 1000, 4000, {}}};
+  Reply replies[] = {{"one short line (reference)", 1, 200, false, {}},
+                     {"30 MiB in one block", 1, size_t(30) << 20, true, {}},
+                     {"30 MiB in 250000 short blocks", 250000, 60, true, {}},
+                     {"4 MB in 1000 blocks of 4 KB", 1000, 4000, false, {}}};
   for (Reply& reply : replies) {
     const std::string file = scratch.path() + "/reply.json";
     WriteReply(file, reply.blocks, reply.bytes);
     reply.figures = Recognise(picture, file);
   }
   const Figures& reference = replies[0].figures;
-  std::printf("reply of %-28s slowest tab click answered after %.3f s, peak %.1f MB\n", replies[0].label,
-              reference.click, reference.peak);
+  std::printf("reply of %-29s slowest tab click answered after %.3f s, peak %.1f MB, resident %.1f MB before, "
+              "%.1f MB after\n",
+              replies[0].label, reference.click, reference.peak, reference.before, reference.after);
   int status = reference.click < 0 ? 2 : 0;
   for (const Reply& reply : replies) {
     if (&reply == &replies[0]) continue;
     const Figures& large = reply.figures;
-    std::printf("reply of %-28s slowest tab click answered after %.3f s (%.1f x; goal %.1f s), "
+    const double kept = large.after - large.before;
+    std::printf("reply of %-29s slowest tab click answered after %.3f s (%.1f x; goal %.1f s), "
                 "peak %.1f MB (%.2f x; goal under %.0f MB)%s\n",
                 reply.label, large.click, large.click / reference.click, kClickGoalSeconds, large.peak,
                 large.peak / reference.peak, kPeakGoalMegabytes, large.boxesClosed ? "; refused, told in a message box" : "");
+    const std::string goal = reply.refused ? "goal within " + std::to_string(int(kKeptGoalMegabytes)) + " MB"
+                                           : "its text stays shown";
+    std::printf("reply of %-29s resident %.1f MB before, %.1f MB after: %.1f MB kept (short line: %.1f MB; %s)\n",
+                reply.label, large.before, large.after, kept, reference.after - reference.before, goal.c_str());
     if (large.click < 0) status = 2;
-    else if (status == 0 && (large.click > kClickGoalSeconds || large.peak >= kPeakGoalMegabytes)) status = 4;
+    else if (status == 0 && (large.click > kClickGoalSeconds || large.peak >= kPeakGoalMegabytes ||
+                             (reply.refused && kept > kKeptGoalMegabytes)))
+      status = 4;
   }
   std::printf("%s\n", bench::MachineLine().c_str());
   return status;

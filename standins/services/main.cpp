@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each reply goes out as soon as it is written, as web servers send it: with Nagle's
+  // rule a short reply (a size request's headers, a small JSON answer) waited for the
+  // client's delayed acknowledgement, 40 ms per request on loopback.
+  server->set_tcp_nodelay(true);
   services::ServerState state;
   for (auto registrar : kModules) registrar(*server, state, options);
 

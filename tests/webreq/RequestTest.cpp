@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,6 +118,63 @@ TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
     else
       EXPECT_LT(reply.status, 0) << road.name;
   }
+}
+
+// Without an override a reply is held up to the largest any caller reads. The transfer of
+// a larger one stops there: a reply that does not announce its length is not read on to
+// its end, so it never fills memory.
+TEST(WebreqRequest, ReplyPastTheLargestIsStoppedThere) {
+  constexpr size_t kLargest = static_cast<size_t>(kWebreqLargestReply);
+  constexpr size_t kHostile = size_t(30) << 20;
+  std::atomic<size_t> sent{0};
+  std::atomic<bool> ended{false};
+  TestServer server;
+  server.ServeText("/largest", std::string(kLargest, 'x'));
+  server.ServeText("/past", std::string(kLargest + 1, 'x'));
+  server.routes().Get("/hostile", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "application/json",
+        [&](size_t offset, httplib::DataSink& sink) {
+          const std::string block(64 << 10, 'z');
+          if (offset >= kHostile) {
+            sink.done();
+            return true;
+          }
+          if (!sink.write(block.data(), block.size())) return false;  // the client has gone
+          sent += block.size();
+          return true;
+        },
+        [&](bool) { ended = true; });
+  });
+  server.Start();
+
+  struct Case {
+    const char* name;
+    std::string path;
+    bool succeeded;
+    int status;
+    size_t text_size;
+  } cases[] = {
+      {"reply of the largest size", "/largest", true, 200, kLargest},
+      {"one byte more, announced", "/past", false, -63, 0},
+      {"30 MiB, unannounced", "/hostile", false, -23, 0},
+  };
+  for (const Case& c : cases) {
+    ReplyRecorder recorder;
+    WebreqLibrary::Get().create_content_request_utf8(server.Url(c.path).c_str(), &ReplyRecorder::Callback,
+                                                     recorder.user(), 0);
+    ASSERT_TRUE(recorder.Wait(60)) << c.name;
+    const auto reply = recorder.replies().at(0);
+    EXPECT_EQ(reply.succeeded, c.succeeded) << c.name;
+    EXPECT_EQ(reply.status, c.status) << c.name;
+    EXPECT_EQ(reply.text.size(), c.text_size) << c.name;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(ended);
+  // What the server got to send before the connection closed: the cap and what the
+  // loopback's socket buffers took, far from the whole reply.
+  EXPECT_LT(sent.load(), kHostile / 2);
 }
 
 TEST(WebreqRequest, PostedBodyArrivesUnchanged) {

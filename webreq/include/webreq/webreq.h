@@ -29,6 +29,11 @@ struct WebreqUploadFile {
 };
 
 constexpr int kWebreqUrlEncodeBufferSize = 2048;
+// The limit on a request's reply, in bytes. A reply is held in memory whole, and
+// the largest any caller reads is a recognised page: the transfer of a larger
+// one stops as soon as it announces its length (-63) or passes the limit (-23),
+// so it never takes more memory than this.
+constexpr std::int64_t kWebreqLargestReply = std::int64_t{4} << 20;
 
 typedef void (*http_init_t)();
 typedef void (*http_uninit_t)();
