@@ -45,6 +45,7 @@ enum class DownloadFailure {
   kTransfer,  // no answer, an error status, a cut or stalled transfer, a file that cannot be written
   kTooLarge,  // announced past the largest download, or sent past its announced size
 };
+
 // The size of the file at path (ANSI code page), -1 when it cannot be opened.
 std::int64_t GetLocalFileSize(const std::string& path);
 
