@@ -317,6 +317,7 @@ const std::map<UINT, CDiviruWords::MessageHandler>& CDiviruWords::MessageTable()
       {WM_SHOW_OCR_RESULT, &CDiviruWords::OnShowOcrResult},
       {WM_LIST_FULL, &CDiviruWords::OnListFull},
       {WM_BAD_PICTURE, &CDiviruWords::OnBadPicture},
+      {WM_RELATED_TOOL_FAILED, &CDiviruWords::OnRelatedToolFailed},
       {WM_CHECK_CAPTURE_HOTKEY, &CDiviruWords::OnCheckCaptureHotkey},
       {WM_ZOOM_CHANGED, &CDiviruWords::OnZoomChanged},
       {WM_CHECK_UPDATE, &CDiviruWords::OnCheckUpdate},

@@ -199,6 +199,7 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   LRESULT OnShowOcrResult(WPARAM, LPARAM, bool& stop);
   LRESULT OnListFull(WPARAM, LPARAM, bool& stop);
   LRESULT OnBadPicture(WPARAM, LPARAM, bool& stop);
+  LRESULT OnRelatedToolFailed(WPARAM, LPARAM, bool& stop);
   LRESULT OnCheckCaptureHotkey(WPARAM, LPARAM, bool& stop);
   LRESULT OnCheckUpdate(WPARAM, LPARAM, bool& stop);
   LRESULT OnZoomChanged(WPARAM, LPARAM, bool& stop);

@@ -29,6 +29,15 @@ std::unique_ptr<CDiviruWords::PicturePreparer> CDiviruWords::MakePicturePreparer
           if (!m_picturePreparer->Take(number)) return;
           ShowPreparedPicture(picture);
           shown = true;
+          // A picture that cannot be read (a file cut short, not a picture at all) is
+          // said to be so as it is chosen, not first at Start: it would show blank.
+          // A Start click made meanwhile would only say it again.
+          if (picture.result.width <= 0) {
+            if (number == m_startWhenShown) m_startWhenShown = 0;
+            LOG4CPLUS_INFO(Log(), "chosen picture cannot be read: " << WideToUtf8(picture.path));
+            ShowMessageBoxWnd(L"温馨提示!", FailureMessage(FailureCause::Picture, L""), L"", L"知道了", L"");
+            return;
+          }
           // A Start click made while this picture was prepared is carried out now, with
           // the checks of any click.
           if (number == m_startWhenShown) {

@@ -132,6 +132,8 @@ bool CDiviruWords::RecogniseIntoDocument(int mode, const std::wstring& picture, 
     why.cause = CauseOfRecognition(outcome.recognitionCode, picture);
   else if (outcome.outputFailure != OutputFailure::None)
     why = OutputFolderFailure(outcome.outputFailure, output);
+  else if (outcome.writerNotStarted)
+    why.cause = FailureCause::DocumentWriter;
   else if (!outcome.textFound)
     why.cause = FailureCause::NoText;
   return false;

@@ -72,3 +72,11 @@ std::wstring CMainWindowListHost::BatchText() {
   window_.RunOnUiThread([&] { text = window_.m_batchText; });
   return text;
 }
+
+void CMainWindowListHost::ShowMergedWithout(const MergedWithoutNotice& notice) {
+  window_.RunOnUiThread([&] {
+    // The run's work is over: the busy animation does not go on behind the box.
+    window_.ShowGifPic(false);
+    window_.ShowMessageBoxWnd(L"温馨提示!", notice.text, notice.names, L"知道了", L"");
+  });
+}

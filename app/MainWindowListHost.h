@@ -30,6 +30,7 @@ class CMainWindowListHost : public ICardRecognitionHost, public IBatchRecognitio
   bool PicFileSaveTo_BatchOcr(const std::wstring& picture, int outputType, const std::wstring& pageFile,
                               RecognitionFailure& failure) override;
   std::wstring BatchText() override;
+  void ShowMergedWithout(const MergedWithoutNotice& notice) override;
 
  private:
   CDiviruWords& window_;

@@ -23,6 +23,9 @@ using Talk2Svr::WM_CHECK_UPDATE;
 // Our own: a worker hands a piece of work to the UI thread (lParam a
 // std::function<void()>*), because controls are touched only on their window's thread.
 constexpr UINT WM_RUN_ON_UI_THREAD = WM_APP + 1;
+// Posted by a related tool's download thread whose click came to nothing: wParam
+// the tool (RelatedToolId), lParam why (InstallOutcome).
+constexpr UINT WM_RELATED_TOOL_FAILED = WM_APP + 2;
 
 constexpr UINT TIMER_HIDE_TOAST = 1126;
 

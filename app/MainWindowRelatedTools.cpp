@@ -36,3 +36,19 @@ void CMainWindowRelatedTools::ShowDownloadProgress(RelatedToolId tool, int perce
     if (CControlUI* label = window_.Find(names.percent)) label->SetText((std::to_wstring(percent) + L"%").c_str());
   });
 }
+
+void CMainWindowRelatedTools::ShowInstallFailure(RelatedToolId tool, InstallOutcome outcome) {
+  ::PostMessageW(window_.m_hWnd, WM_RELATED_TOOL_FAILED, static_cast<WPARAM>(tool), static_cast<LPARAM>(outcome));
+}
+
+LRESULT CDiviruWords::OnRelatedToolFailed(WPARAM wParam, LPARAM lParam, bool&) {
+  if (wParam > kPictureConverter) return 0;
+  const auto tool = static_cast<RelatedToolId>(wParam);
+  // The tool is named as its button names it (the skin's text has a leading space).
+  std::wstring name;
+  if (CControlUI* button = Find(RelatedToolControlNames(tool).button)) name = button->GetText().GetData();
+  name.erase(0, name.find_first_not_of(L' '));
+  const std::wstring message = InstallFailureMessage(static_cast<InstallOutcome>(lParam), name);
+  if (!message.empty()) ShowMessageBoxWnd(L"温馨提示!", message, L"", L"知道了", L"");
+  return 0;
+}

@@ -11,6 +11,7 @@ class CMainWindowRelatedTools : public IRelatedToolHost {
   explicit CMainWindowRelatedTools(CDiviruWords& window) : window_(window) {}
   void ShowDownloadRow(RelatedToolId tool, bool downloading) override;
   void ShowDownloadProgress(RelatedToolId tool, int percent) override;
+  void ShowInstallFailure(RelatedToolId tool, InstallOutcome outcome) override;
 
  private:
   CDiviruWords& window_;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CommandQuoting.h"
+#include "CreatedRecord.h"
 #include "EntryFiles.h"
 #include "ThunarActions.h"
 
@@ -125,36 +126,45 @@ std::string MenuIconPath(const UserFolders& folders) {
   return (fs::path(folders.data) / "icons/hicolor/16x16/apps" / (std::string(kIconName) + ".png")).string();
 }
 
-bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
-                             std::string* error) {
+bool PlanFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
+                            EntryFileChanges* changes, CreatedRecord* made, std::string* error) {
+  const std::string thunarFile = ThunarActionsFile(folders);
   const std::optional<std::string> thunar = WithThunarAction(thunarActions, entry);
-  if (!thunar) {
-    *error = ThunarActionsFile(folders) + " cannot be read as Thunar's actions";
+  const std::optional<std::string> thunarBase = thunar ? WithoutThunarAction(*thunar) : std::nullopt;
+  if (!thunarBase) {
+    *error = thunarFile + " cannot be read as Thunar's actions";
     return false;
   }
-  EntryFileChanges changes;
   if (entry.picture.empty())
-    changes.Remove(MenuIconPath(folders));
+    changes->Remove(MenuIconPath(folders));
   else
-    changes.Write(MenuIconPath(folders), entry.picture, false);
-  for (const KeyFileKind& kind : kKeyFiles) changes.Write(KeyFilePath(folders, kind), kind.content(entry), kind.executable);
-  for (const std::string& script : OurNautilusScripts(folders)) changes.Remove(script);
-  changes.Write((fs::path(NautilusScripts(folders)) / ScriptName(entry.title)).string(), NautilusScript(entry), true);
-  changes.Write(ThunarActionsFile(folders), *thunar, false);
-  return changes.Apply(error);
+    changes->Write(MenuIconPath(folders), entry.picture, false);
+  for (const KeyFileKind& kind : kKeyFiles)
+    changes->Write(KeyFilePath(folders, kind), kind.content(entry), kind.executable);
+  for (const std::string& script : OurNautilusScripts(folders)) changes->Remove(script);
+  changes->Write((fs::path(NautilusScripts(folders)) / ScriptName(entry.title)).string(), NautilusScript(entry), true);
+  std::error_code missing;
+  if (!fs::exists(fs::symlink_status(thunarFile, missing))) {
+    made->thunarFile = thunarFile;
+    made->thunarBase = ContentDigest(*thunarBase);
+  }
+  changes->Write(thunarFile, *thunar, false);
+  return true;
 }
 
-void RemoveFileManagerEntries(const UserFolders& folders) {
-  for (const KeyFileKind& kind : kKeyFiles) RemoveEntryFile(KeyFilePath(folders, kind));
-  for (const std::string& script : OurNautilusScripts(folders)) RemoveEntryFile(script);
-  RemoveEntryFile(MenuIconPath(folders));
-  // The user's file is rewritten only when it holds our action, and left as it is
-  // when it cannot be read.
+void PlanFileManagerEntryRemoval(const UserFolders& folders, const CreatedRecord& made, EntryFileChanges* changes) {
+  for (const KeyFileKind& kind : kKeyFiles) changes->Remove(KeyFilePath(folders, kind));
+  for (const std::string& script : OurNautilusScripts(folders)) changes->Remove(script);
+  changes->Remove(MenuIconPath(folders));
   const std::string thunarFile = ThunarActionsFile(folders);
   std::error_code error;
   if (!fs::exists(thunarFile, error)) return;
   std::string unreadable;
   const std::optional<std::string> actions = ThunarActionsNow(folders, &unreadable);
   const std::optional<std::string> without = actions ? WithoutThunarAction(*actions) : std::nullopt;
-  if (without && *without != *actions) WriteEntryFile(thunarFile, *without, false);
+  if (!without) return;
+  if (made.thunarFile == thunarFile && ContentDigest(*without) == made.thunarBase)
+    changes->Remove(thunarFile);
+  else if (*without != *actions)
+    changes->Write(thunarFile, *without, false);
 }

@@ -8,6 +8,9 @@
 
 #include <string>
 
+class EntryFileChanges;
+struct CreatedRecord;
+
 struct MenuEntry {
   std::string title;       // the extension's item text
   std::string picture;     // its picture as PNG bytes; empty when it has none
@@ -29,10 +32,12 @@ UserFolders CurrentUserFolders();
 // the fallback icon theme, where icon lookup finds it by its name too.
 std::string MenuIconPath(const UserFolders& folders);
 
-// Writes every entry, and Thunar's with the actions Thunar shows the user now
-// (ThunarActionsNow). All or nothing: false with *error naming the file that could not
-// be written, every file then as it was.
-bool WriteFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
-                             std::string* error);
-// Removes every entry that WriteFileManagerEntries writes, and the picture.
-void RemoveFileManagerEntries(const UserFolders& folders);
+// Adds the writing of every entry, and Thunar's with the actions Thunar shows the
+// user now (ThunarActionsNow), to the changes; *made gets Thunar's file when the user
+// had none. False with *error when Thunar's actions cannot be read.
+bool PlanFileManagerEntries(const UserFolders& folders, const MenuEntry& entry, const std::string& thunarActions,
+                            EntryFileChanges* changes, CreatedRecord* made, std::string* error);
+// Adds the removal of every entry that PlanFileManagerEntries writes, and of the
+// picture. Thunar's file loses our action, and goes when it is one we made and
+// holds nothing else (an unreadable one stays as it is).
+void PlanFileManagerEntryRemoval(const UserFolders& folders, const CreatedRecord& made, EntryFileChanges* changes);

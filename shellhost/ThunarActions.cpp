@@ -30,12 +30,13 @@ std::string XmlText(const std::string& text) {
   return escaped;
 }
 
-std::string OurAction(const MenuEntry& entry) {
+// Our action's lines, each ended as the file ends its lines.
+std::string OurAction(const MenuEntry& entry, const std::string& lineEnd) {
   std::ostringstream text;
   auto line = [&](const char* name, const std::string& value) {
-    text << "    <" << name << ">" << XmlText(value) << "</" << name << ">\n";
+    text << "    <" << name << ">" << XmlText(value) << "</" << name << ">" << lineEnd;
   };
-  text << "<action>\n";
+  text << "<action>" << lineEnd;
   line("icon", entry.iconPath);
   line("name", entry.title);
   line("unique-id", kUniqueId);
@@ -43,13 +44,19 @@ std::string OurAction(const MenuEntry& entry) {
   line("command", ShellWord(entry.hostPath) + " --invoke %F");
   line("description", entry.title);
   line("patterns", "*");
-  text << "    <directories/>\n";
+  text << "    <directories/>" << lineEnd;
   // Thunar's patterns cannot exclude names with an extension: where the extension
   // wants only those, folders alone get the item.
   if (!entry.withoutExtensionOnly)
-    for (const char* kind : kFileKinds) text << "    <" << kind << "/>\n";
+    for (const char* kind : kFileKinds) text << "    <" << kind << "/>" << lineEnd;
   text << "  </action>";
   return text.str();
+}
+
+// The file's own line end: CRLF when its first line ends so.
+std::string LineEnd(const std::string& text) {
+  const size_t newline = text.find('\n');
+  return newline != std::string::npos && newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
 std::optional<XmlOutline> OutlineActions(const std::string& actions) {
@@ -133,19 +140,21 @@ std::optional<std::string> WithThunarAction(const std::string& actions, const Me
   if (!text) return std::nullopt;
   const std::optional<XmlOutline> outline = OutlineActions(*text);
   if (!outline) return std::nullopt;
+  const std::string lineEnd = LineEnd(*text);
+  const std::string action = OurAction(entry, lineEnd);
   if (outline->rootEmpty) {
     std::string start = text->substr(outline->rootBegin, outline->rootTagEnd - 2 - outline->rootBegin);
     while (!start.empty() && (IsBlank(start.back()) || start.back() == '/')) start.pop_back();
     text->replace(outline->rootBegin, outline->rootTagEnd - outline->rootBegin,
-                  start + ">\n  " + OurAction(entry) + "\n</actions>");
+                  start + ">" + lineEnd + "  " + action + lineEnd + "</actions>");
     return text;
   }
   // On a line of its own before the end tag, indented as Thunar's own file is.
   size_t at = outline->rootClose;
   while (at > 0 && IsBlank((*text)[at - 1])) --at;
   if (at > 0 && (*text)[at - 1] == '\n')
-    text->insert(at, "  " + OurAction(entry) + "\n");
+    text->insert(at, "  " + action + lineEnd);
   else
-    text->insert(outline->rootClose, OurAction(entry));
+    text->insert(outline->rootClose, action);
   return text;
 }

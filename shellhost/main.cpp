@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CreatedRecord.h"
 #include "EntryFiles.h"
 #include "ExtensionLibrary.h"
 #include "FileManagerEntries.h"
@@ -18,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr const wchar_t* kSampleWithoutExtension = L"/zrocrmenu-sample";
 constexpr const wchar_t* kSampleWithExtension = L"/zrocrmenu-sample.png";
 
 constexpr const char* kNothingChanged = "; the context-menu item was not registered and no file was changed";
+constexpr const char* kNotUnregistered = "; the context-menu item was not unregistered and no file was changed";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zrocrmenu-host: %s\n", message.c_str());
@@ -43,10 +46,10 @@ std::wstring LibraryArgument(int argc, char** argv) {
   return PathJoin(GetProgramFolder(), L"zrocrmenu64.so");
 }
 
-// Registers the extension and writes every entry from its answers; the cause when
-// something cannot be done.
+// Registers the extension and writes every entry from its answers, with the record
+// of what that made; the cause when something cannot be done.
 std::string RegisterWithEntries(const ExtensionLibrary& library, const UserFolders& folders,
-                                const std::string& thunarActions) {
+                                const std::string& thunarActions, const RegistryBefore& registryBefore) {
   if (FAILED(library.Register())) return "the extension could not register itself";
   auto handler = FindRegisteredHandler(kSampleWithoutExtension);
   if (!handler) return "the extension's registration names no context-menu handler";
@@ -65,8 +68,17 @@ std::string RegisterWithEntries(const ExtensionLibrary& library, const UserFolde
   entry.iconPath = entry.picture.empty() ? "" : MenuIconPath(folders);
   entry.hostPath = WideToUtf8(GetProgramPath());
   entry.withoutExtensionOnly = !withExtension;
-  std::string writeError;
-  if (!WriteFileManagerEntries(folders, entry, thunarActions, &writeError)) return writeError;
+  EntryFileChanges changes;
+  CreatedRecord made = RegistryMadeSince(registryBefore);
+  std::string error;
+  if (!PlanFileManagerEntries(folders, entry, thunarActions, &changes, &made, &error)) return error;
+  // The record goes with the entries, and names the folders made for both.
+  const std::string recordFile = CreatedRecordFile(folders);
+  for (const std::string& folder : changes.FoldersToMake()) made.folders.insert(folder);
+  for (const std::string& folder : MissingFolders(recordFile)) made.folders.insert(folder);
+  made.Add(ReadCreatedRecord(recordFile));
+  changes.Write(recordFile, CreatedRecordText(made), false);
+  if (!changes.Apply(&error)) return error;
   return {};
 }
 
@@ -82,24 +94,41 @@ int RegisterMenu(const std::wstring& libraryPath) {
   if (!thunarActions) return Fail(failure + kNothingChanged);
 
   const std::optional<RegisteredHandler> before = FindRegisteredHandler(kSampleWithoutExtension);
-  failure = RegisterWithEntries(*library, folders, *thunarActions);
+  const RegistryBefore registryBefore = LookAtRegistry();
+  failure = RegisterWithEntries(*library, folders, *thunarActions, registryBefore);
   if (failure.empty()) return 0;
-  // The registration as it was: none, or the one of the library registered before.
+  // The registration as it was: none, or the one of the library registered before,
+  // and no key, file or folder that this attempt made.
   if (!before) {
     library->Unregister();
   } else if (before->libraryPath != libraryPath) {
     auto earlier = ExtensionLibrary::Load(before->libraryPath, &error);
     if (earlier) earlier->Register();
   }
+  TakeAway(RegistryMadeSince(registryBefore));
   return Fail(failure + kNothingChanged);
 }
 
+// All or nothing, as registering is: every entry goes and then the registration, or
+// everything stays as it was.
 int UnregisterMenu(const std::wstring& libraryPath) {
-  RemoveFileManagerEntries(CurrentUserFolders());
-  std::wstring error;
-  auto library = ExtensionLibrary::Load(libraryPath, &error);
-  if (!library) return Fail(WideToUtf8(error));
+  std::wstring loadError;
+  auto library = ExtensionLibrary::Load(libraryPath, &loadError);
+  if (!library) return Fail(WideToUtf8(loadError) + kNotUnregistered);
+  const UserFolders folders = CurrentUserFolders();
+  const std::string recordFile = CreatedRecordFile(folders);
+  const CreatedRecord made = ReadCreatedRecord(recordFile);
+  EntryFileChanges changes;
+  PlanFileManagerEntryRemoval(folders, made, &changes);
+  changes.Remove(recordFile);
+  std::string error;
+  if (!changes.Apply(&error)) return Fail(error + kNotUnregistered);
   library->Unregister();
+  if (AnyHandlerRegistered()) {
+    changes.Undo();
+    return Fail("cannot remove the registration from " + RegistryTreeFile(HKEY_CLASSES_ROOT) + kNotUnregistered);
+  }
+  TakeAway(made);
   return 0;
 }
 

@@ -30,6 +30,19 @@ std::wstring MergedPagePrefix(const std::wstring& firstFile) {
   return folder.empty() || guid.empty() ? std::wstring() : folder + L"/" + guid + L"_";
 }
 
+// The files whose rows are not among the recognised ones, in list order.
+std::vector<std::wstring> MissingFiles(const std::vector<std::wstring>& files, const std::vector<size_t>& recognisedRows) {
+  std::vector<std::wstring> missing;
+  size_t next = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (next < recognisedRows.size() && recognisedRows[next] == i)
+      ++next;
+    else
+      missing.push_back(files[i]);
+  }
+  return missing;
+}
+
 }  // namespace
 
 int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& files, const BatchRunSettings& settings) {
@@ -69,6 +82,7 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
     if (settings.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings.pauseMs));
   }
   int recognised = static_cast<int>(recognisedRows.size());
+  std::vector<std::wstring> missing;
   if (settings.merge && !files.empty()) {
     // A merged document that could not be written stands behind no row: the
     // pictures recognised into it are failures after all.
@@ -77,12 +91,19 @@ int CBatchRecognition::ThreadProc_BatchOcr(const std::vector<std::wstring>& file
     if (recognised > 0 && WriteMerged(merged, prefix, pageNumbers, mergedText, settings)) {
       for (size_t i = 0; i < files.size(); ++i) host_.SetRowOutput(static_cast<int>(i), merged);
       for (size_t i : recognisedRows) history_.WriteIniHistoryFile(OcrModeName(kBatchOcr), files[i], merged);
+      missing = MissingFiles(files, recognisedRows);
     } else {
       if (recognised > 0) LOG4CPLUS_INFO(Log(), "merged output could not be written: " << WideToUtf8(merged));
       for (size_t i : recognisedRows) host_.SetRowProgress(static_cast<int>(i), kRowFailed);
       recognised = 0;
     }
     if (!prefix.empty()) DeletePageFiles(prefix);
+  }
+  // A document that lacks some pictures must not pass for the whole batch.
+  if (!missing.empty()) {
+    const MergedWithoutNotice notice = MergedWithoutPictures(missing);
+    LOG4CPLUS_INFO(Log(), "合并文档" << WideToUtf8(merged) << " " << WideToUtf8(notice.text + notice.names));
+    host_.ShowMergedWithout(notice);
   }
   host_.SetRunBusy(false);
   return recognised;

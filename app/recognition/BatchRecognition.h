@@ -40,6 +40,9 @@ class IBatchRecognitionHost {
   virtual void SetRowNote(int row, const std::wstring& note, const std::wstring& detail) = 0;
   // The text of the last recognised picture, as the batch result view shows it.
   virtual std::wstring BatchText() = 0;
+  // After a merged batch whose document lacks the pictures that failed: tells the
+  // user which, once the run's work is done and before the mode is idle again.
+  virtual void ShowMergedWithout(const MergedWithoutNotice& notice) = 0;
 };
 
 struct BatchRunSettings {

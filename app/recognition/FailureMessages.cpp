@@ -1,5 +1,7 @@
 #include "recognition/FailureMessages.h"
 
+#include "workflow/FileLists.h"
+
 namespace {
 
 constexpr int kServiceCode = 6;
@@ -26,6 +28,7 @@ const CauseTexts kCauseTexts[] = {
     {FailureCause::Document, L"PDF文件已损坏或无法读取，请重新选择文件!", L"文件无法读取"},
     {FailureCause::PasswordRefused, L"PDF文件的密码不正确，请重新输入密码!", L"密码错误"},
     {FailureCause::PasswordMissing, L"PDF文件已加密，没有输入密码。", L"未输入密码"},
+    {FailureCause::DocumentWriter, L"文档生成程序无法启动，请重新安装本软件后重试!", L"文档程序无法启动"},
 };
 
 const CauseTexts& TextsOf(FailureCause cause) {
@@ -66,6 +69,15 @@ std::wstring FailedPagesNote(const std::vector<int>& pages) {
   if (pages.empty()) return {};
   if (pages.size() <= 2) return L"第" + NumberList(pages, 2) + L"页失败";
   return L"第" + std::to_wstring(pages.front()) + L"页等" + std::to_wstring(pages.size()) + L"页失败";
+}
+
+MergedWithoutNotice MergedWithoutPictures(const std::vector<std::wstring>& missingPictures) {
+  MergedWithoutNotice notice;
+  if (missingPictures.empty()) return notice;
+  notice.text = L"以下" + std::to_wstring(missingPictures.size()) + L"张图片识别失败，合并的文档中没有它们：";
+  for (const std::wstring& picture : missingPictures)
+    notice.names += (notice.names.empty() ? L"" : L"、") + GetPathOrName(picture, false);
+  return notice;
 }
 
 std::wstring FailedPagesDetail(const std::vector<int>& pages) {

@@ -21,6 +21,7 @@ enum class FailureCause {
   Document,          // a PDF that cannot be opened or read
   PasswordRefused,   // a protected PDF whose password was not accepted
   PasswordMissing,   // a protected PDF for which no password was given
+  DocumentWriter,    // Docwright, which re-saves PDFs and writes Word documents, could not be started
 };
 
 // A failure as the worker found it: its cause and, for the output folder, which one.
@@ -50,6 +51,15 @@ std::wstring FailureRowNote(FailureCause cause);
 // "第3、5页失败", "第3页等4页失败") and the full list for its tool tip.
 std::wstring FailedPagesNote(const std::vector<int>& pages);
 std::wstring FailedPagesDetail(const std::vector<int>& pages);
+
+// What the user is told after a merged batch whose document was written without
+// some of its pictures: the sentence, and the names of the pictures it lacks for
+// the box's field, so that a partial document is not taken for a whole one.
+struct MergedWithoutNotice {
+  std::wstring text;
+  std::wstring names;
+};
+MergedWithoutNotice MergedWithoutPictures(const std::vector<std::wstring>& missingPictures);
 
 // A page range that names no pages (4-2, 0-0).
 inline constexpr wchar_t kRangeRefusedNote[] = L"页码不正确";

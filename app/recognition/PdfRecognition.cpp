@@ -116,6 +116,7 @@ bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture, Recogni
   int width = 0, height = 0;
   if (!recognizer_.GetPic_Width_Height(picture, width, height)) width = 0;
   WordPageRequest request;
+  WordPageOutcome outcome;
   request.picture = pagePicture;
   request.outputPath = WithoutExtension(pagePicture) + L".docx";
   request.pageMode = true;
@@ -123,12 +124,15 @@ bool CPdfRecognition::PicFileSaveTo_pdf(const std::wstring& pagePicture, Recogni
   // A whole document is kept in both layouts, whatever the preference.
   for (bool keepLayout : {true, false}) {
     request.keepLayout = keepLayout;
-    written = writer_.SendBlocks(blocks, width, request) && written;
+    written = writer_.SendBlocks(blocks, width, request, &outcome) && written;
   }
   // The page files lie in the private temp folder: one that takes no file says so.
   if (!written && failure) {
-    *failure = {textFailure == OutputFailure::DiskFull ? FailureCause::DiskFull : FailureCause::OutputFolder,
-                GetPathOrName(pagePicture, true)};
+    if (outcome.writerNotStarted && textFailure == OutputFailure::None)
+      failure->cause = FailureCause::DocumentWriter;
+    else
+      *failure = {textFailure == OutputFailure::DiskFull ? FailureCause::DiskFull : FailureCause::OutputFolder,
+                  GetPathOrName(pagePicture, true)};
   }
   LOG4CPLUS_INFO(Log(), ">>OUT PicFileSaveTo_pdf...");
   return written;
@@ -257,9 +261,11 @@ bool CPdfRecognition::RecognisePdf(const std::wstring& path, int row, int output
     // an earlier run still needs its password, which the renderer then refused.
     const bool refused = resaveCode == kDocwrightPasswordNotAccepted ||
                          (!password.empty() && MuPDFConvert().GetPageCount(resaved.c_str()) == 0);
-    NoteFailure(row, path, {!refused ? FailureCause::Document
-                      : password.empty() ? FailureCause::PasswordMissing
-                                         : FailureCause::PasswordRefused, L""});
+    // Without Docwright no copy was made: the document itself is not at fault.
+    NoteFailure(row, path, {resaveCode == kDocwrightNotStarted ? FailureCause::DocumentWriter
+                            : !refused                         ? FailureCause::Document
+                            : password.empty()                 ? FailureCause::PasswordMissing
+                                                               : FailureCause::PasswordRefused, L""});
   }
   std::fill(password.begin(), password.end(), L'\0');
   // A range beyond the last page draws nothing; an empty output would pass for its text.

@@ -14,6 +14,8 @@
 // Run's result when Docwright could not be started; otherwise its exit code
 // (0 done; 4 a PDF password was not accepted; 5 a join lacked some pages).
 inline constexpr int kDocwrightNotStarted = -1;
+// A command that was never put to Docwright (see CWordWriter::ResavePdf).
+inline constexpr int kDocwrightNotAsked = -2;
 inline constexpr int kDocwrightDone = 0;
 inline constexpr int kDocwrightPasswordNotAccepted = 4;
 

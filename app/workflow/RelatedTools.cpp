@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -148,6 +149,21 @@ InstallerDigest SettingsInstallerDigest() {
   return [](RelatedToolId tool) { return ReadSetting("tools", RelatedToolTable(tool).digestSetting, ""); };
 }
 
+std::wstring InstallFailureMessage(InstallOutcome outcome, const std::wstring& toolName) {
+  static const std::pair<InstallOutcome, const wchar_t*> kMessages[] = {
+      {InstallOutcome::DownloadFailed, L"“%s”下载失败，请检查网络后重试!"},
+      {InstallOutcome::NotVerified, L"下载的“%s”与原文件不符，没有运行，请稍后重试!"},
+      {InstallOutcome::NotStarted, L"“%s”的安装程序无法启动!"},
+  };
+  for (const auto& [known, message] : kMessages) {
+    if (known != outcome) continue;
+    std::wstring text = message;
+    text.replace(text.find(L"%s"), 2, toolName);
+    return text;
+  }
+  return {};
+}
+
 CRelatedTools::~CRelatedTools() { WaitForDownloads(); }
 
 void CRelatedTools::WaitForDownloads() {
@@ -166,8 +182,9 @@ void CRelatedTools::OnInstallRelated(RelatedToolId tool) {
   if (threads_[tool].joinable()) threads_[tool].join();
   host_.ShowDownloadRow(tool, true);
   threads_[tool] = std::thread([this, tool] {
-    DownloadAndInstall(tool);
+    const InstallOutcome outcome = DownloadAndInstall(tool);
     host_.ShowDownloadRow(tool, false);
+    if (outcome != InstallOutcome::Installed) host_.ShowInstallFailure(tool, outcome);
     downloading_[tool] = false;
   });
 }

@@ -49,7 +49,13 @@ std::string FileSha256Hex(const std::wstring& path);
 // True only when a digest is expected and the file matches it (case ignored).
 bool VerifyInstallerDigest(const std::wstring& path, const std::string& expectedSha256);
 
-// What the download thread asks of the main window. Both calls come from the
+enum class InstallOutcome { Installed, DownloadFailed, NotVerified, NotStarted };
+
+// What the user is told of an installer that was not run to its end; toolName is
+// the tool's name as its button shows it. Empty for Installed.
+std::wstring InstallFailureMessage(InstallOutcome outcome, const std::wstring& toolName);
+
+// What the download thread asks of the main window. The calls come from the
 // download thread: the window hands them to its UI thread.
 class IRelatedToolHost {
  public:
@@ -58,6 +64,9 @@ class IRelatedToolHost {
   // false: padding 2,10,0,0, progress row hidden.
   virtual void ShowDownloadRow(RelatedToolId tool, bool downloading) = 0;
   virtual void ShowDownloadProgress(RelatedToolId tool, int percent) = 0;
+  // After the row has gone: a click that came to nothing says why. The thread is
+  // not held while the user reads it.
+  virtual void ShowInstallFailure(RelatedToolId tool, InstallOutcome outcome) = 0;
 };
 
 // Fetches url into the file target, reporting the fraction done; true when the
@@ -70,8 +79,6 @@ InstallerDownload WebreqInstallerDownload();
 using InstallerDigest = std::function<std::string(RelatedToolId tool)>;
 // Reads [tools] pdf_converter_sha256 / picture_converter_sha256.
 InstallerDigest SettingsInstallerDigest();
-
-enum class InstallOutcome { Installed, DownloadFailed, NotVerified, NotStarted };
 
 class CRelatedTools {
  public:

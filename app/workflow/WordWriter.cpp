@@ -61,16 +61,20 @@ bool CWordWriter::CreatWord_SendText(const WordPageRequest& request, IWordPageHo
   if (result.outputFailure != OutputFailure::None) return false;
   int width = 0, height = 0;
   if (!host.GetPic_Width_Height(picture, width, height)) width = 0;
-  return SendBlocks(blocks, width, request);
+  return SendBlocks(blocks, width, request, &result);
 }
 
 bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth,
-                             const WordPageRequest& request) {
+                             const WordPageRequest& request, WordPageOutcome* outcome) {
+  auto started = [outcome](bool start) {
+    if (!start && outcome) outcome->writerNotStarted = true;
+    return start;
+  };
   if (!IsCommandLineSafePath(request.outputPath)) return false;
   if (RecognisedNoText(blocks, request.pageMode, request.picture)) return false;
   const TextCommandLines lines = BuildTextCommandLines(blocks, pictureWidth, request.outputPath);
   if (static_cast<int>(lines.editable.size()) <= DocwrightLineLimit())
-    return launcher_.Start(request.keepLayout ? lines.keepLayout : lines.editable);
+    return started(launcher_.Start(request.keepLayout ? lines.keepLayout : lines.editable));
 
   // The hand-over file holds the keep-layout line for both commands, in the
   // ANSI code page. A path that the code page cannot carry would reach
@@ -88,7 +92,7 @@ bool CWordWriter::SendBlocks(const std::vector<tagScShape>& blocks, int pictureW
     return false;
   }
   const std::wstring command = (request.keepLayout ? L"TextPB_ini " : L"TextBJ_ini ") + QuotedIfSpaced(handOver);
-  return launcher_.Start(command, ownHandOver);
+  return started(launcher_.Start(command, ownHandOver));
 }
 
 bool JoinTextPages(const std::wstring& output, const std::wstring& prefix, int first, int last) {
@@ -133,17 +137,17 @@ bool CWordWriter::Select_PagePdf2Word(const std::wstring& outputPath, const std:
 }
 
 int CWordWriter::ResavePdf(const std::wstring& source, const std::wstring& target, const std::wstring& password) {
-  if (!IsCommandLineSafePath(source) || !IsCommandLineSafePath(target)) return kDocwrightNotStarted;
+  if (!IsCommandLineSafePath(source) || !IsCommandLineSafePath(target)) return kDocwrightNotAsked;
   if (password.empty()) return launcher_.Run(BuildPdfOutSaveLine(source, target, L"ZROCR"));
   // The password never goes on the command line: a file only this user can
   // read hands it over, and Docwright deletes it once it has opened it.
   const std::wstring handOver = CreateUniqueTempFile(L"pdfpass", L"");
-  if (handOver.empty() || !IsCommandLineSafePath(handOver)) return kDocwrightNotStarted;
+  if (handOver.empty() || !IsCommandLineSafePath(handOver)) return kDocwrightNotAsked;
   std::string bytes = WideToUtf8(password);
   const bool written = WriteWholeFile(handOver, bytes);
   std::fill(bytes.begin(), bytes.end(), '\0');
   const int exitCode = written ? launcher_.Run(BuildPdfOutSaveLine(source, target, L"@" + handOver))
-                               : kDocwrightNotStarted;
+                               : kDocwrightNotAsked;
   // Docwright deletes it; this covers a start that failed.
   DeleteFileW(handOver.c_str());
   return exitCode;

@@ -47,6 +47,7 @@ struct WordPageOutcome {
   int recognitionCode = 0;                         // the recognition's code (0 answered)
   bool textFound = false;                          // the service found at least one block
   OutputFailure outputFailure = OutputFailure::None;  // the output folder refused a file
+  bool writerNotStarted = false;                   // Docwright could not be started
 };
 
 // A page's file as a join reads it: the text page, or the document of one layout.
@@ -69,8 +70,9 @@ class CWordWriter {
   // The part after the recognition: builds the lines and starts Docwright.
   // pictureWidth 0 when unknown. A page of a PDF without a block is a blank
   // page, written empty and no failure; any other picture without one writes
-  // nothing and fails.
-  bool SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth, const WordPageRequest& request);
+  // nothing and fails. outcome, when given, hears of a Docwright that did not start.
+  bool SendBlocks(const std::vector<tagScShape>& blocks, int pictureWidth, const WordPageRequest& request,
+                  WordPageOutcome* outcome = nullptr);
 
   // A whole document: base + "_3.txt" joins the text pages, then AddWord
   // writes base + "_1.docx" and base + "_2.docx". True when all was written.
@@ -80,8 +82,9 @@ class CWordWriter {
   bool Select_PagePdf2Word(const std::wstring& outputPath, const std::wstring& prefix, int first, int last,
                            int outputType, bool keepLayout);
   // pdfOutSave; the password (may be empty) travels in a private hand-over
-  // file that Docwright deletes. Returns Docwright's exit code or
-  // kDocwrightNotStarted.
+  // file that Docwright deletes. Returns Docwright's exit code,
+  // kDocwrightNotStarted, or kDocwrightNotAsked when the command could not be
+  // put to it (a path the line cannot carry, a hand-over file not written).
   int ResavePdf(const std::wstring& source, const std::wstring& target, const std::wstring& password);
 
   CDocwrightLauncher& Launcher() { return launcher_; }

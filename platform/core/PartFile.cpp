@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <optional>
 
 #include "PathText.h"
 #include "platform/lasterror.h"
@@ -16,6 +18,25 @@ namespace {
 
 // Tries enough serial numbers to pass the parts a crashed process of the same id left.
 constexpr int kNameAttempts = 64;
+// As many links in a row as the kernel follows before it gives up with ELOOP.
+constexpr int kMostLinks = 40;
+
+// The file a path names, past any symbolic links: a file kept as a link (into a
+// dotfiles repository, say) has its target rewritten and stays a link. The target
+// need not exist yet; nothing when the links run in a loop.
+std::optional<std::string> LinkTarget(std::string path) {
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return std::nullopt;
+}
 
 std::string PartName(const std::string& path, unsigned serial) {
   const size_t slash = path.rfind('/');
@@ -33,8 +54,14 @@ CPartFile::CPartFile(const std::string& nativePath, const PartFileOptions& optio
     Fail(EINVAL);
     return;
   }
+  const std::optional<std::string> target = LinkTarget(path_);
+  if (!target) {
+    Fail(ELOOP);
+    return;
+  }
+  target_ = *target;
   for (int attempt = 0; attempt < kNameAttempts && descriptor_ < 0; ++attempt) {
-    partPath_ = PartName(path_, ++serial);
+    partPath_ = PartName(target_, ++serial);
     descriptor_ = open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options_.newFileMode);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
@@ -46,9 +73,15 @@ CPartFile::CPartFile(const std::string& nativePath, const PartFileOptions& optio
     if (error == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
     return;
   }
-  // A file that is replaced keeps who may read it.
+  // A file that is replaced keeps who may read it, and its owner where we may give
+  // it (the owner first: a change of owner clears the set-id bits).
   struct stat existing {};
-  if (stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) fchmod(descriptor_, existing.st_mode & 07777);
+  if (stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (fchown(descriptor_, existing.st_uid, existing.st_gid) != 0) {
+      // Not ours to give: the file stays the writer's, as any new one would.
+    }
+    fchmod(descriptor_, existing.st_mode & 07777);
+  }
 }
 
 CPartFile::CPartFile(std::wstring_view path, const PartFileOptions& options) : CPartFile(NativePath(path), options) {}
@@ -81,7 +114,7 @@ bool CPartFile::Commit() {
   if (options_.flushToDisk && fsync(descriptor_) != 0) error = errno;
   if (close(descriptor_) != 0 && !error) error = errno;
   descriptor_ = -1;
-  if (!error && rename(partPath_.c_str(), path_.c_str()) != 0) error = errno;
+  if (!error && rename(partPath_.c_str(), target_.c_str()) != 0) error = errno;
   if (error) return Fail(error);
   committed_ = true;
   return true;

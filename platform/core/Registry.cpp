@@ -337,6 +337,14 @@ template <typename Change>
 LONG ChangeTree(const Target& target, Change change) {
   std::string file = TreeFile(target.root);
   std::wstring folder = PathFolder(Utf8ToWide(file));
+  // A tree without its folder has no file and holds nothing: a change that finds
+  // nothing to delete there makes no folder either.
+  if (!PathIsDirectoryW(folder.c_str())) {
+    RegistryKey empty;
+    bool changed = false;
+    LONG result = change(empty, changed);
+    if (result != ERROR_SUCCESS || !changed) return result;
+  }
   if (!CreateFolderTree(folder)) return ERROR_ACCESS_DENIED;
   FileWriteLock lock(file);
   if (!lock.Held()) return ERROR_ACCESS_DENIED;
@@ -369,6 +377,7 @@ LONG CreateKeyAt(HKEY key, std::wstring_view subKey, PHKEY result, LPDWORD dispo
   bool created = false;
   LONG status = ChangeTree(target, [&](RegistryKey& tree, bool& changed) -> LONG {
     if (!Find(tree, target.Base())) return ERROR_KEY_DELETED;
+    created = false;
     MakePath(tree, target.path, &created);
     changed = created;
     return ERROR_SUCCESS;
@@ -428,16 +437,22 @@ LONG SetValueAt(HKEY key, RegistryValue value) {
   });
 }
 
-LONG QueryValueAt(HKEY key, std::wstring_view name, LPDWORD type, LPBYTE data, LPDWORD size, bool ansi) {
-  if (data && !size) return ERROR_INVALID_PARAMETER;
+// Runs a read of an open key on the tree as it is now.
+template <typename Read>
+LONG ReadOpenKey(HKEY key, const char* operation, Read read) {
   Target target = Resolve(key, L"");
   if (target.error != ERROR_SUCCESS) return target.error;
-  if (LONG fault = Fault("query", target)) return fault;
+  if (LONG fault = Fault(operation, target)) return fault;
   RegistryKey tree = LoadTree(target.root);
   RegistryKey* found = Find(tree, target.path);
   if (!found) return ERROR_KEY_DELETED;
-  auto value = found->values.find(Fold(name));
-  if (value == found->values.end()) return ERROR_FILE_NOT_FOUND;
+  return read(*found);
+}
+
+// A stored value, copied into the caller's buffer.
+LONG CopyValue(const RegistryKey& found, std::wstring_view name, LPDWORD type, LPBYTE data, LPDWORD size, bool ansi) {
+  auto value = found.values.find(Fold(name));
+  if (value == found.values.end()) return ERROR_FILE_NOT_FOUND;
   const RegistryValue& stored = value->second;
   if (type) *type = stored.type;
 
@@ -463,6 +478,12 @@ LONG QueryValueAt(HKEY key, std::wstring_view name, LPDWORD type, LPBYTE data, L
   if (bytes.size() > capacity) return ERROR_MORE_DATA;
   std::memcpy(data, bytes.data(), bytes.size());
   return ERROR_SUCCESS;
+}
+
+LONG QueryValueAt(HKEY key, std::wstring_view name, LPDWORD type, LPBYTE data, LPDWORD size, bool ansi) {
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  return ReadOpenKey(key, "query",
+                     [&](const RegistryKey& found) { return CopyValue(found, name, type, data, size, ansi); });
 }
 
 LONG DeleteValueAt(HKEY key, std::wstring_view name) {
@@ -541,20 +562,50 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) { return DeleteKeyAt(key, Wide(su
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR, LPDWORD, FILETIME*) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  Target target = Resolve(key, L"");
-  if (target.error != ERROR_SUCCESS) return target.error;
-  if (LONG fault = Fault("enum", target)) return fault;
-  RegistryKey tree = LoadTree(target.root);
-  RegistryKey* found = Find(tree, target.path);
-  if (!found) return ERROR_KEY_DELETED;
-  if (index >= found->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  auto item = std::next(found->subkeys.begin(), index);
-  const std::wstring& subkeyName = item->second->name;
-  if (subkeyName.size() + 1 > *nameLength) return ERROR_MORE_DATA;
-  subkeyName.copy(name, subkeyName.size());
-  name[subkeyName.size()] = 0;
-  *nameLength = static_cast<DWORD>(subkeyName.size());
-  return ERROR_SUCCESS;
+  return ReadOpenKey(key, "enum", [&](const RegistryKey& found) -> LONG {
+    if (index >= found.subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    auto item = std::next(found.subkeys.begin(), index);
+    const std::wstring& subkeyName = item->second->name;
+    if (subkeyName.size() + 1 > *nameLength) return ERROR_MORE_DATA;
+    subkeyName.copy(name, subkeyName.size());
+    name[subkeyName.size()] = 0;
+    *nameLength = static_cast<DWORD>(subkeyName.size());
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+  return ReadOpenKey(key, "query-info", [&](const RegistryKey& found) -> LONG {
+    // Keys carry no class, security or time here.
+    if (keyClass && classLength && *classLength > 0) keyClass[0] = 0;
+    if (classLength) *classLength = 0;
+    if (maxClassLength) *maxClassLength = 0;
+    if (securityDescriptorSize) *securityDescriptorSize = 0;
+    if (lastWriteTime) *lastWriteTime = FILETIME{};
+    DWORD longestName = 0, longestValueName = 0, largestValue = 0;
+    for (const auto& [folded, subkey] : found.subkeys)
+      longestName = std::max(longestName, static_cast<DWORD>(Utf16Length(subkey->name)));
+    for (const auto& [folded, value] : found.values) {
+      longestValueName = std::max(longestValueName, static_cast<DWORD>(Utf16Length(value.name)));
+      const DWORD size = IsTextType(value.type) ? static_cast<DWORD>((Utf16Length(value.text) + 1) * 2)
+                                                : static_cast<DWORD>(value.bytes.size());
+      largestValue = std::max(largestValue, size);
+    }
+    if (subKeys) *subKeys = static_cast<DWORD>(found.subkeys.size());
+    if (maxSubKeyLength) *maxSubKeyLength = longestName;
+    if (values) *values = static_cast<DWORD>(found.values.size());
+    if (maxValueNameLength) *maxValueNameLength = longestValueName;
+    if (maxValueLength) *maxValueLength = largestValue;
+    return ERROR_SUCCESS;
+  });
+}
+
+std::string RegistryTreeFile(HKEY root) {
+  for (size_t index = 0; index < std::size(kRoots); ++index)
+    if (kRoots[index].handle == root) return TreeFile(index);
+  return {};
 }
 
 void SetRegistryFaultHookForTesting(RegistryFaultHook hook) {

@@ -283,8 +283,11 @@ int GetSystemMetrics(int index) {
     case SM_CYCURSOR: return 32;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
+    // The menus of this desktop's file managers (GTK, Qt) show their pictures at
+    // 16x16, where Windows gives 15: a menu picture drawn at this size is shown
+    // pixel for pixel, not scaled.
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 15;
+    case SM_CYMENUCHECK: return 16;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
     case SM_CXMIN: return 112;

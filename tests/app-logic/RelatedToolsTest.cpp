@@ -28,6 +28,10 @@ class RecordingToolHost : public IRelatedToolHost {
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(std::to_string(tool) + " " + std::to_string(percent) + "%");
   }
+  void ShowInstallFailure(RelatedToolId tool, InstallOutcome outcome) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(std::to_string(tool) + " told: " + WideToUtf8(InstallFailureMessage(outcome, L"T")));
+  }
   std::mutex mutex;
   std::vector<std::string> events;
 };
@@ -162,16 +166,32 @@ TEST_F(RelatedToolsTest, VerifiedInstallerRunsAndTheInstalledToolStarts) {
   EXPECT_FALSE(tools.IsDownloading(kPictureConverter));
 }
 
-TEST_F(RelatedToolsTest, UnverifiedInstallerNeverRuns) {
-  RecordingToolHost host;
-  for (const std::string& expected : {std::string(), std::string(64, 'a')}) {
-    CRelatedTools tools(host, WritesInstaller(), Digest(expected));
-    EXPECT_EQ(tools.DownloadAndInstall(kPdfConverter), InstallOutcome::NotVerified);
-  }
-  CRelatedTools failing(host, [](const std::string&, const std::wstring&, const std::function<void(float)>&) {
+// An installer that failed to arrive or does not match is never run, and the click that
+// asked for it says so once its row has gone.
+TEST_F(RelatedToolsTest, UnverifiedOrMissingInstallerNeverRunsAndIsTold) {
+  const InstallerDownload fails = [](const std::string&, const std::wstring&, const std::function<void(float)>&) {
     return false;
-  });
-  EXPECT_EQ(failing.DownloadAndInstall(kPdfConverter), InstallOutcome::DownloadFailed);
+  };
+  struct Case {
+    const char* name;
+    InstallerDownload download;
+    std::string digest;
+    const char* told;
+  } cases[] = {
+      {"no digest known", WritesInstaller(), "", "下载的“T”与原文件不符，没有运行，请稍后重试!"},
+      {"another digest", WritesInstaller(), std::string(64, 'a'), "下载的“T”与原文件不符，没有运行，请稍后重试!"},
+      {"download failed", fails, std::string(64, 'a'), "“T”下载失败，请检查网络后重试!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingToolHost host;
+    CRelatedTools tools(host, c.download, Digest(c.digest));
+    tools.OnInstallRelated(kPdfConverter);
+    tools.WaitForDownloads();
+    ASSERT_GE(host.events.size(), 2u);
+    EXPECT_EQ(host.events[host.events.size() - 2], "0 row hidden");
+    EXPECT_EQ(host.events.back(), std::string("0 told: ") + c.told);
+  }
   EXPECT_TRUE(Launches().empty());
 }
 

@@ -179,11 +179,16 @@ TEST_F(WordWriterTest, MissingDocwrightIsAFailure) {
   CWordWriter writer(Utf8ToWide(folder_ / "NoDocwright"));
   WordPageRequest request;
   request.outputPath = Utf8ToWide(folder_ / "a.docx");
-  EXPECT_FALSE(writer.SendBlocks({Block("a", 1, 1, 2, 2)}, 100, request));
+  WordPageOutcome outcome;
+  EXPECT_FALSE(writer.SendBlocks({Block("a", 1, 1, 2, 2)}, 100, request, &outcome));
+  EXPECT_TRUE(outcome.writerNotStarted) << "the cause is the writer, not the picture";
   EXPECT_FALSE(writer.Select_PagePdf2Word(Utf8ToWide(folder_ / "j.docx"), Utf8ToWide(folder_ / "p_"), 0, 1,
                                           OUT_DOCX, true));
   EXPECT_EQ(writer.ResavePdf(Utf8ToWide(folder_ / "a.pdf"), Utf8ToWide(folder_ / "b.pdf"), L""),
             kDocwrightNotStarted);
+  // A path the line cannot carry is never put to Docwright, which is no fault of Docwright's.
+  EXPECT_EQ(writer.ResavePdf(Utf8ToWide(folder_ / "a\" -x.pdf"), Utf8ToWide(folder_ / "b.pdf"), L""),
+            kDocwrightNotAsked);
 }
 
 TEST_F(WordWriterTest, TextJoinConcatenatesPagesSkippingMissingAndBlankOnes) {

@@ -2,8 +2,11 @@
 // page and one with a page the service refuses each give their output, a
 // folder that takes no file and a service that is gone each give their own
 // message while a recognised text stays on show to be copied, a picture
-// whose recognition failed can be recognised again, and failed card and PDF
-// rows say why, a failed card row never showing another picture's card.
+// whose recognition failed can be recognised again, failed card and PDF
+// rows say why, a failed card row never showing another picture's card, a
+// merged batch names the pictures its document lacks, and a picture cut
+// short, a missing Docwright and a related tool that cannot be downloaded are
+// each told for what they are.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +31,7 @@ constexpr int kListRowHeight = 55;
 constexpr Spot kCardText{790, 300};      // the card text beside the card list
 constexpr Spot kCustomPlace{210, 722};   // "自定义" beside "保存位置"
 constexpr Spot kCustomFolder{420, 722};  // the folder edit it shows
+constexpr Spot kPictureConverter{960, 725};  // "图片格式转换器" in the home page's status bar
 // The message box: 360 x 220, its close button in the top right corner.
 constexpr int kBoxWidth = 360, kBoxHeight = 220;
 
@@ -52,6 +56,9 @@ class FailuresOnScreen : public ::testing::Test {
       return true;
     }, 10);
   }
+
+  // The message box came, was closed, and the log says what it told.
+  bool Told(const std::string& shot, const std::string& line) { return CloseMessageBox(shot) && Logged(line); }
 
   // Waits until the log holds the line count times.
   bool LoggedTimes(const std::string& line, size_t count) {
@@ -115,8 +122,7 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   program.Screenshot("custom-folder-typed");
   program.Click(kStart);
 
-  ASSERT_TRUE(CloseMessageBox("output-folder-refused"));
-  EXPECT_TRUE(Logged("失败原因：文件夹“" + sources / "plain-file/out" + "”不存在或无法写入"));
+  ASSERT_TRUE(Told("output-folder-refused", "失败原因：文件夹“" + sources / "plain-file/out" + "”不存在或无法写入"));
   // The recognised text is still there to be copied.
   ASSERT_TRUE(RunningProgram::WaitUntil([&] {
     program.Click(kResultCopy);
@@ -127,13 +133,11 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   // A service that answers and refuses (a signature it does not accept) is not one that is gone.
   program.services().SetMode("ocr.sign_key", "AnotherKeyAnotherKeyAnotherKey00");
   program.Click(kStart);
-  ASSERT_TRUE(CloseMessageBox("service-refused"));
-  EXPECT_TRUE(Logged("失败原因：识别服务拒绝了这次请求，请稍后重试!"));
+  ASSERT_TRUE(Told("service-refused", "失败原因：识别服务拒绝了这次请求，请稍后重试!"));
 
   kill(program.services().pid(), SIGKILL);
   program.Click(kStart);
-  ASSERT_TRUE(CloseMessageBox("service-gone"));
-  EXPECT_TRUE(Logged("失败原因：无法连接识别服务，请检查网络后重试!"));
+  ASSERT_TRUE(Told("service-gone", "失败原因：无法连接识别服务，请检查网络后重试!"));
   EXPECT_TRUE(program.Running());
 }
 
@@ -235,6 +239,57 @@ TEST_F(FailuresOnScreen, PdfRowsSayWhyTheyFailed) {
     EXPECT_TRUE(Logged(std::string(">>IN ") + member + "...")) << member;
     EXPECT_TRUE(Logged(std::string(">>OUT ") + member + "...")) << member;
   }
+}
+
+// A merged document that lacks a picture says which, once the run is over.
+TEST_F(FailuresOnScreen, AMergedBatchNamesThePictureItsDocumentLacks) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, sources / "first.png");
+  WriteFile(sources / "broken.png", "not a picture at all");
+  zrocr_pictures::WriteTextPng({"Receipt 4096"}, 36, sources / "third.png");
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kBatch)));
+  ASSERT_TRUE(program.DropFiles({sources / "first.png", sources / "broken.png", sources / "third.png"},
+                                kStartPageButton));
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  ASSERT_TRUE(Told("merged-batch-lacks-a-picture", "以下1张图片识别失败，合并的文档中没有它们：broken.png"));
+  const std::string merged = ReadFile(sources / "first.txt");
+  EXPECT_NE(merged.find("Invoice 2048"), std::string::npos);
+  EXPECT_NE(merged.find("Receipt 4096"), std::string::npos);
+}
+
+// A related tool whose installer cannot be downloaded (the download host has none) says
+// so after the click, once its progress row has gone.
+TEST_F(FailuresOnScreen, ARelatedToolThatCannotBeDownloadedSaysSo) {
+  program.Click(kPictureConverter);
+  ASSERT_TRUE(Told("related-tool-download-failed", "related tool installer download failed"));
+  EXPECT_TRUE(program.Running());
+}
+
+// A picture cut short says so as it is chosen, and without Docwright a Word output and a
+// PDF row blame the missing writer, not the picture or the document.
+TEST_F(FailuresOnScreen, ACutPictureAndAMissingDocwrightAreToldForWhatTheyAre) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, sources / "page.png");
+  const std::string png = ReadFile(sources / "page.png");
+  WriteFile(sources / "cut.png", png.substr(0, png.size() / 2));
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({sources / "cut.png"}, kStartPageButton));
+  ASSERT_TRUE(Told("cut-picture-chosen", "chosen picture cannot be read: " + sources / "cut.png"));
+
+  fs::remove(program.folder() + "/Docwright");
+  ASSERT_TRUE(program.DropFiles({sources / "page.png"}, kStart));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+  program.Click(kStart);  // a Word document, the page's choice
+  ASSERT_TRUE(Told("word-output-without-docwright", "失败原因：文档生成程序无法启动"));
+
+  testing_support::WriteTextPdf(sources / "whole.pdf", 1);
+  ASSERT_TRUE(program.ClickAndWaitForChange(ModeOption(kPdf)));
+  ASSERT_TRUE(program.DropFiles({sources / "whole.pdf"}, kStartPageButton));
+  program.Click(kTxtOption);
+  program.Click(kStart);
+  EXPECT_TRUE(Logged("whole.pdf 失败原因：文档生成程序无法启动"));
+  EXPECT_FALSE(fs::exists(sources / "whole.txt"));
+  // The row reads "文档程序无法启动".
+  program.Screenshot("pdf-row-without-docwright");
 }
 
 }  // namespace

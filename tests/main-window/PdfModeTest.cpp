@@ -155,10 +155,11 @@ TEST_F(PdfMode, StartRunsThePdfWorkerWhichFailsFilesItCannotDraw) {
   window->Click(L"btn_startocr");
   EXPECT_FALSE(window->IsModeIdle(4));
   EXPECT_TRUE(window->PumpUntil([&] { return window->IsModeIdle(4); }));
-  // The refused range says so; the file that has no re-saved copy says it cannot be read.
-  window->PumpUntil([&] { return window->RowText(kList, 1, L"progress_text") == L"文件无法读取"; });
+  // The refused range says so; the file that has no re-saved copy, as Docwright cannot
+  // be started here, blames the writer, not the document.
+  window->PumpUntil([&] { return window->RowText(kList, 1, L"progress_text") == L"文档程序无法启动"; });
   EXPECT_EQ(window->RowText(kList, 0, L"progress_text"), L"页码不正确");
-  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"文件无法读取");
+  EXPECT_EQ(window->RowText(kList, 1, L"progress_text"), L"文档程序无法启动");
   EXPECT_TRUE(window->boxes.empty());
 }
 

@@ -12,6 +12,8 @@
 #include "ScrCaptureWnd.h"
 #include "TestWindow.h"
 #include "TextPicture.h"
+#include "ocrclient/PubData.h"
+#include "platform/codepage.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -139,8 +141,9 @@ TEST_F(ResultTools, EscapeLeavesTheWindowAndTheCloseMessageKeepsItsRoad) {
   EXPECT_TRUE(QuitPosted());
 }
 
-TEST_F(ResultTools, RelatedToolDownloadShowsItsProgressRowUntilItEnds) {
-  // No tool is installed and no download server answers: the row shows, then goes.
+TEST_F(ResultTools, RelatedToolDownloadShowsItsProgressRowUntilItEndsAndSaysItFailed) {
+  // No tool is installed and no download server answers: the row shows, then goes, and
+  // the click that came to nothing says so.
   window->Click(L"btnrelate_pic");
   EXPECT_TRUE(window->Visible(L"horprogress_pic"));
   EXPECT_FALSE(window->Visible(L"horprogress"));
@@ -148,6 +151,8 @@ TEST_F(ResultTools, RelatedToolDownloadShowsItsProgressRowUntilItEnds) {
   EXPECT_EQ(window->Find(L"btnrelate_pic")->GetPadding().top, 0);
   EXPECT_TRUE(window->PumpUntil([&] { return !window->Visible(L"horprogress_pic"); }));
   EXPECT_EQ(window->Find(L"btnrelate_pic")->GetPadding().top, 10);
+  ASSERT_TRUE(window->PumpUntil([&] { return !window->boxes.empty(); }));
+  EXPECT_EQ(window->boxes[0].text, L"“图片格式转换器”下载失败，请检查网络后重试!");
 }
 
 TEST_F(ResultTools, UnreadablePictureAfterAGoodOneLeavesThePlaceholder) {
@@ -161,6 +166,39 @@ TEST_F(ResultTools, UnreadablePictureAfterAGoodOneLeavesThePlaceholder) {
   DuiLib::CControlUI* placeholder = window->resultWindow()->GetPaintManager()->FindControl(L"VerInit0");
   ASSERT_NE(placeholder, nullptr);
   EXPECT_TRUE(placeholder->IsVisible());
+}
+
+// A picture that cannot be read says so as it is chosen: cut short (a PNG, a JPEG that
+// keeps only its head) or no picture at all. One whose end is lost but whose picture
+// decodes (a JPEG cut in its middle) is shown as it is.
+TEST_F(ResultTools, UnreadablePictureSaysSoWhenChosen) {
+  window->Click(L"btn_solaocr");
+  const std::string png = testing_support::ReadFileBytes(Picture("whole.png"));
+  std::wstring widePng = WideFromUtf8(folder / "whole.png");
+  const std::wstring jpegCopy = PubData::CPubData().Bmp2Jpg(widePng);
+  const std::string jpeg = testing_support::ReadFileBytes(WideToUtf8(jpegCopy));
+  DeleteFileW(jpegCopy.c_str());
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool told;
+  } cases[] = {
+      {"cut.png", png.substr(0, png.size() / 2), true},
+      {"head.jpg", jpeg.substr(0, 400), true},
+      {"text.png", "not a picture at all", true},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), false},
+      {"whole.png", png, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WriteFileBytes(folder / c.name, c.bytes);
+    window->boxes.clear();
+    AddPicture(folder / c.name);
+    ASSERT_EQ(window->boxes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(window->boxes[0].text, L"图片无法读取，请重新选择图片!");
+    }
+  }
 }
 
 TEST_F(ResultTools, WordOutputOfAPathWithAQuoteSaysWhy) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,58 @@ TEST_F(PartFile, TheFileChangesOnlyWhenTheWholeContentIsCommitted) {
   }
   EXPECT_EQ(ReadFileBytes(out), "new content");
   EXPECT_EQ(Names(), (std::set<std::string>{"out.txt", "library.bin"}));
+}
+
+// A file kept as a link (a dotfiles repository) stays a link: its target takes the
+// content, and keeps its mode and owner.
+TEST_F(PartFile, ALinkStaysALinkAndItsTargetKeepsModeAndOwner) {
+  namespace fs = std::filesystem;
+  const fs::path folder = NarrowPath(L"");
+  fs::create_directories(folder / "dotfiles/sub");
+  struct Case {
+    const char* what;
+    std::string link;
+    std::string pointsTo;  // as the link holds it
+    std::string target;    // the file that is written
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"absolute", "absolute.xml", (folder / "dotfiles/a.xml").string(), "dotfiles/a.xml", true},
+      {"relative, into another folder", "relative.xml", "dotfiles/sub/../b.xml", "dotfiles/b.xml", true},
+      {"a link to a link", "chain.xml", "absolute.xml", "dotfiles/a.xml", true},
+      {"to no file yet", "dangling.xml", "dotfiles/new.xml", "dotfiles/new.xml", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = folder / c.target;
+    if (c.targetExists && !fs::exists(target)) {
+      WriteFileBytes(target.string(), "earlier");
+      chmod(target.c_str(), 0600);
+      // As root, the file can be someone else's; the writer then gives it back.
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+      }
+    }
+    fs::create_symlink(c.pointsTo, folder / c.link);
+    ASSERT_TRUE(WriteWholeFile((folder / c.link).string(), c.what));
+    EXPECT_TRUE(fs::is_symlink(folder / c.link));
+    EXPECT_EQ(fs::read_symlink(folder / c.link), c.pointsTo);
+    EXPECT_EQ(ReadFileBytes(target.string()), c.what);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    if (!c.targetExists) continue;
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (geteuid() == 0) {
+      EXPECT_EQ(info.st_uid, 65534u);
+    }
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"dotfiles", "absolute.xml", "relative.xml", "chain.xml", "dangling.xml"}))
+      << "no part file is left beside a link";
+
+  fs::create_symlink("loop-b", folder / "loop-a");
+  fs::create_symlink("loop-a", folder / "loop-b");
+  EXPECT_FALSE(WriteWholeFile((folder / "loop-a").string(), "never")) << "links in a loop name no file";
+  EXPECT_TRUE(fs::is_symlink(folder / "loop-a"));
 }
 
 TEST_F(PartFile, APlaceThatTakesNoFileSaysWhyAndLeavesNothing) {

@@ -119,6 +119,8 @@ TEST_F(Registry, TextAndNumbersRoundTripWithWindowsSizes) {
 }
 
 TEST_F(Registry, DeleteTakesLeafKeysOnly) {
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, L"CLSID\\{X}"), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(NarrowPath(L"zrocr-registry"))) << "deleting from no tree makes no folder";
   RegCloseKey(Create(HKEY_CLASSES_ROOT, L"CLSID\\{X}\\InprocServer32"));
   HKEY parent = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{X}", 0, KEY_READ, &parent), ERROR_SUCCESS);
@@ -137,6 +139,40 @@ TEST_F(Registry, DeleteTakesLeafKeysOnly) {
   DWORD length = 64;
   EXPECT_EQ(RegEnumKeyExW(clsid, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
   RegCloseKey(clsid);
+}
+
+// Whether a key holds anything: its subkeys and values counted, with the longest name
+// and data sized as Windows sizes them.
+TEST_F(Registry, InfoCountsWhatAKeyHolds) {
+  HKEY key = Create(HKEY_CLASSES_ROOT, L"Directory\\shellex\\ContextMenuHandlers");
+  DWORD subKeys = 9, values = 9;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 0u);
+  EXPECT_EQ(values, 0u);
+
+  RegCloseKey(Create(key, L"zrocrmenu64"));
+  RegCloseKey(Create(key, L"other\\deeper"));
+  SetText(key, L"\u4E2D\U0001F600", L"abc");
+  DWORD number = 1;
+  ASSERT_EQ(RegSetValueExW(key, L"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+  DWORD longestKey = 0, longestValueName = 0, largestValue = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr, &values,
+                             &longestValueName, &largestValue, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 2u) << "children only, not their children";
+  EXPECT_EQ(longestKey, 11u);
+  EXPECT_EQ(values, 2u);
+  EXPECT_EQ(longestValueName, 3u) << "a character beyond the BMP counts two";
+  EXPECT_EQ(largestValue, 8u);
+
+  RegCloseKey(key);
+  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegistryTreeFile(HKEY_CLASSES_ROOT), NarrowPath(L"zrocr-registry/HKEY_CLASSES_ROOT.reg"));
+  EXPECT_TRUE(std::filesystem::exists(RegistryTreeFile(HKEY_CLASSES_ROOT)));
 }
 
 TEST_F(Registry, FaultHookFailsOperationsWithoutChangingAnything) {

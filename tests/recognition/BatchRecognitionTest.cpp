@@ -55,9 +55,15 @@ class NamedPicturesHost : public IBatchRecognitionHost {
   }
   std::wstring BatchText() override { return text_; }
   void SetRowNote(int row, const std::wstring& note, const std::wstring&) override { notes[row] = note; }
+  void ShowMergedWithout(const MergedWithoutNotice& notice) override {
+    // Told while the run is still busy, so that nobody starts another before reading it.
+    EXPECT_EQ(busyChanges, std::vector<bool>{true});
+    notices.push_back(notice);
+  }
 
   bool keepLayout = false;
   std::map<int, std::wstring> notes;
+  std::vector<MergedWithoutNotice> notices;
   std::vector<bool> busyChanges;
   std::map<int, std::vector<int>> progress;
   std::map<int, std::wstring> outputs;
@@ -118,7 +124,7 @@ TEST_F(BatchRecognitionTest, MergedOutputIsOneDocumentNamedAfterTheFirstPicture)
     const std::string in = std::string(c.folder) + "/";
     NamedPicturesHost host(writer_);
     CBatchRecognition worker(host, writer_, history_, usage_);
-    const auto pictures = Pictures({in + "first.png", in + "second fail.png", in + "third.jpeg"});
+    const auto pictures = Pictures({in + "first.png", in + "second fail.png", in + "third.jpeg", in + "fourth fail.png"});
     BatchRunSettings settings;
     settings.outputType = c.type;
     settings.pauseMs = 0;
@@ -135,14 +141,19 @@ TEST_F(BatchRecognitionTest, MergedOutputIsOneDocumentNamedAfterTheFirstPicture)
       EXPECT_EQ(content, "识别 first.png\r\n识别 third.jpeg\r\n");  // UTF-8
     }
     // The merged document is the only output beside the pictures.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / c.folder), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / c.folder), fs::directory_iterator()), 5);
+    // The user hears which pictures the document lacks.
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0].text, L"以下2张图片识别失败，合并的文档中没有它们：");
+    EXPECT_EQ(host.notices[0].names, L"second fail.png、fourth fail.png");
 
     EXPECT_EQ(host.progress[0], (std::vector<int>{20, 100}));
     EXPECT_EQ(host.progress[1], (std::vector<int>{20, kRowFailed}));
-    EXPECT_EQ(host.notes, (std::map<int, std::wstring>{{1, L"服务无法连接"}})) << "the failed row says why";
+    EXPECT_EQ(host.notes, (std::map<int, std::wstring>{{1, L"服务无法连接"}, {3, L"服务无法连接"}}))
+        << "the failed rows say why";
     EXPECT_EQ(host.texts[1], L"");
     EXPECT_EQ(host.texts[2], L"识别 third.jpeg\r\n");
-    for (int row = 0; row < 3; ++row) EXPECT_EQ(host.outputs[row], WideFromUtf8(merged));
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(host.outputs[row], WideFromUtf8(merged));
     EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
   }
   EXPECT_EQ(usage_.Count(kUsageBatch), 6);
@@ -150,6 +161,18 @@ TEST_F(BatchRecognitionTest, MergedOutputIsOneDocumentNamedAfterTheFirstPicture)
   const std::string history = ReadFileBytes(folder_ / "main.ini");
   EXPECT_NE(history.find("third.jpeg," + (folder_ / "docx/first.docx")), std::string::npos);
   EXPECT_EQ(history.find("second fail.png"), std::string::npos);
+}
+
+// A whole merged batch needs no word; one in which every picture failed writes nothing.
+TEST_F(BatchRecognitionTest, MergedBatchWithoutFailuresOrWithoutSuccessesIsNotToldAsPartial) {
+  BatchRunSettings settings;
+  settings.pauseMs = 0;
+  EXPECT_EQ(worker_.ThreadProc_BatchOcr(Pictures({"one.png", "two.png"}), settings), 2);
+  EXPECT_TRUE(fs::exists(folder_ / "one.txt"));
+  EXPECT_EQ(worker_.ThreadProc_BatchOcr(Pictures({"a fail.png", "b fail.png"}), settings), 0);
+  EXPECT_FALSE(fs::exists(folder_ / "a fail.txt"));
+  EXPECT_TRUE(host_.notices.empty());
+  EXPECT_EQ(host_.progress[0].back(), kRowFailed);
 }
 
 TEST_F(BatchRecognitionTest, WithoutMergeEachRowHoldsItsOwnOutput) {

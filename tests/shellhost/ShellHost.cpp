@@ -1,5 +1,7 @@
 #include "ShellHost.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -18,10 +20,25 @@ int RunHost(const std::vector<std::string>& arguments, const std::string& host) 
   return xvfb::Run(argv);
 }
 
-int RunHostTold(const std::vector<std::string>& arguments, std::string* messages) {
-  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", ZROCR_PROGRAM_DIR "/zrocrmenu-host"};
+namespace {
+
+int RunHostToldAfter(std::vector<std::string> argv, const std::vector<std::string>& arguments, std::string* messages) {
+  for (const char* word : {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", ZROCR_PROGRAM_DIR "/zrocrmenu-host"})
+    argv.push_back(word);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return xvfb::Run(argv, messages);
+}
+
+}  // namespace
+
+int RunHostTold(const std::vector<std::string>& arguments, std::string* messages) {
+  return RunHostToldAfter({}, arguments, messages);
+}
+
+int RunHostToldWithoutPrivileges(const std::vector<std::string>& arguments, std::string* messages) {
+  if (geteuid() != 0) return RunHostTold(arguments, messages);
+  return RunHostToldAfter({"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all", "--ambient-caps=-all"},
+                          arguments, messages);
 }
 
 StartRecorder::StartRecorder(const fs::path& folder) : script_(folder / "record-start.sh") {

@@ -15,6 +15,9 @@ inline const std::string kTitle = "启动VelmoraOCR文字识别";
 int RunHost(const std::vector<std::string>& arguments, const std::string& host = ZROCR_PROGRAM_DIR "/zrocrmenu-host");
 // The program folder's host, with what it says on standard error.
 int RunHostTold(const std::vector<std::string>& arguments, std::string* messages);
+// The same as a user for whom the folders' permissions hold: tests run as root here,
+// so the host runs as root without the capabilities that pass them by.
+int RunHostToldWithoutPrivileges(const std::vector<std::string>& arguments, std::string* messages);
 
 // A script that records each start's arguments in a file of its own beside it.
 class StartRecorder {

@@ -3,6 +3,9 @@
 // and what --unregister leaves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,6 +13,7 @@
 
 #include "ShellHost.h"
 #include "XvfbSession.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -73,16 +77,27 @@ class ShellHostTest : public ::testing::Test {
     return text;
   }
 
-  // Every file and folder of the user's configuration and data, with its content; the
-  // registry's own folder apart, where unregistering leaves the empty parent keys.
+  fs::path Home() const { return std::getenv("HOME"); }
+  // Every file, folder and link of the user's home and configuration, byte for byte:
+  // its kind, mode, owner and content, or where a link points.
   std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (const fs::path& root : {Config(), Data()})
-      for (const auto& item : fs::recursive_directory_iterator(root, error))
-        if (item.path().string().find("/zrocr-registry") == std::string::npos)
-          files[item.path().string()] = item.is_directory() ? "(folder)" : ReadText(item.path());
-    return files;
+    std::map<std::string, std::string> items;
+    for (const fs::path& root : {Config(), Home()}) {
+      for (const auto& item : fs::recursive_directory_iterator(root)) {
+        struct stat info {};
+        lstat(item.path().c_str(), &info);
+        std::ostringstream described;
+        described << std::oct << (info.st_mode & 07777) << std::dec << " " << info.st_uid << ":" << info.st_gid << " ";
+        if (item.is_symlink())
+          described << "link to " << fs::read_symlink(item.path()).string();
+        else if (item.is_directory())
+          described << "folder";
+        else
+          described << "file " << ReadText(item.path());
+        items[item.path().string()] = described.str();
+      }
+    }
+    return items;
   }
   std::string Registry() const { return ReadText(Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg"); }
 };
@@ -110,6 +125,7 @@ TEST_F(ShellHostTest, RegisterWritesEveryFileManagersEntryFromTheExtensionsAnswe
 
   const std::string icon = ReadText(Icon());
   EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "the item's picture as a PNG";
+  EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x10\0\0\0\x10", 8)) << "16x16, as the folder it is kept in says";
 }
 
 TEST_F(ShellHostTest, EveryEntryRunsTheHostFromAProgramFolderWithAnAwkwardName) {
@@ -206,8 +222,54 @@ TEST_F(ShellHostTest, TheUsersOwnThunarActionsKeepEveryByte) {
     EXPECT_EQ(EntryCommand({"thunar", Thunar().string()}),
               (std::vector<std::string>{ZROCR_PROGRAM_DIR "/zrocrmenu-host", "--invoke", "%F"}))
         << "Thunar's parser finds our action";
+    if (each.file.find("\r\n") != std::string::npos) {
+      auto bareLineEnds = [](const std::string& text) {
+        size_t count = 0;
+        for (size_t at = 0; at < text.size(); ++at) count += text[at] == '\n' && (at == 0 || text[at - 1] != '\r');
+        return count;
+      };
+      EXPECT_EQ(bareLineEnds(registered), bareLineEnds(each.file)) << "our lines end as the file's own do";
+    }
     ASSERT_EQ(RunHost({"--unregister"}), 0);
     EXPECT_EQ(ReadText(Thunar()), each.file);
+  }
+}
+
+// A file we edit keeps what it is: a link into a dotfiles folder stays a link, a
+// private file stays private and its owner's.
+TEST_F(ShellHostTest, TheUsersThunarFileKeepsItsLinkModeAndOwner) {
+  const std::string actions = "<actions>\n<action><name>mine</name><unique-id>1187-1</unique-id></action>\n</actions>\n";
+  const struct {
+    const char* name;
+    bool link;
+  } cases[] = {{"a private file", false}, {"a link into a dotfiles folder", true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(Thunar().parent_path());
+    fs::create_directories(Thunar().parent_path());
+    // The dotfiles folder lies in the home, so that the snapshot holds the target too.
+    const fs::path file = each.link ? Home() / "dotfiles/thunar/uca.xml" : Thunar();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << actions;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    if (each.link) fs::create_symlink(fs::relative(file, Thunar().parent_path()), Thunar());
+    ASSERT_TRUE(fs::equivalent(Thunar(), file));
+    const std::map<std::string, std::string> before = Snapshot();
+
+    ASSERT_EQ(RunHost({"--register"}), 0);
+    EXPECT_EQ(fs::is_symlink(Thunar()), each.link);
+    EXPECT_NE(ReadText(file).find("<unique-id>zrocrmenu64</unique-id>"), std::string::npos) << "the target is edited";
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (geteuid() == 0) {
+      EXPECT_EQ(info.st_uid, 65534u);
+    }
+    ASSERT_EQ(RunHost({"--unregister"}), 0);
+    EXPECT_EQ(Snapshot(), before) << "the link, and the file's content, mode and owner, as they began";
   }
 }
 
@@ -218,15 +280,43 @@ TEST_F(ShellHostTest, AUserWithoutThunarActionsKeepsTheSystemsOwn) {
   fs::copy_file(ZROCR_TEST_FIXTURES "/uca_with_doctype.xml", system / "Thunar/uca.xml");
   const std::string systems = ReadText(system / "Thunar/uca.xml");
   setenv("XDG_CONFIG_DIRS", ((Temp() / "nothing-here").string() + ":" + system.string()).c_str(), 1);
+  const std::string usersAction = "<action><name>mine</name><unique-id>1187-1</unique-id></action>\n";
 
-  ASSERT_EQ(RunHost({"--register"}), 0);
-  const std::string registered = ReadText(Thunar());
-  EXPECT_NE(registered.find(systems.substr(0, systems.rfind("</actions>"))), std::string::npos)
-      << "the system's actions come first, as they were: " << registered;
-  EXPECT_NE(registered.find("<name>" + kTitle + "</name>"), std::string::npos);
-  ASSERT_EQ(RunHost({"--unregister"}), 0);
-  EXPECT_EQ(ReadText(Thunar()), systems) << "the system's actions, and nothing of ours";
-  EXPECT_EQ(ReadText(system / "Thunar/uca.xml"), systems) << "the system's file is never written";
+  // Between registering and unregistering:
+  const struct {
+    const char* name;
+    bool systemChanges;   // the system's file is updated
+    bool userAddsAction;  // the user adds an action of their own in Thunar
+  } cases[] = {{"nothing changes", false, false},
+               {"the system's file changes", true, false},
+               {"the user adds an action", false, true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::ofstream(system / "Thunar/uca.xml", std::ios::binary) << systems;
+    fs::remove_all(Thunar().parent_path());
+
+    ASSERT_EQ(RunHost({"--register"}), 0);
+    const std::string registered = ReadText(Thunar());
+    EXPECT_NE(registered.find(systems.substr(0, systems.rfind("</actions>"))), std::string::npos)
+        << "the system's actions come first, as they were: " << registered;
+    EXPECT_NE(registered.find("<name>" + kTitle + "</name>"), std::string::npos);
+    if (each.systemChanges) std::ofstream(system / "Thunar/uca.xml", std::ios::binary) << "<actions>\n</actions>\n";
+    if (each.userAddsAction) {
+      std::string added = registered;
+      added.insert(added.rfind("</actions>"), usersAction);
+      std::ofstream(Thunar(), std::ios::binary) << added;
+    }
+    ASSERT_EQ(RunHost({"--unregister"}), 0);
+    if (each.userAddsAction) {
+      const std::string kept = ReadText(Thunar());
+      EXPECT_NE(kept.find(usersAction), std::string::npos) << "the user's own action is kept: " << kept;
+      EXPECT_EQ(kept.find("zrocrmenu64"), std::string::npos) << kept;
+    } else {
+      EXPECT_FALSE(fs::exists(Thunar().parent_path())) << "Thunar reads the system's file again";
+    }
+    EXPECT_EQ(ReadText(system / "Thunar/uca.xml"), each.systemChanges ? "<actions>\n</actions>\n" : systems)
+        << "the system's file is never written";
+  }
 }
 
 // Something that cannot be written ends the registration with every file as it was:
@@ -278,6 +368,72 @@ TEST_F(ShellHostTest, NemoReadsTheSelectionAndFindsThePictureByName) {
   EXPECT_EQ(GLibReads({"icon", name}), Icon().string()) << "the name finds the item's picture";
   ASSERT_EQ(RunHost({"--unregister"}), 0);
   EXPECT_EQ(GLibReads({"icon", name}), "");
+}
+
+// What registering made goes again: the home and configuration hold exactly what they
+// held before, for a user with nothing of their own there and for one whose own files,
+// folders and keys sit where ours go.
+TEST_F(ShellHostTest, RegisteringAndUnregisteringLeaveTheHomeAsItWas) {
+  for (const bool ownFiles : {false, true}) {
+    SCOPED_TRACE(ownFiles ? "a user with files of their own" : "a user with none");
+    fs::remove_all(Config());
+    fs::remove_all(Home());
+    fs::create_directories(Config());
+    fs::create_directories(Home());
+    if (ownFiles) {
+      WriteUsersThunarAction();
+      fs::create_directories(Data() / "nemo/actions");  // Nemo installed, no action yet
+      fs::create_directories(Data() / "icons/hicolor/16x16/apps");
+      std::ofstream(Data() / "icons/hicolor/16x16/apps/other.png") << "another program's picture";
+      fs::create_directories(Data() / "kio/servicemenus");
+      std::ofstream(Data() / "kio/servicemenus/other.desktop") << "[Desktop Entry]\n";
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Directory\\shellex\\ContextMenuHandlers\\other", 0, nullptr,
+                                0, KEY_WRITE, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    const std::map<std::string, std::string> before = Snapshot();
+    ASSERT_EQ(RunHost({"--register"}), 0);
+    ASSERT_EQ(RunHost({"--register"}), 0) << "what the first made is still taken away";
+    ASSERT_NE(Snapshot(), before);
+    ASSERT_EQ(RunHost({"--unregister"}), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// Something that cannot be removed ends the unregistration with every file as it
+// was, and says which: the item stays registered and every entry stays in place.
+TEST_F(ShellHostTest, UnregistrationIsAllOrNothing) {
+  WriteUsersThunarAction();
+  const struct {
+    const char* name;
+    fs::path lockedFolder;
+    std::string cause;
+  } cases[] = {
+      {"an entry's folder is read-only", Data() / "nemo/actions",
+       "cannot remove " + (Data() / "nemo/actions/zrocrmenu64.nemo_action").string()},
+      {"the registry's folder is read-only", Config() / "zrocr-registry",
+       "cannot remove the registration from " + (Config() / "zrocr-registry/HKEY_CLASSES_ROOT.reg").string()},
+  };
+  ASSERT_EQ(RunHost({"--register"}), 0);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::permissions(each.lockedFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::map<std::string, std::string> before = Snapshot();
+    std::string told;
+    EXPECT_EQ(shell_host::RunHostToldWithoutPrivileges({"--unregister"}, &told), 1);
+    EXPECT_NE(told.find(each.cause + "; the context-menu item was not unregistered and no file was changed"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(Snapshot(), before);
+    fs::permissions(each.lockedFolder, fs::perms::owner_all);
+  }
+  ASSERT_EQ(RunHost({"--unregister"}), 0);
+  EXPECT_FALSE(fs::exists(Data() / "nemo/actions"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 struct PartFileOptions {
   // Mode of a new file, narrowed by the umask as open() does; a file that is
-  // replaced keeps its own mode.
+  // replaced keeps its own mode, and its owner where the writer may give it.
   unsigned newFileMode = 0666;
   // Waits for the content to reach the disk before the rename, for stores that must
   // survive a power cut. Outputs do without: the local file systems reserve space as
@@ -24,7 +24,8 @@ struct PartFileOptions {
 
 // One file being written. The content goes into PartPath(), by Write or by a
 // library handed that path; Commit puts it in place. A part that is not committed
-// is removed when the object ends. Failures set the last error (ERROR_DISK_FULL
+// is removed when the object ends. A path that is a symbolic link has the link's
+// target replaced, so that the link stays. Failures set the last error (ERROR_DISK_FULL
 // for a full disk, ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED for a refused place).
 class CPartFile {
  public:
@@ -49,6 +50,7 @@ class CPartFile {
   bool Fail(int error);
 
   std::string path_;
+  std::string target_;  // path_ past its links, the file that is replaced
   std::string partPath_;
   PartFileOptions options_;
   int descriptor_ = -1;

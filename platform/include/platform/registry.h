@@ -66,6 +66,16 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
                       LPDWORD classLength, FILETIME* lastWriteTime);
+// Counts and longest names and data of a key's subkeys and values (in UTF-16 units,
+// data in bytes); any out pointer may be null. Keys have no class, security
+// descriptor or write time here: those come back empty.
+LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime);
+
+// The file that holds a root's tree (UTF-8; it may not exist yet); empty for a key
+// that is not a root. A tree without keys or values is the same as no file.
+std::string RegistryTreeFile(HKEY root);
 
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegCreateKeyEx RegCreateKeyExW
@@ -74,9 +84,10 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 #define RegDeleteValue RegDeleteValueW
 #define RegDeleteKey RegDeleteKeyW
 #define RegEnumKeyEx RegEnumKeyExW
+#define RegQueryInfoKey RegQueryInfoKeyW
 
 // Test seam: called before each operation with its name ("open", "create", "set",
-// "query", "delete-value", "delete-key", "enum") and the full key path
+// "query", "delete-value", "delete-key", "enum", "query-info") and the full key path
 // ("HKEY_CURRENT_USER\Software\..."). A result other than ERROR_SUCCESS is
 // returned by the call instead, and nothing changes. An empty function removes it.
 using RegistryFaultHook = std::function<LONG(const std::wstring& operation, const std::wstring& keyPath)>;
