@@ -309,6 +309,9 @@ class CDiviruWords : public DuiLib::WindowImplBase,
   void ShowRowProgress(DuiLib::CListUI* list, int row, int value);
   // The row's open buttons hold the output path.
   void SetRowOutputPath(DuiLib::CListUI* list, int row, const std::wstring& outputPath);
+  // Every row of a list that a run is about to go over shows that it waits, as a new
+  // row does: no percent, failure, text or output of an earlier run stays on it.
+  void ShowRowsWaiting(DuiLib::CListUI* list);
   // The PDF workers' view of the main window (worker threads).
   bool KeepLayout() override;
   void PostProgress(int row, int value) override;

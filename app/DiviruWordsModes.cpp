@@ -251,6 +251,8 @@ void CDiviruWords::SetVisible_ToolBar() {
   m_toolbar->SetVisible(true);
   SetVisible(Find(L"opt_docx"), false);
   SetVisible(Find(L"HorOutBjOrPb"), false);
+  // Cards are never merged: a merge option left on show from the batch would do nothing.
+  SetVisible(Find(L"HorOut1"), false);
   LOG4CPLUS_INFO(Log(), ">>OUT SetVisible_ToolBar...");
 }
 

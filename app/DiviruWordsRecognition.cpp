@@ -25,6 +25,8 @@ log4cplus::Logger Log() { return log4cplus::Logger::getRoot(); }
 void CDiviruWords::StartWorker(int mode) {
   static unsigned (*const kWorkers[])(void*) = {&CDiviruWords::ThreadProc_Sola, nullptr,
                                                 &CDiviruWords::ThreadProc_Capture, nullptr, nullptr};
+  // Before the worker runs: no row it will reach shows what an earlier run left.
+  ShowRowsWaiting(ListOfMode(mode));
   if (mode == kInvoiceOcr) {
     StartCardRun();
     return;
@@ -198,9 +200,10 @@ unsigned CDiviruWords::RunPictureWorker(int mode, const char* usageKey) {
     LOG4CPLUS_INFO(Log(), "失败原因：" << WideToUtf8(why));
   } else {
     // A capture lives in this run's temporary folder: the record points at a copy
-    // that stays after the run, as the output does.
-    m_history.WriteIniHistoryFile(OcrModeName(mode), mode == kCaptureOcr ? KeepBeyondSession(picture) : picture,
-                                  output);
+    // that stays after the run, as the output does, and only while a record names it.
+    const std::wstring recorded = mode == kCaptureOcr ? KeepBeyondSession(picture) : picture;
+    if (!m_history.WriteIniHistoryFile(OcrModeName(mode), recorded, output) && recorded != picture)
+      RemoveKeptCopies({recorded});
     RaiseUsage(usageKey);
     ::SendMessageW(m_hWnd, WM_SHOW_OCR_RESULT, reinterpret_cast<WPARAM>(output.c_str()), 0);
   }

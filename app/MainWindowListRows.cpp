@@ -113,6 +113,17 @@ void CDiviruWords::SetRowOutputPath(CListUI* list, int row, const std::wstring& 
     if (CControlUI* button = ListRowControl(list, row, name)) button->SetUserData(outputPath.c_str());
 }
 
+void CDiviruWords::ShowRowsWaiting(CListUI* list) {
+  if (!list) return;
+  for (int row = 0; row < list->GetCount(); ++row) {
+    ShowRowProgress(list, row, 0);
+    SetRowOutputPath(list, row, L"");
+    if (CControlUI* label = ListRowControl(list, row, L"progress_text")) label->SetUserData(L"");
+  }
+  // A row selected before shows the waiting look with its text gone.
+  if (list->GetCurSel() >= 0 && list != m_listPdf) ShowRowResult(list, list->GetCurSel());
+}
+
 void CDiviruWords::OnRowOpenButton(TNotifyUI& msg) {
   if (!TipsWnd()) return;
   const std::wstring output = msg.pSender->GetUserData().GetData();

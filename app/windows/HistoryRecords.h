@@ -2,15 +2,16 @@
 // per OCR mode, "Count" records under the keys "1" to Count, each "date,input,output".
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
 
-// One mode's history section, read from the file once. The file is outside input: its
-// Count may promise billions of records, so only the records that exist are visited.
+// One mode's history section, read from the file once. A history only grows until the
+// user clears it, so its records are kept as the file's bytes and each is decoded only
+// when it is shown. The file is outside input too: its Count may
+// promise billions of records, so only the records that exist are visited.
 class HistorySection {
  public:
   HistorySection(const std::wstring& section, const std::wstring& iniPath);
@@ -21,10 +22,20 @@ class HistorySection {
   std::wstring ReadHistoryEntry(UINT index) const;
   // The indexes of the records that exist below Count, in key order.
   std::vector<UINT> RecordIndexes() const;
+  // Of those, the records a list shows: the ones that split into date, input and output.
+  std::vector<UINT> ListedIndexes() const;
 
  private:
+  struct Stored {
+    UINT number;  // the key
+    size_t offset, length;  // in bytes_
+  };
+  const Stored* Find(UINT number) const;
+  std::wstring Decode(const Stored& record) const;
+
   UINT count_ = 0;
-  std::map<UINT, std::wstring> records_;  // by key number, the first of duplicate keys
+  std::string bytes_;  // the file as read, in its code page; the records point into it
+  std::vector<Stored> records_;  // by key number, the first of duplicate keys
 };
 
 struct HistoryRecord {

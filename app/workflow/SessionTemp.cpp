@@ -69,6 +69,11 @@ std::wstring CreateSessionTempFileNamed(std::wstring_view name, std::wstring_vie
 }
 
 std::wstring KeepBeyondSession(const std::wstring& file) {
+  {
+    Session& session = TheSession();
+    std::lock_guard<std::mutex> lock(session.mutex);
+    if (session.folder.empty() || PathFolder(file) != session.folder) return file;
+  }
   const std::wstring folder = GetPrivateTempFolder();
   const std::wstring name = PathFileName(file);
   const size_t dot = name.rfind(L'.');
@@ -80,6 +85,16 @@ std::wstring KeepBeyondSession(const std::wstring& file) {
     return file;
   }
   return kept;
+}
+
+void RemoveKeptCopies(const std::vector<std::wstring>& paths) {
+  const std::wstring folder = GetPrivateTempFolder();
+  if (folder.empty()) return;
+  for (const std::wstring& path : paths) {
+    if (path.empty() || PathFolder(ToNativeSeparators(path)) != folder) continue;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(FileSystemPath(path), ignored)) std::filesystem::remove(FileSystemPath(path), ignored);
+  }
 }
 
 void ReplaceHeldFiles(const void* holder, std::vector<std::wstring> files) {

@@ -19,10 +19,15 @@ std::wstring CreateSessionTempFile(std::wstring_view prefix, std::wstring_view e
 // "" on failure.
 std::wstring CreateSessionTempFileNamed(std::wstring_view name, std::wstring_view extension);
 
-// A copy of a temporary file that outlives this run, in the private temp folder under
-// the same name, for a history record to point at; the file itself when it cannot be
-// copied.
+// A copy of a file of this run's folder (a capture) that outlives this run, in the
+// private temp folder under the same name, for a history record to point at; the file
+// itself when it lies elsewhere (a user's own picture) or cannot be copied.
 std::wstring KeepBeyondSession(const std::wstring& file);
+
+// Deletes, of these paths, the copies that KeepBeyondSession made: the files that lie
+// directly in the private temp folder, which is this user's and holds no file of theirs.
+// For the pictures of history records that are cleared, or of a record never written.
+void RemoveKeptCopies(const std::vector<std::wstring>& paths);
 
 // Records the temporary files a holder (a picture place, the last capture) now uses,
 // wherever they lie, and deletes the ones it used before that are not among them.

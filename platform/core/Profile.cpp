@@ -1,6 +1,9 @@
 #include "platform/profile.h"
+#include "platform/profile_section.h"
 
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -20,12 +23,17 @@ constexpr PartFileOptions kStoreWrite{0644, true};
 
 // One line of an ini file. Lines are kept as their original bytes, so that a
 // rewrite changes only the lines it means to change, whatever else the file holds.
+//
+// A file's lines are kept as bytes and only the kind of each is worked out when it is
+// read: names are decoded where a line is looked at, so a large file (a long history)
+// costs its bytes, not a decoded copy of every line. A blank, tab, ";" or "=" byte is
+// never part of a multibyte character of the ANSI code page (nor swallowed with a
+// broken one), so finding them in the bytes finds them where the decoded text has
+// them; "]" can be a second byte, so a header line is decoded whole.
 struct IniLine {
   enum Kind { kOther, kSection, kEntry };
   std::string raw;  // without the line ending
   Kind kind = kOther;
-  std::wstring name;  // section name or key, trimmed
-  std::wstring value;  // trimmed
 };
 
 struct IniDocument {
@@ -54,31 +62,48 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+std::string_view TrimBytes(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Decodes a name, without iconv when it is plain ASCII (keys mostly are).
+std::wstring DecodeName(std::string_view bytes) {
+  for (char byte : bytes)
+    if (static_cast<unsigned char>(byte) >= 0x80) return AnsiToWide(bytes);
+  return std::wstring(bytes.begin(), bytes.end());
+}
+
+// The section name of a header line ("[name]", trimmed); none for another line.
+std::optional<std::wstring> HeaderName(std::string_view raw) {
+  const std::string_view bytes = TrimBytes(raw);
+  if (bytes.empty() || bytes.front() != '[') return std::nullopt;
+  const std::wstring text = Trim(AnsiToWide(bytes));
+  const size_t close = text.find(L']');
+  if (close == std::wstring::npos) return std::nullopt;
+  return Trim(std::wstring_view(text).substr(1, close - 1));
+}
+
+// The key and value bytes of an entry line, trimmed; none for another line.
+std::optional<std::pair<std::string_view, std::string_view>> EntryParts(std::string_view raw) {
+  const std::string_view text = TrimBytes(raw);
+  if (text.empty() || text.front() == ';' || text.front() == '[') return std::nullopt;
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return std::make_pair(TrimBytes(text.substr(0, equals)), TrimBytes(text.substr(equals + 1)));
+}
+
 IniLine ParseLine(std::string raw) {
   IniLine line;
+  line.kind = HeaderName(raw) ? IniLine::kSection : EntryParts(raw) ? IniLine::kEntry : IniLine::kOther;
   line.raw = std::move(raw);
-  std::wstring text = Trim(AnsiToWide(line.raw));
-  if (text.empty() || text[0] == L';') return line;
-  if (text[0] == L'[') {
-    size_t close = text.find(L']');
-    if (close != std::wstring::npos) {
-      line.kind = IniLine::kSection;
-      line.name = Trim(std::wstring_view(text).substr(1, close - 1));
-    }
-    return line;
-  }
-  size_t equals = text.find(L'=');
-  if (equals == std::wstring::npos) return line;
-  line.kind = IniLine::kEntry;
-  line.name = Trim(std::wstring_view(text).substr(0, equals));
-  line.value = Trim(std::wstring_view(text).substr(equals + 1));
   return line;
 }
 
 IniLine MakeLine(IniLine::Kind kind, const std::wstring& name, const std::wstring& value) {
   std::wstring text = kind == IniLine::kSection ? L"[" + name + L"]" : name + L"=" + value;
-  IniLine line = ParseLine(WideToAnsi(text));
-  return line;
+  return ParseLine(WideToAnsi(text));
 }
 
 IniDocument ParseDocument(const std::string& content) {
@@ -137,7 +162,7 @@ SectionRange FindSection(const IniDocument& document, std::wstring_view section)
       range.end = i;
       return range;
     }
-    if (SameName(line.name, section)) range.header = i;
+    if (SameName(*HeaderName(line.raw), section)) range.header = i;
   }
   range.end = document.lines.size();
   return range;
@@ -146,7 +171,8 @@ SectionRange FindSection(const IniDocument& document, std::wstring_view section)
 std::optional<size_t> FindKey(const IniDocument& document, const SectionRange& range, std::wstring_view key) {
   if (range.header == std::string::npos) return std::nullopt;
   for (size_t i = range.header + 1; i < range.end; ++i)
-    if (document.lines[i].kind == IniLine::kEntry && SameName(document.lines[i].name, key)) return i;
+    if (document.lines[i].kind == IniLine::kEntry && SameName(DecodeName(EntryParts(document.lines[i].raw)->first), key))
+      return i;
   return std::nullopt;
 }
 
@@ -181,7 +207,7 @@ BOOL UpdateDocument(const std::wstring& fileName, Change change) {
 size_t EndOfEntries(const IniDocument& document, const SectionRange& range) {
   size_t end = range.end;
   while (end > range.header + 1 && document.lines[end - 1].kind == IniLine::kOther &&
-         Trim(AnsiToWide(document.lines[end - 1].raw)).empty())
+         TrimBytes(document.lines[end - 1].raw).empty())
     --end;
   return end;
 }
@@ -201,12 +227,19 @@ bool CanBeWritten(const std::wstring& section, const std::wstring* key, const st
   return !value || !hasBreak(*value);
 }
 
+bool ValueStands(const std::wstring& fileName, std::wstring_view section, std::wstring_view key,
+                 const std::wstring& value);
+
 BOOL WriteString(const std::wstring& fileName, const std::wstring& section, const std::wstring* key,
                  const std::wstring* value) {
   if (!CanBeWritten(section, key, value)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // A value that already stands is not written again, where it could be: a probe
+  // written at every start then reads the file once instead of rewriting all of it.
+  if (key && value && ValueStands(fileName, section, Trim(*key), *value) && FolderTakesFiles(NativePath(fileName)))
+    return TRUE;
   return UpdateDocument(fileName, [&](IniDocument& document) {
     SectionRange range = FindSection(document, section);
     if (!key) {
@@ -253,41 +286,112 @@ BOOL WriteSection(const std::wstring& fileName, const std::wstring& section, con
 }
 
 // ---- Reading ----
+//
+// Reads scan the file's bytes and decode only the lines they need: the section
+// headers and the entries of the section asked for.
+
+// The lines of the file's content, as ParseDocument splits them.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view content) : content_(content) {}
+  bool Next(std::string_view& line) {
+    if (start_ >= content_.size()) return false;
+    const size_t end = content_.find('\n', start_);
+    if (end == std::string_view::npos) {
+      line = content_.substr(start_);
+      start_ = content_.size();
+      return true;
+    }
+    line = content_.substr(start_, end - start_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view content_;
+  size_t start_ = 0;
+};
+
+// Calls visit(key bytes, value bytes), both trimmed, for each entry of the first
+// section of that name, in file order, until it returns false.
+template <typename Visit>
+void ScanSection(std::string_view content, std::wstring_view section, Visit visit) {
+  LineScanner lines(content);
+  std::string_view line;
+  bool inside = false, found = false;
+  while (lines.Next(line)) {
+    const std::string_view text = TrimBytes(line);
+    if (text.empty() || text.front() == ';') continue;
+    if (text.front() == '[') {
+      const auto name = HeaderName(line);
+      if (!name) continue;
+      if (found) return;
+      inside = found = SameName(*name, section);
+      continue;
+    }
+    if (!inside) continue;
+    if (const auto parts = EntryParts(line))
+      if (!visit(parts->first, parts->second)) return;
+  }
+}
 
 std::vector<std::wstring> SectionNames(const IniDocument& document) {
   std::vector<std::wstring> names;
   for (const auto& line : document.lines)
-    if (line.kind == IniLine::kSection) names.push_back(line.name);
+    if (line.kind == IniLine::kSection) names.push_back(*HeaderName(line.raw));
   return names;
 }
 
-std::vector<std::wstring> KeyNames(const IniDocument& document, std::wstring_view section) {
+std::optional<std::string> ReadContent(const std::wstring& fileName) {
+  if (fileName.empty()) return std::nullopt;
+  return ReadWholeFile(NativePath(fileName));
+}
+
+std::vector<std::wstring> KeyNames(const std::wstring& fileName, std::wstring_view section) {
   std::vector<std::wstring> names;
-  SectionRange range = FindSection(document, section);
-  if (range.header == std::string::npos) return names;
-  for (size_t i = range.header + 1; i < range.end; ++i)
-    if (document.lines[i].kind == IniLine::kEntry) names.push_back(document.lines[i].name);
+  if (auto content = ReadContent(fileName))
+    ScanSection(*content, section, [&](std::string_view key, std::string_view) {
+      names.push_back(DecodeName(key));
+      return true;
+    });
   return names;
 }
 
-std::vector<std::wstring> SectionLines(const IniDocument& document, std::wstring_view section) {
+std::vector<std::wstring> SectionLines(const std::wstring& fileName, std::wstring_view section) {
   std::vector<std::wstring> lines;
-  SectionRange range = FindSection(document, section);
-  if (range.header == std::string::npos) return lines;
-  for (size_t i = range.header + 1; i < range.end; ++i) {
-    const IniLine& line = document.lines[i];
-    if (line.kind == IniLine::kEntry) lines.push_back(line.name + L"=" + line.value);
-  }
+  if (auto content = ReadContent(fileName))
+    ScanSection(*content, section, [&](std::string_view key, std::string_view value) {
+      lines.push_back(DecodeName(key) + L"=" + AnsiToWide(value));
+      return true;
+    });
   return lines;
 }
 
 std::optional<std::wstring> LookUpValue(const std::wstring& fileName, std::wstring_view section, std::wstring_view key) {
-  if (fileName.empty()) return std::nullopt;
-  IniDocument document = ReadDocument(NativePath(fileName));
-  SectionRange range = FindSection(document, section);
-  auto found = FindKey(document, range, key);
-  if (!found) return std::nullopt;
-  return Unquote(document.lines[*found].value);
+  std::optional<std::wstring> value;
+  if (auto content = ReadContent(fileName))
+    ScanSection(*content, section, [&](std::string_view name, std::string_view text) {
+      if (!SameName(DecodeName(name), key)) return true;
+      value = Unquote(AnsiToWide(text));
+      return false;
+    });
+  return value;
+}
+
+// Whether the key's value reads back exactly as it would be written.
+bool ValueStands(const std::wstring& fileName, std::wstring_view section, std::wstring_view key,
+                 const std::wstring& value) {
+  const std::string wanted = WideToAnsi(value);
+  if (TrimBytes(wanted) != wanted) return false;
+  bool stands = false;
+  if (auto content = ReadContent(fileName))
+    ScanSection(*content, section, [&](std::string_view name, std::string_view text) {
+      if (!SameName(DecodeName(name), key)) return true;
+      stands = text == wanted;
+      return false;
+    });
+  return stands;
 }
 
 // Copies a list as null-separated strings ended by a second null. When it does not
@@ -359,8 +463,7 @@ ProfileResult QueryString(const std::wstring* section, const std::wstring* key, 
   if (!section || !key) {
     result.isList = true;
     if (fileName.empty()) return result;
-    IniDocument document = ReadDocument(NativePath(fileName));
-    result.list = section ? KeyNames(document, *section) : SectionNames(document);
+    result.list = section ? KeyNames(fileName, *section) : SectionNames(ReadDocument(NativePath(fileName)));
     return result;
   }
   auto value = LookUpValue(fileName, *section, *key);
@@ -425,7 +528,7 @@ template <typename Text, typename Char>
 DWORD QuerySectionForm(Text section, Char* returned, DWORD size, Text fileName) {
   ProfileResult result;
   result.isList = true;
-  if (section && fileName) result.list = SectionLines(ReadDocument(NativePath(*Optional(fileName))), *Optional(section));
+  if (section && fileName) result.list = SectionLines(*Optional(fileName), *Optional(section));
   return CopyResult(result, returned, size);
 }
 
@@ -448,6 +551,15 @@ BOOL WriteSectionForm(Text section, Text text, Text fileName) {
 }
 
 }  // namespace
+
+bool ForEachProfileSectionEntry(const std::wstring& section, const std::wstring& fileName, std::string& content,
+                                const std::function<bool(std::string_view, std::string_view)>& visit) {
+  auto read = ReadContent(fileName);
+  if (!read) return false;
+  content = std::move(*read);
+  ScanSection(content, section, visit);
+  return true;
+}
 
 UINT ProfileIntFromText(const std::wstring& value, INT defaultValue) {
   if (value.empty()) return static_cast<UINT>(defaultValue);

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -31,15 +33,26 @@ std::string FolderOf(const std::string& path) {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
-  std::string content;
-  char chunk[65536];
+  // Read in as few calls as the file's size allows: each call can cost far more than
+  // the copy it makes (a main.ini that a long history has grown is megabytes).
+  struct stat status {};
+  const size_t expected = fstat(descriptor, &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  std::string content(std::max<size_t>(expected + 1, 65536), '\0');
+  size_t used = 0;
   ssize_t count;
-  while ((count = read(descriptor, chunk, sizeof(chunk))) > 0 || (count < 0 && errno == EINTR))
-    if (count > 0) content.append(chunk, count);
+  while (true) {
+    if (used == content.size()) content.resize(content.size() * 2);
+    count = read(descriptor, content.data() + used, content.size() - used);
+    if (count > 0) used += static_cast<size_t>(count);
+    else if (count == 0 || errno != EINTR) break;
+  }
   close(descriptor);
   if (count < 0) return std::nullopt;
+  content.resize(used);
   return content;
 }
+
+bool FolderTakesFiles(const std::string& path) { return access(FolderOf(path).c_str(), W_OK | X_OK) == 0; }
 
 FileWriteLock::FileWriteLock(const std::string& path) : threadLock_(LockFor(path)) {
   folderDescriptor_ = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -11,6 +11,9 @@ namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Whether a whole-file write of the file could replace it: its folder takes new files.
+bool FolderTakesFiles(const std::string& path);
+
 // Holds the lock of one file against other threads (an in-process mutex per path)
 // and other processes (an flock on the file's folder; the file itself cannot carry
 // the lock, because each write replaces it).

@@ -38,6 +38,7 @@ TEST(ListRowsOnScreen, MergedBatchShowsEachPictureOnceWithItsResult) {
                                       program, true);
 
   EXPECT_EQ(result.facts.at("rows"), "4");  // the picture offered twice has one row
+  EXPECT_EQ(result.facts.at("mergeshown"), "11");
   EXPECT_EQ(result.facts.at("ended"), "1");
   // The broken picture's row and the blank one's say why they failed.
   EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 图片无法读取", "2 没有文字", "3 100%"}));
@@ -53,6 +54,10 @@ TEST(ListRowsOnScreen, MergedBatchShowsEachPictureOnceWithItsResult) {
   EXPECT_EQ(result.facts.at("usage"), "2");
   EXPECT_EQ(result.facts.at("screenshot"), "0");
   EXPECT_GT(fs::file_size(shot), 10000u);
+  // A second run starts with every row waiting, the failed ones too.
+  EXPECT_EQ(result.facts.at("again"), "0%|0%|0%|0%");
+  EXPECT_EQ(result.facts.at("leftover"), "none");
+  EXPECT_EQ(result.facts.at("endedagain"), "1");
 }
 
 TEST(ListRowsOnScreen, CardRowsShowProgressAndTheSelectedCard) {
@@ -81,6 +86,8 @@ TEST(ListRowsOnScreen, CardRowsShowProgressAndTheSelectedCard) {
       program, true);
 
   EXPECT_EQ(result.facts.at("rows"), "2");
+  // Come from the batch, the card pages offer no merge: cards are never merged.
+  EXPECT_EQ(result.facts.at("mergeshown"), "000");
   EXPECT_EQ(result.facts.at("ended"), "1");
   EXPECT_EQ(result.rows, (std::vector<std::string>{"0 100%", "1 100%"}));
   EXPECT_EQ(result.facts.at("selected"), "1");
@@ -91,4 +98,7 @@ TEST(ListRowsOnScreen, CardRowsShowProgressAndTheSelectedCard) {
   EXPECT_EQ(result.facts.at("screenshot"), "0");
   EXPECT_TRUE(fs::exists(scratch / "card two.txt"));
   EXPECT_EQ(result.facts.at("kindscreenshot"), "0");
+  EXPECT_EQ(result.facts.at("again"), "0%|0%");
+  EXPECT_EQ(result.facts.at("leftover"), "none");
+  EXPECT_EQ(result.facts.at("endedagain"), "1");
 }

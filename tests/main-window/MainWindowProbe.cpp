@@ -4,7 +4,8 @@
 // or the PDF road with the text output:
 //   main_window_probe PDF pdf
 // or the batch (merged, txt) or card (bank card) road over a list of pictures,
-// the first one offered twice, with the window shown and a screenshot taken:
+// the first one offered twice, with the window shown and a screenshot taken, and then
+// run a second time:
 //   main_window_probe batch|card SCREENSHOT.png SCREENSHOT_SCRIPT PICTURE...
 // and prints what the window showed, one fact a line.
 #include <chrono>
@@ -44,7 +45,10 @@ int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const s
   const wchar_t* list = cards ? L"list_InvoiceOcr" : L"list_BatchocrOrInvoice";
   window.ShowWindow(true, true);
   window.CenterWindow();
-  window.Click(cards ? L"btn_invoiceocr" : L"btn_batchocr");
+  // Cards are reached from the batch, whose merge option must not stay on show.
+  window.Click(L"btn_batchocr");
+  if (cards) window.Click(L"opt_invoiceocr");
+  std::string mergeShown = window.Visible(L"HorOut1") ? "1" : "0";
   // The rows are painted before the screen is taken.
   auto screenshot = [&](const std::string& path) {
     const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
@@ -54,6 +58,7 @@ int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const s
   };
   if (cards) {
     window.Click(L"btn_bankcard");
+    mergeShown += window.Visible(L"HorOut1") ? "1" : "0";
     std::printf("kindscreenshot %d\n", screenshot(shot.substr(0, shot.size() - 4) + "-kind.png"));
   } else {
     window.SelectOptionControl(L"opt_txt");
@@ -63,6 +68,9 @@ int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const s
   ::SendMessageW(window.GetHWND(), WM_ADD_FILE, reinterpret_cast<WPARAM>(pictures[0].c_str()), 0);
   auto* rows = static_cast<DuiLib::CListUI*>(window.Find(list));
   std::printf("rows %d\n", rows->GetCount());
+  mergeShown += window.Visible(L"HorOut1") ? "1" : "0";
+  // On the kind and list pages for cards; on the start and list pages for the batch.
+  std::printf("mergeshown %s\n", mergeShown.c_str());
   window.Click(L"btn_startocr");
   const int mode = cards ? kInvoiceOcr : kBatchOcr;
   const bool ended = window.PumpUntil([&] { return window.IsModeIdle(mode) && !window.Visible(L"gif_conver"); });
@@ -92,6 +100,20 @@ int RunListRoad(TestWindow& window, bool cards, const std::string& shot, const s
   std::printf("text %s\n", WideToUtf8(shown.substr(0, shown.find(L'\r'))).c_str());
   std::printf("usage %d\n", window.UsageCount(cards ? "FInv2" : "FBatch"));
   std::printf("screenshot %d\n", screenshot(shot));
+  // A second run over the same rows: as it starts, before the worker reaches any
+  // row, every row waits, with no text or output of the first run left on it.
+  window.Click(L"btn_startocr");
+  std::string again, leftOver;
+  for (int row = 0; row < rows->GetCount(); ++row) {
+    again += (row ? "|" : "") + WideToUtf8(window.RowText(list, row, L"progress_text"));
+    if (!window.RowControl(list, row, L"progress_text")->GetUserData().IsEmpty() ||
+        !window.RowControl(list, row, L"btn_openfile")->GetUserData().IsEmpty())
+      leftOver += std::to_string(row);
+  }
+  std::printf("again %s\n", again.c_str());
+  std::printf("leftover %s\n", leftOver.empty() ? "none" : leftOver.c_str());
+  const bool endedAgain = window.PumpUntil([&] { return window.IsModeIdle(mode) && !window.Visible(L"gif_conver"); });
+  std::printf("endedagain %d\n", endedAgain ? 1 : 0);
   std::fflush(stdout);
   return 0;
 }

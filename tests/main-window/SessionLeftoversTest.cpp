@@ -3,9 +3,10 @@
 // (handed over in an .ini file), a screen capture, then the exit a person makes
 // (× and 确定).
 // Nothing of the session may stay behind: no session folder, no temporary
-// picture, no hand-over file; only the capture the history record points at. The
-// capture goes to the Desktop the XDG user folders name, made where missing, under
-// its time stamp, and the exit's usage counts reach the service.
+// picture, no hand-over file; the capture the history record points at stays only
+// until the capture history is cleared. The capture's text goes to the Desktop the XDG
+// user folders name, made where missing, under its time stamp, and the exit's usage
+// counts reach the service.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -185,22 +186,37 @@ TEST(SessionLeftovers, RecognitionsAndExitLeaveNothingInTheTempFolder) {
   DragSelection();
   ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491)) << "the second capture was not shown";
 
+  // The recognised capture's picture is kept for its record, and goes when the capture
+  // history is cleared (清空记录 in 历史记录).
+  const std::string kept = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr").first;
+  EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+  program.Click(kHistory);
+  ScreenWindow history;
+  ASSERT_TRUE(program.WaitForWindowOfSize(540, 600, &history));
+  program.ClickScreen(history.x + 465, history.y + 566);
+  const bool cleared = RunningProgram::WaitUntil([&] { return !fs::exists(kept); }, 10);
+  if (!cleared) program.Screenshot("session-history-not-cleared");
+  EXPECT_TRUE(cleared) << kept;
+  program.ClickScreen(history.x + history.width - 22, history.y + 21);  // its ×
+  ASSERT_TRUE(RunningProgram::WaitUntil([&] {
+    for (const ScreenWindow& window : program.VisibleWindows())
+      if (window.width == 540 && window.height == 600) return false;
+    return true;
+  }));
+
   // The service takes its time to answer the usage counts: the exit waits for them.
   program.services().SetMode("helm.count.delay_ms", "250");
   ASSERT_TRUE(ExitAsAPersonDoes(program)) << "the program did not exit";
 
-  // The capture's record points at files that are still there.
-  const auto [input, output] = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr");
-  EXPECT_TRUE(fs::is_regular_file(input)) << input;
+  // The cleared record's text output is the user's and stays.
+  const std::string output = HistoryRecord(program.folder() + "/main.ini", "CaptureOcr").second;
   EXPECT_EQ(output, desktop + "/" + Entries(desktop).front());
   EXPECT_TRUE(fs::is_regular_file(output)) << output;
 
   std::vector<std::string> left;
-  for (const std::string& entry : Entries(temp)) {
-    const bool recorded = fs::path(temp) / entry == fs::path(input);
-    if (!recorded && (entry.find("zrocr-session") != std::string::npos || fs::is_regular_file(fs::path(temp) / entry)))
+  for (const std::string& entry : Entries(temp))
+    if (entry.find("zrocr-session") != std::string::npos || fs::is_regular_file(fs::path(temp) / entry))
       left.push_back(entry);
-  }
   EXPECT_EQ(left, std::vector<std::string>{});
 
   // The usage counts of the session went out, and were answered, before the program ended.

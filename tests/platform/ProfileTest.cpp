@@ -174,6 +174,15 @@ TEST_F(Profile, EachWriteReplacesTheFileWhole) {
   stat(WideToUtf8(file_).c_str(), &after);
   EXPECT_NE(before.st_ino, after.st_ino) << "a new file was renamed into place";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(WideToUtf8(folder_)), {}), 1) << "no temp file left";
+  // A value written again as it stands leaves the file as it is; another value does not.
+  for (const wchar_t* value : {L"2", L"2 ", L"3"}) {
+    struct stat again {};
+    ASSERT_TRUE(WritePrivateProfileStringW(L"S", L"K", value, file_.c_str()));
+    stat(WideToUtf8(file_).c_str(), &again);
+    EXPECT_EQ(again.st_ino == after.st_ino, std::wstring(value) == L"2") << testing::PrintToString(std::wstring(value));
+    after = again;
+  }
+  EXPECT_EQ(Read(L"s", L"k"), L"3");
 }
 
 TEST_F(Profile, ConcurrentWritersFromThreadsAndProcessesLoseNothing) {

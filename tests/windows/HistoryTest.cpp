@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "HistoryRecords.h"
@@ -47,6 +48,21 @@ class HistoryUnderTest : public CHistoryWnd {
   CListUI* List() { return static_cast<CListUI*>(m_pm.FindControl(L"list_history")); }
   CControlUI* EmptyNote() { return m_pm.FindControl(L"history_empty"); }
   CControlUI* Cell(int row, const wchar_t* name) { return m_pm.FindSubControlByName(List()->GetItemAt(row), name); }
+  // Lays the window out at its size, as a paint would.
+  void Layout() {
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    m_pm.LayoutRoot(client);
+  }
+  // The input path of the row at the top edge of the list's view.
+  std::wstring InputAtTopOfView() {
+    const RECT view = List()->GetList()->GetPos();
+    for (int row = 0; row < List()->GetCount(); ++row) {
+      const RECT place = List()->GetItemAt(row)->GetPos();
+      if (place.top <= view.top && view.top < place.bottom) return Cell(row, L"infile")->GetUserData().str();
+    }
+    return L"<none>";
+  }
   void ClickCell(int row, const wchar_t* name) {
     CControlUI* cell = Cell(row, name);
     TNotifyUI msg;
@@ -196,4 +212,75 @@ TEST_F(History, CorruptFileListsTheRecordsThatExistAndNumberingRecovers) {
     ASSERT_TRUE(records.WriteIniHistoryFile(L"SolaOcr", L"/in/new.png", L"/out/new.txt", SYSTEMTIME{2026, 12, 4, 17}));
     EXPECT_EQ(Read(L"SolaOcr", L"1"), L"2026-12-17,/in/new.png,/out/new.txt");
   }
+}
+
+// A history that years of use have grown: the list holds rows for its view only, and
+// scrolling shows each record where the scroll bar puts it, down to the last.
+TEST_F(History, ALongHistoryKeepsRowsForTheViewAndScrollsThroughEveryRecord) {
+  constexpr int kRecords = 3000;
+  std::vector<int> listed;  // every seventh record is broken and not listed
+  {
+    std::ofstream file(folder.Path() + "/main.ini", std::ios::binary | std::ios::trunc);
+    file << "[CaptureOcr]\r\nCount=" << kRecords << "\r\n";
+    for (int i = 1; i <= kRecords; ++i) {
+      if (i % 7 == 0) {
+        file << i << "=broken " << i << "\r\n";
+        continue;
+      }
+      file << i << "=2026-1-1,/in/" << i << ".png,/out/" << i << ".txt\r\n";
+      listed.push_back(i);
+    }
+  }
+  auto input = [](int record) { return L"/in/" + std::to_wstring(record) + L".png"; };
+  HistoryUnderTest window(2, ini);
+  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  window.Layout();
+  EXPECT_LE(window.List()->GetCount(), 16);
+  EXPECT_EQ(window.InputAtTopOfView(), input(1));
+  const int rowHeight = window.List()->GetItemAt(0)->GetFixedHeight();
+  const RECT view = window.List()->GetList()->GetPos();
+  EXPECT_NEAR(window.List()->GetScrollRange().cy, static_cast<int>(listed.size()) * rowHeight - (view.bottom - view.top),
+              2);
+
+  for (size_t record : {size_t{1000}, size_t{37}, listed.size() - 1}) {
+    window.List()->SetScrollPos(SIZE{0, static_cast<LONG>(record) * rowHeight});
+    window.Layout();
+    EXPECT_LE(window.List()->GetCount(), 16);
+    if (record < listed.size() - 1) {
+      EXPECT_EQ(window.InputAtTopOfView(), input(listed[record])) << record;
+      continue;
+    }
+    // The end: the last row ends where the view does, with the last record.
+    const int last = window.List()->GetCount() - 1;
+    EXPECT_EQ(window.Cell(last, L"infile")->GetUserData().str(), input(listed.back()));
+    EXPECT_NEAR(window.List()->GetItemAt(last)->GetPos().bottom, view.bottom, 2);
+    EXPECT_EQ(window.Cell(last, L"outfile")->GetText(), std::to_wstring(listed.back()) + L".txt");
+  }
+  DestroyWindow(window.GetHWND());
+}
+
+// The pictures of cleared capture records were kept for them alone and go with them;
+// a file of the user's that a record names stays.
+TEST_F(History, ClearingTheCaptureHistoryRemovesTheCapturesItKept) {
+  const std::string kept = WideToUtf8(GetPrivateTempFolder()) + "/20261218071500.jpg";
+  const std::string own = folder.Path() + "/20261218071501.jpg";
+  std::ofstream(kept) << "capture";
+  std::ofstream(own) << "photo";
+  Write(L"CaptureOcr", L"Count", L"2");
+  Write(L"CaptureOcr", L"1", L"2026-12-18," + Utf8ToWide(kept) + L",/out/a.txt");
+  Write(L"CaptureOcr", L"2", L"2026-12-18," + Utf8ToWide(own) + L",/out/b.txt");
+  // Another mode's clear leaves the captures alone.
+  HistoryUnderTest batch(1, ini);
+  ASSERT_NE(batch.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  EXPECT_TRUE(batch.CleanIniHistoryFile());
+  DestroyWindow(batch.GetHWND());
+  EXPECT_TRUE(std::filesystem::exists(kept));
+
+  HistoryUnderTest window(2, ini);
+  ASSERT_NE(window.Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 350, 300), nullptr);
+  ASSERT_EQ(window.List()->GetCount(), 2);
+  windows_test::ClickControl(window, L"Clean");
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(own));
+  DestroyWindow(window.GetHWND());
 }
