@@ -18,6 +18,7 @@
 #include "workflow/DocwrightLauncher.h"
 #include "workflow/TempPlaces.h"
 #include "OutputNames.h"
+#include "Scale.h"
 #include "ScrCaptureWnd.h"
 #include "platform/win32.h"
 #include "serviceclient/Talk2Svr.h"
@@ -64,6 +65,15 @@ CDiviruWords::~CDiviruWords() {
     Sleep(5);
   }
   m_workers.JoinAll();
+  // The windows made at start-up for the main window's life go with it: their windows
+  // went with the main window's (as owned windows), their objects go now.
+  auto release = [](DuiLib::CWindowWnd* made) {
+    if (!made) return;
+    if (IsWindow(made->GetHWND())) DestroyWindow(made->GetHWND());
+    delete made;
+  };
+  release(m_toast);
+  release(m_resultWnd);
 }
 
 void CDiviruWords::FinishWordOutputs() { m_wordWriter.Launcher().WaitForPageCommands(10000); }

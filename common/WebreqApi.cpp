@@ -81,9 +81,10 @@ void OnDownloadProgress(void* user, double total, double now) {
   std::printf("%f\n", ratio);
 }
 
-void OnPostDone(void* user, bool, std::int32_t, const char* text) {
+void OnPostDone(void* user, bool, std::int32_t status, const char* text) {
   if (user == nullptr) return;
   auto* api = static_cast<WebreqApi*>(user);
   api->reply = text ? text : "";
+  api->status = status;
   api->done.store(true, std::memory_order_release);
 }

@@ -44,9 +44,14 @@ std::optional<std::vector<tagScShape>> ReadEveryForm(const Json::Value& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string reply(reinterpret_cast<const char*>(data), size);
-  scribon::ReadReply(reply, ReadEveryForm);
-  // A reply that gave nothing is sorted into its failure, whatever its shape.
-  const int code = scribon::FailedReplyCode(reply);
-  if (code != 3 && code != 6 && code != 7) __builtin_trap();
+  // Whatever its shape, an answer is sorted into its blocks or its failure; with an error
+  // status it is a refusal.
+  for (std::int32_t status : {200, 500}) {
+    const int code = scribon::ReadAnswer(status, reply, ReadEveryForm).code;
+    if (code != PubData::kRecognised && code != PubData::kPictureUnreadable && code != PubData::kRefused &&
+        code != PubData::kReplyUnusable)
+      __builtin_trap();
+    if (status == 500 && code == PubData::kRecognised) __builtin_trap();
+  }
   return 0;
 }

@@ -2,8 +2,12 @@
 // block per field of its fixed key list, so the program can label the blocks by position.
 #include "CommonUtilities.h"
 #include "RecognitionRequest.h"
+#include "ServiceLog.h"
 #include "ocrclient/PubData.h"
 
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
 
 namespace PubData {
@@ -65,16 +69,38 @@ std::string BankCardTypeText(int type) {
   }
 }
 
+// The type is a number; some replies send it as the text of one.
+int BankCardType(const Json::Value& value) {
+  if (value.isString()) {
+    const std::string text = value.asString();
+    char* end = nullptr;
+    const long type = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && type >= INT_MIN && type <= INT_MAX) return static_cast<int>(type);
+  }
+  return scribon::IntegerOf(value);
+}
+
+// One field that cannot be read costs only itself: its text stays empty, or its box
+// zeros (the program writes no card box), and the log says why.
+void ReadPart(const char* key, const char* part, const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const scribon::ReplyShapeError& error) {
+    scribon::LogReplyProblem(std::string("card field ") + key + " " + part + " left out: " + error.what);
+  }
+}
+
 tagScShape ReadField(const CardKind& kind, const char* key, const Json::Value& fields) {
   const Json::Value& value = MemberOf(fields, key);
   tagScShape block;
   if (std::string(key) == kBankCardTypeKey) {
-    block.text = BankCardTypeText(scribon::IntegerOf(value));
+    ReadPart(key, "text", [&] { block.text = BankCardTypeText(BankCardType(value)); });
   } else if (kind.shape == FieldShape::Value) {
-    block.text = scribon::AnsiText(value);
+    ReadPart(key, "text", [&] { block.text = scribon::AnsiText(value); });
   } else {
-    block.text = scribon::AnsiText(MemberOf(value, "words"));
-    if (kind.shape == FieldShape::WordsWithBox) scribon::ReadLocation(MemberOf(value, "location"), block);
+    ReadPart(key, "text", [&] { block.text = scribon::AnsiText(MemberOf(value, "words")); });
+    if (kind.shape == FieldShape::WordsWithBox)
+      ReadPart(key, "box", [&] { scribon::ReadLocation(MemberOf(value, "location"), block); });
   }
   return block;
 }

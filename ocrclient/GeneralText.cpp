@@ -86,8 +86,8 @@ void ParseJkFramePoints(const std::string& first, const std::string& second, tag
     size_t comma = corner.find(',');
     if (comma == std::string::npos) return false;
     // strtoll, unlike atoi, has a defined result for numbers past the int range.
-    x = BoxEdge(std::strtoll(corner.substr(0, comma).c_str(), nullptr, 10));
-    y = BoxEdge(std::strtoll(corner.substr(comma + 1).c_str(), nullptr, 10));
+    x = BoxEdge(static_cast<long double>(std::strtoll(corner.substr(0, comma).c_str(), nullptr, 10)));
+    y = BoxEdge(static_cast<long double>(std::strtoll(corner.substr(comma + 1).c_str(), nullptr, 10)));
     return true;
   };
   block.left = block.top = block.right = block.bottom = 0;

@@ -2,9 +2,17 @@
 // webreq that waits for the reply.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace scribon {
+
+// What came back for a request.
+struct ServiceAnswer {
+  // The HTTP status of a whole answer, or webreq's negated transport error.
+  std::int32_t status = 0;
+  std::string body;  // as the service sent it (UTF-8); "" when no answer came
+};
 
 // [ocr] url: scheme, host and port of the service; the endpoint paths are appended.
 std::string OcrServiceUrl();
@@ -12,7 +20,7 @@ std::string OcrServiceUrl();
 std::string OcrSignKey();
 
 // Posts the body through webreq and waits for its callback, which webreq makes on every
-// road. 0 with the reply as the service sent it (UTF-8), or 6 when webreq cannot post.
-int PostAndWait(const std::string& url, const std::string& body, std::string& reply);
+// road. 0 with what came back, or 6 when webreq cannot post.
+int PostAndWait(const std::string& url, const std::string& body, ServiceAnswer& answer);
 
 }  // namespace scribon

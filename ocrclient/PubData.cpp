@@ -19,9 +19,9 @@ CPubData& CPubData::operator=(const CPubData& other) = default;
 CPubData::~CPubData() = default;
 
 int CPubData::UrlPostData(std::string url, std::string body, int, std::string& reply) {
-  std::string utf8;
-  int code = scribon::PostAndWait(url, body, utf8);
-  if (code == 0) reply = Utf8ToAcp(utf8);
+  scribon::ServiceAnswer answer;
+  int code = scribon::PostAndWait(url, body, answer);
+  if (code == 0) reply = Utf8ToAcp(answer.body);
   return code;
 }
 

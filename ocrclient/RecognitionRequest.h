@@ -21,7 +21,8 @@ struct RecognitionRequest {
   ReplyReader read;
 };
 
-// 0 with the blocks appended, or 1, 3, 4, 6 or 7 with the blocks as they were.
+// 0 with the blocks appended, or the code of the failure with the blocks as they were;
+// what was wrong with a reply that was refused or could not be used is logged.
 int RunRecognition(const std::wstring& picturePath, const RecognitionRequest& request, std::vector<tagScShape>& blocks);
 
 }  // namespace scribon

@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +17,11 @@
 
 namespace scribon {
 
-// Raised by the readers below when a value has the wrong type; ReadReply turns it into a
-// failed read.
-struct ReplyShapeError {};
+// Raised by the readers below when a value has the wrong type; it says what was found,
+// for the log.
+struct ReplyShapeError {
+  std::string what;
+};
 
 // The member, or a null value when it is absent. A holder that is neither an object nor
 // null is of the wrong shape.
@@ -27,8 +30,11 @@ const Json::Value& MemberOf(const Json::Value& holder, const char* name);
 // A page's reply is far below 1 MiB: a larger one than this is refused unparsed, so that a
 // hostile reply costs neither the parse nor the windows that would show it.
 constexpr size_t kLargestReplyBytes = static_cast<size_t>(kWebreqLargestReply);
+// Objects and arrays nested deeper than this make a reply unusable; a real one nests four.
+constexpr int kDeepestReplyNesting = 1000;
 // One text of a reply (a recognised line, a card field) is kept to this many UTF-8 bytes,
-// over a thousand characters of any script: a longer one is cut at a character's start.
+// over a thousand characters of any script: a longer one is cut at a character's start
+// and ends in "…".
 constexpr size_t kLongestTextBytes = 4096;
 
 // A text, number or boolean as ANSI text (numbers in decimal, booleans "true"/"false");
@@ -39,29 +45,37 @@ std::string AnsiText(const Json::Value& value);
 // the wrong shape.
 int IntegerOf(const Json::Value& value);
 
-// No picture reaches this far; a box edge past it is of the wrong shape, which also
-// keeps the windows' zoom arithmetic on boxes within the int range.
+// No picture reaches this far: a box edge past it, up to the largest number JSON holds, is
+// cut to it, and the windows cut the box to the picture. This also keeps their zoom
+// arithmetic on boxes within the int range.
 constexpr long long kFarthestBoxEdge = 1 << 24;
-// The edge as an int, or the wrong shape when it lies past kFarthestBoxEdge either way.
-int BoxEdge(long long edge);
+int BoxEdge(long double edge);
 
 // The box from {"left","top","width","height"}; absent numbers count as 0. A negative
-// size, or an edge past kFarthestBoxEdge, is of the wrong shape.
+// size, or a value that is no number, is of the wrong shape and leaves the block as it was.
 void ReadLocation(const Json::Value& location, tagScShape& block);
 
 // The box of the second text endpoint from two corner texts "x,y" (top left, bottom right),
-// each number read as atoi reads it (a number past kFarthestBoxEdge is of the wrong shape). A first corner without a comma gives a box of zeros;
+// each number read as atoi reads it. A first corner without a comma gives a box of zeros;
 // a second one without a comma leaves right and bottom 0.
 void ParseJkFramePoints(const std::string& first, const std::string& second, tagScShape& block);
 
-// Parses the reply (comments tolerated) and hands it to the reader. Nothing when the reply
-// is larger than kLargestReplyBytes or not JSON, the reader finds it of the wrong shape, or the reader gives nothing.
+// Reads the blocks out of a parsed reply. Nothing, or a ReplyShapeError, when the reply
+// holds no result of the expected shape.
 using ReplyReader = std::function<std::optional<std::vector<tagScShape>>(const Json::Value& reply)>;
-std::optional<std::vector<tagScShape>> ReadReply(const std::string& utf8Reply, const ReplyReader& reader);
 
-// The recognition code of a reply that gave no blocks: 3 when the service says it could not
-// read the picture, 7 for any other error reply (a numeric "code" other than 200: a refused
-// signature or parameter), 6 for everything else (no reply, not JSON, no result).
-int FailedReplyCode(const std::string& utf8Reply);
+// What a request came to: the blocks (code 0), or the code of its failure with, for a
+// refusal or an unusable reply, what the log says about it.
+struct ReplyOutcome {
+  int code = PubData::kRecognised;
+  std::vector<tagScShape> blocks;
+  std::string problem;
+};
+
+// Sorts an answer (HTTP status or negated transport error, and body) into its outcome:
+// no answer (6); an HTTP error status or an error reply, a refusal (7), or 3 when the
+// service says it could not read the picture; a reply too large, not JSON, or one the
+// reader finds nothing in, unusable (8); otherwise the blocks the reader gives.
+ReplyOutcome ReadAnswer(std::int32_t status, const std::string& utf8Body, const ReplyReader& reader);
 
 }  // namespace scribon

@@ -152,11 +152,12 @@ void Transfer::Finish(CURLcode result) {
     return;
   }
   if (order_.on_reply == nullptr) return;
-  bool succeeded = result == CURLE_OK && status >= 200 && status < 300;
+  bool answered = result == CURLE_OK && status != 0;
+  bool succeeded = answered && status >= 200 && status < 300;
   // A transfer cut off after its status line (a reply past the limit) reports why it was cut.
-  std::int32_t code = result == CURLE_OK && status != 0 ? static_cast<std::int32_t>(status)
-                                                        : -static_cast<std::int32_t>(result);
-  order_.on_reply(order_.user, succeeded, code, succeeded ? reply_.c_str() : "");
+  std::int32_t code = answered ? static_cast<std::int32_t>(status) : -static_cast<std::int32_t>(result);
+  // An error status is the server's answer too: its body says why (a refusal, an error page).
+  order_.on_reply(order_.user, succeeded, code, answered ? reply_.c_str() : "");
 }
 
 bool Transfer::CompleteDownload(bool transferred) {

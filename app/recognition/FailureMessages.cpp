@@ -1,11 +1,10 @@
 #include "recognition/FailureMessages.h"
 
+#include "ocrclient/PubData.h"
 #include "workflow/FileLists.h"
 
 namespace {
 
-constexpr int kServiceCode = 6;
-constexpr int kRefusedCode = 7;
 // A tool tip lists this many page numbers at most.
 constexpr size_t kDetailPages = 30;
 
@@ -19,6 +18,7 @@ const CauseTexts kCauseTexts[] = {
     {FailureCause::Picture, L"图片无法读取，请重新选择图片!", L"图片无法读取"},
     {FailureCause::Service, L"无法连接识别服务，请检查网络后重试!", L"服务无法连接"},
     {FailureCause::Refused, L"识别服务拒绝了这次请求，请稍后重试!", L"服务拒绝"},
+    {FailureCause::ReplyUnusable, L"识别服务的回复无法读取，请稍后重试!", L"回复无法读取"},
     {FailureCause::OutputFolder, L"文件夹“%s”不存在或无法写入，请换一个保存位置!", L"无法写入"},
     {FailureCause::DiskFull, L"磁盘空间不足，请清理磁盘后重试!", L"磁盘已满"},
     {FailureCause::NoText, L"图片上没有识别到文字，请重新选择图片!", L"没有文字"},
@@ -47,8 +47,9 @@ std::wstring NumberList(const std::vector<int>& pages, size_t most) {
 }  // namespace
 
 FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull) {
-  if (code == kRefusedCode) return FailureCause::Refused;
-  if (code == kServiceCode && pictureReadable) return FailureCause::Service;
+  if (code == PubData::kRefused) return FailureCause::Refused;
+  if (code == PubData::kReplyUnusable) return FailureCause::ReplyUnusable;
+  if (code == PubData::kNoAnswer && pictureReadable) return FailureCause::Service;
   return tempFolderFull && pictureReadable ? FailureCause::DiskFull : FailureCause::Picture;
 }
 

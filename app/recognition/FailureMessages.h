@@ -10,8 +10,9 @@
 
 enum class FailureCause {
   Picture,       // unreadable, of an unknown format, or not preparable for upload
-  Service,       // no answer, or an answer that is no result
+  Service,       // no answer: a connection refused or cut, a time-out
   Refused,       // the service answered and refused the request (an error reply)
+  ReplyUnusable,  // the service answered with a reply that cannot be read (too large, not JSON)
   OutputFolder,  // missing or not writable
   DiskFull,
   NoText,            // the service found no text where a document needs some
@@ -32,10 +33,11 @@ struct RecognitionFailure {
 
 inline constexpr wchar_t kUnsupportedPicture[] = L"格式不支持，请重新选择图片！";
 
-// The cause behind a recognition call's code (CPubData). Code 7 is a service
-// that answered and refused; code 6 (no answer, or no result) is the service's
-// only when the picture itself can be read. A picture that could not be
-// prepared because the temp folder is full is the disk's failure.
+// The cause behind a recognition call's code (CPubData). A service that
+// answered and refused, or answered with a reply that cannot be used, is told
+// as such; no answer is the service's only when the picture itself can be
+// read. A picture that could not be prepared because the temp folder is full
+// is the disk's failure.
 FailureCause CauseOfRecognitionCode(int code, bool pictureReadable, bool tempFolderFull);
 FailureCause CauseOfOutputFailure(OutputFailure failure);
 

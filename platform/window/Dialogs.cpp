@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string>
 
 #include "DisplayBackend.h"
 #include "WindowSystem.h"
@@ -45,8 +47,10 @@ std::string FindInPath(const char* program) {
 }
 
 // Runs a program with the argument vector and gathers its output; -1 when it could
-// not run. Messages sent to this thread are handled while it runs.
-int RunAndRead(const std::vector<std::string>& argv, std::string* output) {
+// not run. Messages sent to this thread are handled while it runs, and whileRunning
+// is called with its process now and then.
+int RunAndRead(const std::vector<std::string>& argv, std::string* output,
+               const std::function<void(pid_t)>& whileRunning) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   std::vector<char*> args;
@@ -75,6 +79,7 @@ int RunAndRead(const std::vector<std::string>& argv, std::string* output) {
     MSG msg;
     // Only sent messages: posted input for the owner waits until the dialog is gone.
     PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
+    whileRunning(child);
   }
   close(pipeFds[0]);
   int status = 0;
@@ -101,6 +106,45 @@ int RunPopupMenu(const DialogRequest& request);
 }
 
 namespace {
+
+// The top-level window a dialog is modal to: disabled while it shows.
+HWND ModalOwnerOf(const DialogRequest& request) {
+  return request.owner && request.kind != DialogRequest::Kind::PopupMenu ? RootOf(request.owner) : nullptr;
+}
+
+// Keeps the window zenity shows above its owner, as the owner's dialog: zenity makes its
+// messages the owner's (--attach) but not its file and folder dialogs, so the window is
+// found by its process and given its owner here. A click on the owner brings it forward.
+class ForeignDialog {
+ public:
+  explicit ForeignDialog(HWND owner) : owner_(owner) {
+    if (auto window = GetWindowData(owner)) {
+      std::lock_guard<std::mutex> lock(WindowsMutex());
+      ownerNative_ = window->native;
+    }
+  }
+  ~ForeignDialog() {
+    if (found_) SetForeignModal(owner_, 0);
+  }
+  ForeignDialog(const ForeignDialog&) = delete;
+  ForeignDialog& operator=(const ForeignDialog&) = delete;
+
+  unsigned long ownerNative() const { return ownerNative_; }
+  // Called while zenity runs, until its window shows.
+  void Look(pid_t process) {
+    if (found_ || !ownerNative_) return;
+    const unsigned long native = Backend().WindowOfProcess(process);
+    if (!native) return;
+    found_ = true;
+    Backend().SetOwner(native, ownerNative_);
+    SetForeignModal(owner_, native);
+  }
+
+ private:
+  HWND owner_;
+  unsigned long ownerNative_ = 0;
+  bool found_ = false;
+};
 
 std::vector<std::string> MessageBoxLabels(UINT buttons) {
   switch (buttons) {
@@ -130,6 +174,9 @@ DialogAnswer AskZenity(const DialogRequest& request) {
     return answer;
   }
   std::vector<std::string> argv{zenity, "--title=" + WideToUtf8(request.title)};
+  ForeignDialog dialog(ModalOwnerOf(request));
+  if (dialog.ownerNative()) argv.push_back("--attach=" + std::to_string(dialog.ownerNative()));
+  auto whileRunning = [&dialog](pid_t process) { dialog.Look(process); };
   std::string output;
   switch (request.kind) {
     case DialogRequest::Kind::OpenFile:
@@ -156,7 +203,7 @@ DialogAnswer AskZenity(const DialogRequest& request) {
       // zenity's question says Yes and No whatever is asked: the buttons get the
       // captions the box asks for.
       for (const auto& label : MessageBoxLabels(buttons)) argv.push_back(label);
-      int code = RunAndRead(argv, &output);
+      int code = RunAndRead(argv, &output, whileRunning);
       if (!question) answer.result = IDOK;
       else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) answer.result = code == 0 ? IDYES : IDNO;
       else if (buttons == MB_RETRYCANCEL) answer.result = code == 0 ? IDRETRY : IDCANCEL;
@@ -165,7 +212,7 @@ DialogAnswer AskZenity(const DialogRequest& request) {
     }
     case DialogRequest::Kind::PopupMenu: return answer;
   }
-  if (RunAndRead(argv, &output) != 0) return answer;
+  if (RunAndRead(argv, &output, whileRunning) != 0) return answer;
   for (auto& line : Lines(output)) answer.paths.push_back(Utf8ToWide(line));
   return answer;
 }
@@ -195,7 +242,7 @@ DialogAnswer AskDialog(const DialogRequest& request) {
   }
   // Modal to its owner: clicks and keys meant for the owner while the dialog is up
   // are dropped, not queued for after it.
-  HWND owner = request.owner && request.kind != DialogRequest::Kind::PopupMenu ? RootOf(request.owner) : nullptr;
+  HWND owner = ModalOwnerOf(request);
   bool disabled = owner && IsWindowEnabled(owner);
   if (disabled) EnableWindow(owner, FALSE);
   DialogAnswer answer = current ? current(request) : AskZenity(request);

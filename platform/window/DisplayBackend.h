@@ -39,8 +39,15 @@ class DisplayBackend {
   virtual void MoveNative(unsigned long native, const RECT& rect) = 0;
   virtual void RaiseNative(unsigned long native, bool topmost) = 0;
   virtual void SetTitle(unsigned long native, const std::wstring& title) = 0;
-  // The window manager keeps an owned window above its owner (0: no owner).
+  // The window manager keeps an owned window above its owner (0: no owner). The
+  // window may be another program's: a dialog it shows for one of ours.
   virtual void SetOwner(unsigned long native, unsigned long ownerNative) = 0;
+  // Raises the window and gives it the keyboard, as a user's click on it would: through
+  // the window manager when one runs. It may be another program's.
+  virtual void ActivateNative(unsigned long native) = 0;
+  // The visible top-level window of another program's process (a dialog we started),
+  // 0 while it shows none.
+  virtual unsigned long WindowOfProcess(long processId) = 0;
   virtual void SetInputFocus(unsigned long native) = 0;
   // The native window the input method composes for, and the spot in it where the
   // composition stands (0: none; keys then reach the windows as keys).

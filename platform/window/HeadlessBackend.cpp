@@ -21,6 +21,8 @@ class HeadlessBackend : public DisplayBackend {
   void RaiseNative(unsigned long, bool) override {}
   void SetTitle(unsigned long, const std::wstring&) override {}
   void SetOwner(unsigned long, unsigned long) override {}
+  void ActivateNative(unsigned long) override {}
+  unsigned long WindowOfProcess(long) override { return 0; }
   void SetInputFocus(unsigned long) override {}
   void SetInputMethodTarget(unsigned long, POINT) override {}
   void Present(unsigned long, cairo_surface_t*, const RECT&) override {}

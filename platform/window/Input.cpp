@@ -259,8 +259,12 @@ void RouteMouse(HWND topLevel, POINT screen, UINT message, SHORT wheelDelta) {
     target = DeepestChildAt(topLevel, screen);
     // Input to a disabled window (the owner of a modal dialog, and everything in
     // it) is dropped when it arrives, not when it is taken: the dialog may be gone
-    // by then.
-    if (!IsWindowEnabled(target) || !IsWindowEnabled(topLevel)) return;
+    // by then. A button pressed on it brings the dialog forward.
+    if (!IsWindowEnabled(topLevel)) {
+      if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) RaiseModalOf(topLevel);
+      return;
+    }
+    if (!IsWindowEnabled(target)) return;
   }
   if (message == WM_MOUSEMOVE) {
     TrackLeave(target);

@@ -172,6 +172,18 @@ void SyncNativeOwner(HWND hwnd);
 // our stacking and on the screen: without a window manager nobody else does.
 void KeepOwnedAbove(HWND owner);
 
+// ---- modal windows ----------------------------------------------------------------------
+// Another program's window (a dialog we started) holds the input of a top-level window
+// of ours, which is disabled meanwhile; 0 forgets it.
+void SetForeignModal(HWND owner, unsigned long native);
+// A button pressed on a disabled top-level window brings forward the window that holds
+// its input (a dialog it owns, or another program's shown for it), as on Windows.
+void RaiseModalOf(HWND disabled);
+// The keyboard given to a disabled top-level window (a window manager's Alt+Tab) goes on
+// to another program's dialog shown for it. Our own dialogs need no such step: the
+// keys go to the window with the focus, which stays theirs.
+void PassFocusToForeignModal(HWND disabled);
+
 // ---- painting ----------------------------------------------------------------------------
 void EnsureSurface(Window& window);  // window mutex held
 void ReleaseSurface(Window& window);

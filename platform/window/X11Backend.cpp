@@ -63,6 +63,15 @@ X11Backend::X11Backend(Display* display) : display_(display) {
   // Property changes on the root window carry the resource database (Xft.dpi).
   XSelectInput(display_, root_, PropertyChangeMask);
   selectionOwner_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
+  leader_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
+  // The leader names itself, and says whose it is.
+  XChangeProperty(display_, leader_, XInternAtom(display_, "WM_CLIENT_LEADER", False), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&leader_), 1);
+  long pid = getpid();
+  XChangeProperty(display_, leader_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  XClassHint classHint{const_cast<char*>("zrocr"), const_cast<char*>("ZROCR")};
+  XSetClassHint(display_, leader_, &classHint);
   if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
   OpenInputMethod();
   XFlush(display_);
@@ -99,6 +108,7 @@ unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD, DWORD
   Atom typeUtility = Intern("_NET_WM_WINDOW_TYPE_UTILITY");
   Atom typeNormal = Intern("_NET_WM_WINDOW_TYPE_NORMAL");
   Atom pidAtom = Intern("_NET_WM_PID");
+  Atom clientLeader = Intern("WM_CLIENT_LEADER");
   ::Window native;
   {
     DisplayLock lock(display_);
@@ -135,6 +145,14 @@ unsigned long X11Backend::CreateNative(HWND hwnd, const RECT& rect, DWORD, DWORD
     XSetWMNormalHints(display_, native, &sizeHints);
     XClassHint classHint{const_cast<char*>("zrocr"), const_cast<char*>("ZROCR")};
     XSetClassHint(display_, native, &classHint);
+    // One program's windows: a window manager treats them as a group, and other
+    // programs' dialogs made ours by their owner join their owner's family.
+    XChangeProperty(display_, native, clientLeader, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&leader_), 1);
+    XWMHints wmHints{};
+    wmHints.flags = WindowGroupHint;
+    wmHints.window_group = leader_;
+    XSetWMHints(display_, native, &wmHints);
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -336,6 +354,54 @@ void X11Backend::SetOwner(unsigned long native, unsigned long ownerNative) {
   else
     XDeleteProperty(display_, native, XA_WM_TRANSIENT_FOR);
   XFlush(display_);
+}
+
+void X11Backend::ActivateNative(unsigned long native) {
+  if (WindowManagerRuns()) {
+    // Asked as for a user's action (source 2): that is what it answers, and a window
+    // manager then neither refuses it nor only marks the window as wanting attention.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = native;
+    event.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    DisplayLock lock(display_);
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display_);
+    return;
+  }
+  DisplayLock lock(display_);
+  XRaiseWindow(display_, native);
+  XSetInputFocus(display_, native, RevertToParent, CurrentTime);
+  XFlush(display_);
+}
+
+unsigned long X11Backend::WindowOfProcess(long processId) {
+  // A window manager lists the windows it manages; without one they are the root's children.
+  std::vector<::Window> candidates;
+  if (WindowManagerRuns()) {
+    for (long window : Cardinals(root_, "_NET_CLIENT_LIST", 4096)) candidates.push_back(static_cast<::Window>(window));
+  } else {
+    DisplayLock lock(display_);
+    ::Window rootReturn, parentReturn, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, root_, &rootReturn, &parentReturn, &children, &count)) candidates.assign(children, children + count);
+    if (children) XFree(children);
+  }
+  for (::Window window : candidates) {
+    if (window == selectionOwner_ || window == leader_ || HwndOf(window)) continue;
+    std::vector<long> pid = Cardinals(window, "_NET_WM_PID", 1);
+    if (pid.empty() || pid[0] != processId) continue;
+    // Not a menu or a tooltip it pops up, nor a window it keeps hidden.
+    DisplayLock lock(display_);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable &&
+        !attributes.override_redirect)
+      return window;
+  }
+  return 0;
 }
 
 void X11Backend::SetInputFocus(unsigned long native) {

@@ -37,6 +37,8 @@ class X11Backend : public DisplayBackend {
   void RaiseNative(unsigned long native, bool topmost) override;
   void SetTitle(unsigned long native, const std::wstring& title) override;
   void SetOwner(unsigned long native, unsigned long ownerNative) override;
+  void ActivateNative(unsigned long native) override;
+  unsigned long WindowOfProcess(long processId) override;
   void SetInputFocus(unsigned long native) override;
   void SetInputMethodTarget(unsigned long native, POINT spot) override;
   void Present(unsigned long native, cairo_surface_t* picture, const RECT& area) override;
@@ -117,6 +119,9 @@ class X11Backend : public DisplayBackend {
   ::Window root_;
   int screen_;
   ::Window selectionOwner_ = 0;  // holds the CLIPBOARD selection for us
+  // Never shown: the client leader and window group of every top-level window, which
+  // tells a window manager that they are one program's.
+  ::Window leader_ = 0;
   std::map<std::string, Atom> atoms_;
   std::mutex mutex_;  // guards the maps below and the DPI
   std::map<::Window, HWND> windows_;

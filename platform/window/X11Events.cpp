@@ -115,6 +115,15 @@ void X11Backend::Handle(XEvent& event) {
       if (!TakeComposedText(event.xkey)) HandleKey(event.xkey, true);
       break;
     case KeyRelease: HandleKey(event.xkey, false); break;
+    case FocusIn: {
+      // Given by a window manager, also at the end of its keyboard grab (Alt+Tab).
+      const XFocusChangeEvent& focus = event.xfocus;
+      HWND hwnd = HwndOf(focus.window);
+      if (hwnd && focus.mode != NotifyGrab && focus.detail != NotifyInferior && focus.detail != NotifyPointer &&
+          !IsWindowEnabled(hwnd))
+        PassFocusToForeignModal(hwnd);
+      break;
+    }
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
           event.xfocus.detail != NotifyPointer)

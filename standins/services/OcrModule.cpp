@@ -10,6 +10,7 @@
 //   ocr.canned     the body that the canned mode answers
 //   ocr.canned_file  a file whose content the canned mode answers instead (a body too
 //                  large for a query string)
+//   ocr.canned_status  the HTTP status of the canned answer (default 200)
 //   ocr.delay_ms   milliseconds for "slow" (default 1500) and "none" (default 30000)
 //   ocr.sign_key   the signing key, in place of the default that the client also has
 //   ocr.split      "0": read every page with one engine, never split into pieces
@@ -101,6 +102,11 @@ bool AnswerByMode(OcrService& service, httplib::Response& response) {
       body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     response.set_content(body, "application/json;charset=utf-8");
+    try {
+      response.status = std::stoi(service.state.Mode("ocr.canned_status", "200"));
+    } catch (const std::exception&) {
+      response.status = 200;
+    }
   } else if (mode == "malformed") {
     response.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
   } else if (mode == "empty") {

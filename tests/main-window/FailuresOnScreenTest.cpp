@@ -1,7 +1,8 @@
 // The real ZROCR, driven by X input, where something fails: a PDF with a blank
 // page and one with a page the service refuses each give their output, a
 // folder that takes no file and a service that is gone each give their own
-// message while a recognised text stays on show to be copied, a picture
+// message while a recognised text stays on show to be copied, an error page
+// and a huge reply are not told as a network failure, a picture
 // whose recognition failed can be recognised again, failed card and PDF
 // rows say why, a failed card row never showing another picture's card, a
 // merged batch names the pictures its document lacks, and a picture cut
@@ -138,6 +139,43 @@ TEST_F(FailuresOnScreen, AFolderThatTakesNoFileAndAServiceThatIsGoneSayTheirCaus
   kill(program.services().pid(), SIGKILL);
   program.Click(kStart);
   ASSERT_TRUE(Told("service-gone", "失败原因：无法连接识别服务，请检查网络后重试!"));
+  EXPECT_TRUE(program.Running());
+}
+
+// A service that answers, but not with a result, is not one that cannot be reached: an
+// error page with status 500 is a refusal, and 30 MiB is a reply that cannot be used.
+TEST_F(FailuresOnScreen, AnErrorPageAndAHugeReplyAreNotToldAsANetworkFailure) {
+  zrocr_pictures::WriteTextPng({"Invoice 2048"}, 36, sources / "page.png");
+  WriteFile(sources / "error.html", "<html><body><h1>500 Internal Server Error</h1></body></html>");
+  WriteFile(sources / "huge.json", std::string(30 << 20, ' '));
+  ASSERT_TRUE(program.ClickAndWaitForChange(HomeTile(kSingleImage)));
+  ASSERT_TRUE(program.DropFiles({sources / "page.png"}, kStartPageButton));
+  ASSERT_TRUE(program.WaitForWindowOfSize(1060, 491));
+  program.Click(kTxtOption);
+  program.services().SetMode("ocr.reply", "canned");
+  const struct {
+    const char* status;
+    const char* reply;
+    const char* shot;
+    const char* cause;
+    const char* logged;  // what was wrong with the reply
+  } answers[] = {
+      {"500", "error.html", "service-error-page", "识别服务拒绝了这次请求，请稍后重试!", "HTTP status 500"},
+      {"200", "huge.json", "service-reply-too-large", "识别服务的回复无法读取，请稍后重试!", "a reply larger than 4194304 bytes"},
+  };
+  for (const auto& answer : answers) {
+    program.services().SetMode("ocr.canned_status", answer.status);
+    program.services().SetMode("ocr.canned_file", sources / answer.reply);
+    program.Click(kStart);
+    ASSERT_TRUE(CloseMessageBox(answer.shot));
+    EXPECT_TRUE(Logged(std::string("失败原因：") + answer.cause));
+    EXPECT_TRUE(Logged(answer.logged));
+  }
+
+  const std::string log = ReadFile(program.folder() + "/ZROCR.log");
+  EXPECT_EQ(log.find("无法连接"), std::string::npos);
+  EXPECT_EQ(log.find("检查网络"), std::string::npos);
+  EXPECT_FALSE(fs::exists(sources / "page.txt"));
   EXPECT_TRUE(program.Running());
 }
 

@@ -60,6 +60,14 @@ std::string LocationText(const std::string& path) {
   return uri;
 }
 
+// A person sees the screen when a step with a file dialog fails; the test's output
+// says which step.
+bool FileDialogFailed(RunningProgram& program, const std::string& title, const char* step) {
+  std::fprintf(stderr, "file dialog \"%s\": %s\n", title.c_str(), step);
+  program.Screenshot("file-dialog-failed");
+  return false;
+}
+
 }  // namespace
 
 Spot HomeTile(int mode) { return {138 + mode * 196, 436}; }
@@ -202,18 +210,18 @@ bool RunningProgram::ChooseInFileDialog(Spot opener, const std::string& title, c
 }
 
 bool RunningProgram::AnswerFileDialog(const std::string& title, const std::string& path) {
-  // A person sees the screen when this fails; the test's output says which step.
-  auto fail = [&](const char* step) {
-    std::fprintf(stderr, "file dialog \"%s\": %s\n", title.c_str(), step);
-    Screenshot("file-dialog-failed");
-    return false;
-  };
+  auto fail = [&](const char* step) { return FileDialogFailed(*this, title, step); };
   std::string found;
   // The dialog is another program (GTK): on a busy machine its first start is slow.
   if (xvfb::Run({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", title}, &found) != 0)
     return fail("it did not show");
   const std::string dialog = found.substr(0, found.find('\n'));
   xvfb::Run({"xdotool", "windowfocus", "--sync", dialog});
+  return TypeIntoFileDialog(title, path);
+}
+
+bool RunningProgram::TypeIntoFileDialog(const std::string& title, const std::string& path) {
+  auto fail = [&](const char* step) { return FileDialogFailed(*this, title, step); };
   // The location field takes a typed path; Return confirms it.
   xvfb::Run({"xdotool", "key", "ctrl+l"});
   Type(LocationText(path));

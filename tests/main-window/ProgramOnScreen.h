@@ -90,6 +90,8 @@ class RunningProgram {
                  std::chrono::steady_clock::time_point* released = nullptr);
   // Waits for the file or folder dialog titled so, types the path into it and confirms.
   bool AnswerFileDialog(const std::string& title, const std::string& path);
+  // The same without giving the dialog the keyboard: it must have it already.
+  bool TypeIntoFileDialog(const std::string& title, const std::string& path);
   // Clicks opener, answers the dialog it opens, and waits until the region at corner of
   // size shows the answer: the screen changes as soon as the dialog goes, before the
   // program has taken the answer and takes clicks again.

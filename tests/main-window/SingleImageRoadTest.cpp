@@ -99,7 +99,7 @@ TEST(SingleImageRoad, ServiceFailureIsReportedAndWritesNothing) {
   EXPECT_EQ(result.facts.at("usage"), "0");
   EXPECT_EQ(result.facts.at("shown"), "0");
   ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0], "无法连接识别服务，请检查网络后重试!");
+  EXPECT_EQ(result.boxes[0], "识别服务的回复无法读取，请稍后重试!");
   EXPECT_FALSE(fs::exists(scratch / "page.txt"));
 }
 

@@ -109,14 +109,21 @@ std::vector<ProbeCall> ProgramFolder::Run(const std::string& picture, const std:
   FILE* output = popen(command.c_str(), "r");
   if (!output) throw std::runtime_error("probe did not start");
   std::vector<ProbeCall> results;
+  std::vector<std::string> logged;
   char buffer[65536];
   while (std::fgets(buffer, sizeof buffer, output)) {
     std::istringstream line(buffer);
     std::string kind;
     line >> kind;
-    if (kind == "result") {
+    if (kind == "log") {
+      std::string text;
+      std::getline(line >> std::ws, text);
+      logged.push_back(text);
+    } else if (kind == "result") {
       ProbeCall call;
       line >> call.call >> call.code;
+      call.log = std::move(logged);
+      logged.clear();
       results.push_back(call);
     } else if (kind == "block" && !results.empty()) {
       ProbeBlock block;

@@ -49,6 +49,7 @@ struct ProbeCall {
   int code = -1;
   std::vector<ProbeBlock> blocks;  // after the sentinel block
   bool sentinelKept = false;
+  std::vector<std::string> log;  // the lines scribon logged during the call
   std::string path;
   bool sizeOk = false;
   int width = 0, height = 0;

@@ -4,8 +4,14 @@
 //                               vector; the vector starts with one sentinel block
 //   path CALL UTF8-PATH         for Bmp2Jpg and LargePicToMin
 //   size CALL 0|1 WIDTH HEIGHT  for Size and OcrSize
+//   log TEXT                    each line scribon logs, before the result of its call
 #include "ocrclient/PubData.h"
 #include "platform/codepage.h"
+
+#include <log4cplus/consoleappender.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
 
 #include <cstdio>
 #include <functional>
@@ -45,6 +51,10 @@ std::string Hex(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  log4cplus::Initializer logging;
+  log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender());
+  console->setLayout(std::make_unique<log4cplus::PatternLayout>("log %m%n"));
+  log4cplus::Logger::getRoot().addAppender(console);
   std::wstring picture = Utf8ToWide(argv[1]);
   PubData::CPubData data;
   for (int i = 2; i < argc; ++i) {

@@ -22,12 +22,14 @@ TEST(FailureMessages, EachCauseHasItsOwnSentence) {
       {"the service could not decode the picture", CauseOfRecognitionCode(3, true, false),
        L"图片无法读取，请重新选择图片!"},
       {"the service refused the request", CauseOfRecognitionCode(7, true, false), L"识别服务拒绝了这次请求，请稍后重试!"},
+      {"a reply that cannot be used", CauseOfRecognitionCode(8, false, true), L"识别服务的回复无法读取，请稍后重试!"},
       {"folder refused", CauseOfOutputFailure(OutputFailure::FolderNotWritable),
        L"文件夹“/out/报告”不存在或无法写入，请换一个保存位置!"},
       {"disk full", CauseOfOutputFailure(OutputFailure::DiskFull), L"磁盘空间不足，请清理磁盘后重试!"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureMessage(c.cause, L"/out/报告"), c.message) << c.name;
   EXPECT_EQ(FailureRowNote(FailureCause::OutputFolder), L"无法写入");
+  EXPECT_EQ(FailureRowNote(FailureCause::ReplyUnusable), L"回复无法读取");
 }
 
 TEST(FailureMessages, FailedPagesNoteStaysShortAndTheDetailListsThem) {

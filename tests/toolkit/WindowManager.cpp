@@ -127,6 +127,36 @@ bool StartWindowManager() {
   return managed;
 }
 
+bool WindowManagerCaughtUp() {
+  Display* display = OpenDisplay();
+  if (!display) return false;
+  // Asked for the frame it would give a window never shown, it writes the answer on it.
+  const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XSync(display, False);
+  bool answered = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!answered && std::chrono::steady_clock::now() < end) {
+    Atom type = 0;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    answered = type != 0;
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, probe);
+  XCloseDisplay(display);
+  return answered;
+}
+
 unsigned long ScreenPixel(int x, int y) {
   // Read as a screenshot reads it: the root window's own image comes back black
   // where openbox's frames are.

@@ -12,6 +12,10 @@ namespace testx {
 // the test process. False when it did not come up.
 bool StartWindowManager();
 
+// Returns once the window manager has handled what reached it before the call (a
+// click it acts on, say): it answers a request made now in turn. False when it did not.
+bool WindowManagerCaughtUp();
+
 // The colour (0xRRGGBB) the screen shows at a point.
 unsigned long ScreenPixel(int x, int y);
 

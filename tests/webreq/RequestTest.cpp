@@ -89,13 +89,13 @@ TEST(WebreqRequest, OneCallbackPerCallOnEveryRoad) {
     ReplyRecorder recorder;
   } roads[] = {
       {"success", server.Url("/ok"), true, 200, "hello", {}},
-      {"HTTP error", server.Url("/fail"), false, 500, "", {}},
+      {"HTTP error", server.Url("/fail"), false, 500, "{\"error\":1}", {}},
       {"refused connection", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/", false, 0, "", {}},
       {"time-out", server.Url("/slow"), false, -28, "", {}},
       {"malformed URL", "no-scheme at all", false, 0, "", {}},
       // Replies past the size limit: one that announces its length, one that does not.
-      {"reply past the limit", server.Url("/large"), false, -63, "", {}},
-      {"unannounced reply past the limit", server.Url("/large-unannounced"), false, -23, "", {}},
+      {"reply past the limit", server.Url("/large"), false, kWebreqReplyTooLargeAnnounced, "", {}},
+      {"unannounced reply past the limit", server.Url("/large-unannounced"), false, kWebreqReplyTooLargeArriving, "", {}},
   };
   const auto& webreq = WebreqLibrary::Get();
   for (Road& road : roads)

@@ -229,6 +229,39 @@ TEST(Input, TrackedWindowsGetHoverAfterTheRestAndLeaveWhenThePointerGoes) {
   DestroyWindow(b);
 }
 
+TEST(Input, AClickOnADisabledOwnerActivatesTheWindowThatHoldsItsInput) {
+  bool ownerClicked = false;
+  Handler owner = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_LBUTTONDOWN) ownerClicked = true;
+    return std::nullopt;
+  };
+  Handler plain;
+  HWND main = CreateTestWindow(&owner, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{400, 400, 700, 600});
+  HWND dialog = CreateTestWindow(&plain, WS_POPUP | WS_VISIBLE, main, L"", RECT{800, 400, 1000, 500});
+  HWND other = CreateTestWindow(&plain, WS_POPUP | WS_VISIBLE, nullptr, L"", RECT{1100, 400, 1300, 500});
+  EnableWindow(main, FALSE);
+  HWND box = nullptr;
+  // The dialog; then a message box over the dialog, which disables the dialog in turn.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      box = CreateTestWindow(&plain, WS_POPUP | WS_VISIBLE, dialog, L"", RECT{850, 420, 950, 480});
+      EnableWindow(dialog, FALSE);
+    }
+    const HWND expected = round == 0 ? dialog : box;
+    SetForegroundWindow(other);
+    InjectMouseEvent(POINT{450, 450}, 1, true);
+    InjectMouseEvent(POINT{450, 450}, 1, false);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == expected; }, 2000));
+    EXPECT_EQ(GetWindow(other, GW_HWNDFIRST), expected) << "not brought forward";
+  }
+  EXPECT_FALSE(ownerClicked);
+  DestroyWindow(box);
+  DestroyWindow(other);
+  DestroyWindow(dialog);
+  DestroyWindow(main);
+}
+
 TEST(Dpi, AnInjectedChangeReachesEveryTopLevelWindowWithASuggestedRectangle) {
   WPARAM dpiSeen = 0;
   RECT suggested{};

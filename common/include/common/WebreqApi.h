@@ -25,6 +25,9 @@ struct WebreqApi {
   // release order, so a reader that sees it (acquire) also sees the rest.
   std::atomic<float> progress{0.0f};
   std::string reply;
+  // The reply's HTTP status, or webreq's negated transport error when no answer came
+  // (scribon tells an error status, which is the service answering, from no answer).
+  std::int32_t status = 0;
   std::atomic<bool> done{false};
 
   // Finds the entry points (each null when missing) and makes the program

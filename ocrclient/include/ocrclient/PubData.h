@@ -1,16 +1,30 @@
 // scribon's whole interface: the recognition calls that turn a picture file into text
 // blocks through the OCR service, and the picture routines that prepare pictures for it.
-// Recognition calls return 0 (blocks appended), 1 (picture could not be prepared),
-// 3 (picture file unreadable or empty, or a picture the service could not decode),
-// 4 (encoded picture empty), 6 (no HTTP library, no reply, or a reply of the wrong shape)
-// or 7 (the service answered and refused the request: a wrong signature, an error reply);
-// on every code but 0 the caller's vector is left as it was.
+// Recognition calls return one of the codes below; on every code but 0 the caller's
+// vector is left as it was.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #define SCRIBON_API __attribute__((visibility("default")))
+
+namespace PubData {
+
+inline constexpr int kRecognised = 0;          // blocks appended
+inline constexpr int kPictureNotPrepared = 1;  // the picture could not be prepared for upload
+// The picture file is unreadable or empty, or the service could not decode the picture.
+inline constexpr int kPictureUnreadable = 3;
+inline constexpr int kPictureNotEncoded = 4;  // the encoded picture is empty
+// No answer: no HTTP library, a connection refused or cut, a time-out.
+inline constexpr int kNoAnswer = 6;
+// The service answered and refused the request: an error reply, an HTTP error status.
+inline constexpr int kRefused = 7;
+// The service answered with a reply that cannot be used: too large, not JSON, or
+// without a result of the expected shape.
+inline constexpr int kReplyUnusable = 8;
+
+}  // namespace PubData
 
 // One recognised text block.
 struct SCRIBON_API tagScShape {

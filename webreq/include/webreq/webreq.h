@@ -11,9 +11,14 @@ extern "C" {
 
 // Reply of a request. `succeeded` is true for an answer with a 2xx status;
 // `status` is the HTTP status when a whole answer arrived, otherwise the negated
-// transport error code (a reply larger than the limit is cut off: -23 or -63). `text` is the reply body on success and "" otherwise;
-// it is never null and lives only for the duration of the call.
+// transport error code (a reply larger than the limit is cut off: see below).
+// `text` is the reply body of every whole answer, error statuses included, and ""
+// when none arrived; it is never null and lives only for the duration of the call.
 typedef void (*WebreqRequestCallback)(void* user, bool succeeded, std::int32_t status, const char* text);
+// The statuses of a reply cut off for being larger than the limit: one that announced
+// its length, and one found too large while it arrived.
+constexpr std::int32_t kWebreqReplyTooLargeAnnounced = -63;
+constexpr std::int32_t kWebreqReplyTooLargeArriving = -23;
 // End of a download, on success and on failure alike. The result is ignored.
 typedef void* (*WebreqDoneCallback)(void* user);
 // Download progress: bytes expected and bytes received so far; the ratio
