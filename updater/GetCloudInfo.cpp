@@ -100,7 +100,7 @@ namespace {
 
 // Asks for the size on the given handle, so that a download on the same handle goes over
 // the same connection and TLS session.
-double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferSettings& settings) {
+double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferSettings& settings, bool* tooLarge) {
   bool ok = SetCommonOptions(curl, url, settings);
   ok = ok && curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
@@ -114,6 +114,7 @@ double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferS
   if (length > settings.largestDownload) {
     UPDATER_LOG("getcloudinfo", ERROR) << "download announced as " << length << " bytes, more than the limit of "
                                        << settings.largestDownload;
+    if (tooLarge) *tooLarge = true;
     return -1.0;
   }
   return length < 0 ? -1.0 : static_cast<double>(length);
@@ -121,9 +122,9 @@ double RequestRemoteFileSize(CURL* curl, const std::string& url, const TransferS
 
 }  // namespace
 
-double GetRemoteFileSize(const std::string& url, const TransferSettings& settings) {
+double GetRemoteFileSize(const std::string& url, const TransferSettings& settings, bool* tooLarge) {
   CurlHandle curl = NewTransfer();
-  return curl ? RequestRemoteFileSize(curl.get(), url, settings) : -1.0;
+  return curl ? RequestRemoteFileSize(curl.get(), url, settings, tooLarge) : -1.0;
 }
 
 std::int64_t GetLocalFileSize(const std::string& path) {
@@ -181,10 +182,8 @@ void GetCloudInfo::ThreadProc() {
     }
     if (!work) continue;
     if (mode_ == kDownload) {
-      if (!Download()) {
-        failed_ = true;
-        Quit();
-      }
+      failure_ = Download();
+      if (Failed()) Quit();
     } else {
       RequestInfo();
       Quit();
@@ -234,14 +233,16 @@ int GetCloudInfo::CurlProgressCallback(void* data, std::int64_t total, std::int6
   return 0;
 }
 
-bool GetCloudInfo::Download() {
+DownloadFailure GetCloudInfo::Download() {
   CurlHandle curl = NewTransfer();
-  if (!curl) return false;
+  if (!curl) return DownloadFailure::kTransfer;
   localSize_ = GetLocalFileSize(filePath_);
-  remoteSize_ = RequestRemoteFileSize(curl.get(), url_, settings_);
+  bool tooLarge = false;
+  remoteSize_ = RequestRemoteFileSize(curl.get(), url_, settings_, &tooLarge);
+  if (tooLarge) return DownloadFailure::kTooLarge;
   if (remoteSize_ < 0 || localSize_ >= static_cast<std::int64_t>(remoteSize_)) {
     UPDATER_LOG("getcloudinfo", ERROR) << "download size unknown or already present";
-    return false;
+    return DownloadFailure::kTransfer;
   }
   // Back to the defaults for the download; the handle keeps its open connection and TLS
   // session, so the size request costs no second handshake.
@@ -253,7 +254,7 @@ bool GetCloudInfo::Download() {
   std::filesystem::path partial = native;
   partial += ".part";
   std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (!file) return false;
+  if (!file) return DownloadFailure::kTransfer;
   // Large writes: the default stdio buffer costs a system call every few KiB.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
   bool ok = SetCommonOptions(curl.get(), url_, settings_);
@@ -279,8 +280,8 @@ bool GetCloudInfo::Download() {
     UPDATER_LOG("getcloudinfo", ERROR) << "download failed";
     std::error_code ignored;
     std::filesystem::remove(partial, ignored);
-    return false;
+    return out.passedLimit ? DownloadFailure::kTooLarge : DownloadFailure::kTransfer;
   }
   if (progress_) progress_(100);
-  return true;
+  return DownloadFailure::kNone;
 }

@@ -36,8 +36,16 @@ using ProgressSink = std::function<void(int percent)>;
 int ProgressPercent(double total, double done);
 
 // The size the server announces for url, -1.0 when it announces none, more than the
-// settings' largest download, or the request fails.
-double GetRemoteFileSize(const std::string& url, const TransferSettings& settings);
+// settings' largest download (tooLarge then tells so), or the request fails.
+double GetRemoteFileSize(const std::string& url, const TransferSettings& settings, bool* tooLarge = nullptr);
+
+// Why a download ended without its file.
+enum class DownloadFailure {
+  kNone,
+  kTransfer,  // no answer, an error status, a cut or stalled transfer, a file that cannot be written
+  kTooLarge,  // announced past the largest download, or sent past its announced size
+};
+
 // The size of the file at path (ANSI code page), -1 when it cannot be opened.
 std::int64_t GetLocalFileSize(const std::string& path);
 
@@ -59,17 +67,18 @@ class GetCloudInfo {
   void Quit();
   // A download that failed ends its worker by itself, with no progress value of 100,
   // so an owner that waits for the worker is never left waiting.
-  bool Failed() const { return failed_; }
+  bool Failed() const { return failure_ != DownloadFailure::kNone; }
+  DownloadFailure Failure() const { return failure_; }
 
  private:
   void ThreadProc();
   int RequestInfo();
-  bool Download();
+  DownloadFailure Download();
   bool QuitRequested() const;
   static int CurlProgressCallback(void* data, std::int64_t total, std::int64_t done, std::int64_t, std::int64_t);
 
   std::atomic<bool> busy_{true};
-  std::atomic<bool> failed_{false};
+  std::atomic<DownloadFailure> failure_{DownloadFailure::kNone};
   std::thread thread_;
   mutable std::mutex eventMutex_;
   std::condition_variable eventSignal_;

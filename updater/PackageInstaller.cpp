@@ -131,6 +131,8 @@ bool InstallItem(const Item& item, const fs::path& unpackFolder, const std::wstr
     MakeFolders(nativeTarget.has_filename() ? nativeTarget : nativeTarget.parent_path(), changes);
     return true;
   }
+  // Many packers list no folder items: a file's folders are made as it needs them.
+  MakeFolders(nativeTarget.parent_path(), changes);
   bool targetStuck = false;
   int error = changes.BeforeReplacing(nativeTarget)
                   ? ReplaceFileWhole(Utf8ToWide(UnpackedPathOf(unpackFolder, item).string()), target, &targetStuck)
@@ -164,10 +166,6 @@ InstallResult InstallZipPackage(const PackageInstallJob& job) {
       return InstallResult::kTooLarge;
   }
   const std::vector<Item>& items = list.items;
-  if (!PathExists(job.installFolder, true)) {
-    std::error_code error;
-    fs::create_directories(WideToUtf8(job.installFolder), error);
-  }
   fs::path unpackFolder = NewPrivateFolder(job.downloadFolder);
   if (unpackFolder.empty()) {
     UPDATER_LOG("message_wnd", ERROR) << "no folder to unpack the package into, nothing installed";
@@ -178,6 +176,7 @@ InstallResult InstallZipPackage(const PackageInstallJob& job) {
     result = InstallResult::kItemFailed;
   } else {
     InstallChanges changes(unpackFolder);
+    MakeFolders(WideToUtf8(job.installFolder), changes);
     for (const Item& item : items) {
       if (InstallItem(item, unpackFolder, job.installFolder, changes)) continue;
       changes.Undo();

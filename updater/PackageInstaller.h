@@ -27,7 +27,8 @@ enum class InstallResult {
 
 // Verifies the package, refuses one whose items declare more than the job's limit
 // (the reader never yields more than an item declares), unpacks every item, and only
-// when all unpacked whole copies them in the archive's order, replacing each target
+// when all unpacked whole copies them in the archive's order, making the folders each
+// item needs whether or not the archive lists them, replacing each target
 // only once its new content is complete. A package is installed whole or not at all:
 // when a copy fails, the files replaced so far are put back and the files and folders
 // made so far are removed. Each file item logs "<target> copy ok" or "<target> copy fail <code>".

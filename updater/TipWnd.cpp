@@ -31,12 +31,37 @@ constexpr ProductRow kProducts[] = {
     {L"zrocr", L"logo_ocr.png", L"VelmoraOCR文字识别"},
 };
 
+// What the window tells of each way a package is refused.
+WPARAM UpdateDoneFor(InstallResult result) {
+  switch (result) {
+    case InstallResult::kInstalled: return kUpdateInstalled;
+    case InstallResult::kDigestMismatch: return kUpdateCheckFailed;
+    case InstallResult::kUnsafeItemName: return kUpdateUnsafeItem;
+    case InstallResult::kTooLarge: return kUpdateTooLarge;
+    case InstallResult::kNotAnArchive:
+    case InstallResult::kItemFailed: return kUpdateDamaged;
+    case InstallResult::kNoUnpackFolder:
+    case InstallResult::kCopyFailed: return kUpdateNotInstalled;
+  }
+  return kUpdateNotInstalled;
+}
+
 void RemoveDownloadedFile(const std::wstring& path) {
   std::error_code ignored;
   std::filesystem::remove(WideToUtf8(path), ignored);
 }
 
 }  // namespace
+
+const wchar_t* UpdateFailureText(WPARAM done) {
+  static const std::unordered_map<WPARAM, const wchar_t*> kTexts = {
+      {kUpdateNotInstalled, kPackageFailedText}, {kUpdateCheckFailed, kPackageCheckFailedText},
+      {kUpdateUnsafeItem, kPackageUnsafeText},   {kUpdateTooLarge, kPackageTooLargeText},
+      {kUpdateDamaged, kPackageDamagedText},
+  };
+  auto text = kTexts.find(done);
+  return text == kTexts.end() ? kUpdateFailedText : text->second;
+}
 
 const ProductRow* FindProductRow(const std::wstring& productKey) {
   for (const ProductRow& row : kProducts)
@@ -135,13 +160,12 @@ void TipWnd::OnUpdateDone(WPARAM done) {
   if (done == kUpdateInstalled) {
     ShowOnly(rebootButton_);
   } else {
-    // A failed download, a package that failed its check or could not be installed:
-    // the user is told which, and may try again.
+    // A failed download or a refused package: the user is told why, and may try again.
     ShowOnly(updateButton_);
     timerStarted_ = false;
-    SetText(failure_, done == kUpdateNotInstalled  ? kPackageFailedText
-                      : done == kUpdateCheckFailed ? kPackageCheckFailedText
-                                                   : kUpdateFailedText);
+    const wchar_t* text = UpdateFailureText(done);
+    UPDATER_LOG("tip_wnd", ERROR) << "update not installed, the window says: " << WideToUtf8(text);
+    SetText(failure_, text);
     if (failure_) failure_->SetVisible(true);
   }
   EnableClose(true);
@@ -155,7 +179,7 @@ void TipWnd::OnTimer(WPARAM timer) {
     StartUnpack();
   } else if (timer == kDownloadWatchTimer && worker_ && worker_->Failed()) {
     UPDATER_LOG("tip_wnd", ERROR) << "download failed";
-    OnUpdateDone(kUpdateFailed);
+    OnUpdateDone(worker_->Failure() == DownloadFailure::kTooLarge ? kUpdateTooLarge : kUpdateFailed);
   }
 }
 
@@ -235,9 +259,7 @@ void UnpackAndCopyThread(HWND hwnd, TipWndSetup setup) {
   } else {
     PackageInstallJob job{setup.downloadPath, setup.downloadFolder, setup.installFolder, setup.expectedSha256};
     InstallResult result = InstallZipPackage(job);
-    done = result == InstallResult::kInstalled        ? kUpdateInstalled
-           : result == InstallResult::kDigestMismatch ? kUpdateCheckFailed
-                                                      : kUpdateNotInstalled;
+    done = UpdateDoneFor(result);
     if (result != InstallResult::kInstalled)
       UPDATER_LOG("tip_wnd", ERROR) << "package not installed: " << static_cast<int>(result);
     RemoveDownloadedFile(setup.downloadPath);

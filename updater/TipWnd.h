@@ -90,12 +90,21 @@ class TipWnd : public DuiLib::WindowImplBase {
   DuiLib::CControlUI* failure_ = nullptr;  // the red line that says an update failed
 };
 
-// What the window says after a failed update.
+// What the window says after a failed update: the download found no answer or broke off.
 inline constexpr const wchar_t* kUpdateFailedText = L"更新失败，请检查网络后重试";
-// What it says when the package came whole but could not be installed; the program is as it was.
+// What it says when the package came whole but could not be put in place.
 inline constexpr const wchar_t* kPackageFailedText = L"更新包无法安装，程序未改动";
 // What it says when the package is not the published one: it failed its check and was removed.
 inline constexpr const wchar_t* kPackageCheckFailedText = L"更新包校验失败，已删除，程序未改动";
+// An item of the package names a place outside the program folder.
+inline constexpr const wchar_t* kPackageUnsafeText = L"更新包含有程序文件夹以外的路径，已拒绝，程序未改动";
+// The server announced, sent or the package unpacks to more than the updater takes.
+inline constexpr const wchar_t* kPackageTooLargeText = L"更新包超出大小限制，已拒绝，程序未改动";
+// The package is no archive, or its directory or an item is damaged or cut short.
+inline constexpr const wchar_t* kPackageDamagedText = L"更新包已损坏或不完整，程序未改动";
+
+// The line the window shows for a WM_UPDATE_DONE result other than kUpdateInstalled.
+const wchar_t* UpdateFailureText(WPARAM done);
 
 // Verifies and unpacks a package over the install folder (an installer is only
 // verified), then posts WM_UPDATE_DONE to hwnd with its result. The package is removed

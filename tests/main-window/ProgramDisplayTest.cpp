@@ -211,10 +211,20 @@ TEST(ProgramDisplay, MainWindowShowsOnceAndClosesWithAltF4) {
   ASSERT_TRUE(WaitForExit(second, &secondCode));
   EXPECT_EQ(secondCode, 0);
 
-  usleep(800 * 1000);
+  // The screen shows the painted window once a screenshot holds more than an empty screen's
+  // few bytes; a busy machine may take its time over the first paint.
   const std::string shot = std::string(ZROCR_TEST_BINARY_DIR) + "/main-window-screenshot.png";
-  EXPECT_EQ(xvfb::Run({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/screenshot.py", shot}), 0);
-  EXPECT_GT(fs::file_size(shot), 10000u);
+  const auto painted = [&shot] {
+    std::error_code error;
+    return xvfb::Run({"/usr/bin/python3", ZROCR_TEST_FIXTURES "/screenshot.py", shot}) == 0 &&
+           fs::file_size(shot, error) > 10000u;
+  };
+  bool shown = painted();
+  for (int i = 0; i < 300 && !shown; ++i) {
+    usleep(100 * 1000);
+    shown = painted();
+  }
+  EXPECT_TRUE(shown) << "the screen never showed the painted window";
 
   const std::string window = found.substr(0, found.find('\n'));
   xvfb::Run({"xdotool", "key", "--window", window, "alt+F4"});

@@ -205,7 +205,9 @@ bool RunningProgram::DropFiles(const std::vector<std::string>& files, Spot spot,
     usleep(50 * 1000);
   }
   xvfb::Run({"xdotool", "mousemove", std::to_string(toX + 1), std::to_string(toY + 1)});
-  usleep(100 * 1000);
+  // Released only once the source knows that the window takes the drop.
+  if (xvfb::Run({"timeout", "30", "xdotool", "search", "--sync", "--name", title + " accepted"}) != 0)
+    std::fprintf(stderr, "drop on %d,%d: the window did not take it\n", toX, toY);
   // Taken just before the button goes up: a figure timed from it errs on the long side.
   if (released) *released = std::chrono::steady_clock::now();
   xvfb::Run({"xdotool", "mouseup", "1"});

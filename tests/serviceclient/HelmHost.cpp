@@ -105,14 +105,19 @@ std::string EmulationValue() {
   return std::to_string(value);
 }
 
+// Waits for the start-up thread's check, which ends by writing "qq", empty or not. A
+// busy machine may take many seconds; a check that never ends is reported, since what
+// the scenario then shows lacks the service's answer.
 void WaitForStartupCheck(Talk2Svr::CTalk2Svr& client) {
-  // The start-up thread's check ends by writing "qq", empty or not.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   char qq[16] = {};
-  for (int i = 0; i < 300; ++i) {
+  for (;;) {
     GetPrivateProfileStringA("uinfo", "qq", "\x01", qq, sizeof(qq), client.IniPath().c_str());
     if (std::strcmp(qq, "\x01") != 0) return;
+    if (std::chrono::steady_clock::now() > deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
+  Print("startup_check", "unfinished");
 }
 
 void RecordDialogsAndLaunches(HWND host) {
@@ -196,11 +201,15 @@ int main(int argc, char** argv) {
     // and the height the text takes wrapped in it, both in the window's pixels.
     const int percent = std::atoi(argv[2]);
     WaitForStartupCheck(client);
+    // The notice is the service's text. The client waits three seconds for an answer, which
+    // a busy machine may pass: the host then asks again, as the check of a host does.
+    for (int i = 0; i < 10 && client.UpdateInfo().copyright.empty(); ++i) client.GetSettingQQ();
     InjectDpiChange(static_cast<UINT>(percent * 96 / 100));
     helmtest::WhenWindowOpens(L"message_wnd", L"zrocrCopyRight", [&](HWND window) {
       auto& manager = helmtest::WindowObject<Talk2Svr::CMessageWnd>(window)->PaintManager();
       DuiLib::CControlUI* text = manager.FindControl(L"CopyRightText");
       Print("scale", manager.GetDPIObj()->GetScale());
+      Print("text_chars", static_cast<long long>(text->GetText().GetLength()));
       Print("height", text->GetFixedHeight());
       RECT box{0, 0, text->GetPos().right - text->GetPos().left, 0};
       HDC dc = GetDC(window);
@@ -219,9 +228,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Print("packdt", client.GetValueByIni("info", "packdt"));
   } else if (scenario == "startup" && argc >= 3) {
-    // The start-up thread's check ends by writing the contact address into main.ini.
-    for (int i = 0; i < 200 && client.GetValueByIni("uinfo", "qq").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    WaitForStartupCheck(client);
     Print("ini_qq", client.GetValueByIni("uinfo", "qq"));
     Print("object_contact", client.ContactAddress());
     PrintInfo(client.UpdateInfo());

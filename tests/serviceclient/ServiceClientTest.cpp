@@ -42,6 +42,7 @@ class ServiceClientTest : public ::testing::Test {
     Results results = host.Results();
     EXPECT_EQ(host.ExitCode(), 0) << host.Output();
     EXPECT_EQ(results["init"], "done") << host.Output();
+    EXPECT_NE(results["startup_check"], "unfinished") << "the start-up check never ended\n" << host.Output();
     return results;
   }
 
@@ -375,6 +376,8 @@ TEST_F(ServiceClientTest, CopyrightNoticeTakesItsHeightAtEveryScale) {
     SCOPED_TRACE(percent);
     Results results = Run({"copyright", std::to_string(percent)});
     ASSERT_EQ(results["scale"], std::to_string(percent)) << results["scale"];
+    // The service's notice, not the empty one of a check that has not answered yet.
+    ASSERT_GT(std::stoi(results["text_chars"]), 100);
     const int height = std::stoi(results["height"]), wrapped = std::stoi(results["wrapped"]);
     EXPECT_GE(height, wrapped) << "the notice is cut";
     if (percent == 100) {

@@ -60,6 +60,7 @@ class WorkerTest : public testing::Test {
     while (worker.IsBusy() && !worker_done_ && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     failed = worker.Failed();
+    failure_ = worker.Failure();
     EXPECT_TRUE(failed || worker.IsBusy()) << "a finished download waits for its owner's quit";
     std::lock_guard<std::mutex> lock(mutex);
     return progress;
@@ -78,6 +79,7 @@ class WorkerTest : public testing::Test {
   TransferSettings settings_;
   std::string package_;
   bool worker_done_ = false;
+  DownloadFailure failure_ = DownloadFailure::kNone;  // of the last download
 };
 
 TEST_F(WorkerTest, FetchReadsTheDescription) {
@@ -147,11 +149,17 @@ TEST_F(WorkerTest, DownloadReplacesAPartialFileOfAnEarlierRun) {
   }
 }
 
-class DownloadFault : public WorkerTest, public testing::WithParamInterface<const char*> {};
+struct FaultCase {
+  const char* mode;
+  DownloadFailure failure;
+};
+
+class DownloadFault : public WorkerTest, public testing::WithParamInterface<FaultCase> {};
 
 // Every failure ends the worker by itself, never posts 100 and leaves no partial file.
+// One refused for its size says so: the network is not to blame.
 TEST_P(DownloadFault, EndsTheWorker) {
-  server_.SetMode(GetParam());
+  server_.SetMode(GetParam().mode);
   bool failed = false;
   auto started = std::chrono::steady_clock::now();
   std::vector<int> progress = Download(failed);
@@ -159,10 +167,17 @@ TEST_P(DownloadFault, EndsTheWorker) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0);
   EXPECT_FALSE(fs::exists(target_));
+  EXPECT_EQ(failure_, GetParam().failure);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DownloadFault, testing::Values("nolength", "cut", "slow", "redirect", "overlong", "hugesize"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Modes, DownloadFault,
+                         testing::Values(FaultCase{"nolength", DownloadFailure::kTransfer},
+                                         FaultCase{"cut", DownloadFailure::kTransfer},
+                                         FaultCase{"slow", DownloadFailure::kTransfer},
+                                         FaultCase{"redirect", DownloadFailure::kTransfer},
+                                         FaultCase{"overlong", DownloadFailure::kTooLarge},
+                                         FaultCase{"hugesize", DownloadFailure::kTooLarge}),
+                         [](const auto& info) { return std::string(info.param.mode); });
 
 // An owner that gives up on a stalled download is not kept waiting by the transfer.
 TEST_F(WorkerTest, DestroyingAStalledDownloadReturnsPromptly) {

@@ -53,30 +53,35 @@ class InstallTest : public testing::Test {
   fs::path package_ = download_ / "u.zip";
 };
 
+// Folder items are optional: many packers list only files, whose folders are made.
 TEST_F(InstallTest, CopiesEveryItemAndReplacesOldFiles) {
   WriteText(install_ / "ZROCR", "old program");
   WriteText(install_ / "keep.txt", "untouched");
   WriteZip(package_, {{"ZROCR", "new program"}, {"skins/", ""}, {"skins/main.xml", "<Window/>"},
-                      {"skins\\dark.xml", "backslash"}});
+                      {"skins\\dark.xml", "backslash"}, {"lib/plugins/a.so", "plugin"}});
   EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kInstalled);
   EXPECT_EQ(ReadText(install_ / "ZROCR"), "new program");
   EXPECT_EQ(ReadText(install_ / "skins" / "main.xml"), "<Window/>");
   EXPECT_EQ(ReadText(install_ / "skins" / "dark.xml"), "backslash");
+  EXPECT_EQ(ReadText(install_ / "lib" / "plugins" / "a.so"), "plugin");
   EXPECT_EQ(ReadText(install_ / "keep.txt"), "untouched");
-  EXPECT_EQ(InstallFolderEntries(),
-            (std::vector<std::string>{"ZROCR", "keep.txt", "skins", "skins/dark.xml", "skins/main.xml"}));
+  EXPECT_EQ(InstallFolderEntries(), (std::vector<std::string>{"ZROCR", "keep.txt", "lib", "lib/plugins",
+                                                              "lib/plugins/a.so", "skins", "skins/dark.xml",
+                                                              "skins/main.xml"}));
   // The unpacked copies are gone; only the package stays in the download folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(download_), fs::directory_iterator()), 1);
 }
 
-// A package is installed whole or not at all: an item whose folder is neither in the
-// install folder nor made by an earlier folder item cannot be copied, and what was
-// copied before it is put back.
+// A package is installed whole or not at all: an item whose folder is a file in the
+// install folder cannot be copied, what was copied before it is put back and the
+// folders made for it, listed or not, go again.
 TEST_F(InstallTest, CopyFailurePutsBackWhatWasCopied) {
   WriteText(install_ / "b.txt", "old b");
-  WriteZip(package_, {{"b.txt", "new b"}, {"new/", ""}, {"new/c.txt", "c"}, {"deep/a.txt", "no folder"}});
+  WriteText(install_ / "blocked", "a file where the package wants a folder");
+  WriteZip(package_, {{"b.txt", "new b"}, {"new/", ""}, {"new/c.txt", "c"}, {"made/deep/d.txt", "d"},
+                      {"blocked/a.txt", "a"}});
   EXPECT_EQ(Install(Sha256Hex(package_)), InstallResult::kCopyFailed);
-  EXPECT_EQ(InstallFolderEntries(), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(InstallFolderEntries(), (std::vector<std::string>{"b.txt", "blocked"}));
   EXPECT_EQ(ReadText(install_ / "b.txt"), "old b");
   EXPECT_EQ(std::distance(fs::directory_iterator(download_), fs::directory_iterator()), 1);
 }

@@ -79,7 +79,9 @@ TEST_P(UpdateWindowGallery, OfferFinishedAndFailedUpdateFit) {
     const char* name;
     int done;  // -1: none yet
   };
-  for (const State& state : {State{"offer", -1}, State{"finished", 1}, State{"failed", 0}}) {
+  // The refusal of an item outside the program folder has the longest line to tell.
+  for (const State& state : {State{"offer", -1}, State{"finished", 1}, State{"failed", 0},
+                             State{"refused", static_cast<int>(kUpdateUnsafeItem)}}) {
     TipWnd* window = Open(Offer());
     ASSERT_NE(window, nullptr);
     if (state.done >= 0) SendMessageW(window->GetHWND(), WM_UPDATE_DONE, state.done, 0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -32,8 +33,12 @@ const std::string& SkinArchive() {
   return bytes;
 }
 
+// How long a window may take to get somewhere on a busy machine: a bound for a test
+// that fails, never a pause for one that passes.
+constexpr int kLongestWait = 30000;
+
 template <typename Predicate>
-bool WaitFor(Predicate predicate, int milliseconds = 8000) {
+bool WaitFor(Predicate predicate, int milliseconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -83,7 +88,17 @@ class RunningWindow {
     SendMessageW(hwnd_, WM_LBUTTONUP, 0, point);
   }
   HWND Hwnd() const { return hwnd_; }
-  bool WaitClosed() { return WaitFor([this] { return closed_.load(); }); }
+  bool WaitClosed() { return WaitFor([this] { return closed_.load(); }, kLongestWait); }
+  // Waits until the window shows what the predicate looks for, then until its thread has
+  // handled the message that began the change: one message changes several controls, and
+  // which of them a reader on another thread sees changed first is not fixed. A message
+  // sent from here is handled only between the window's messages.
+  template <typename Predicate>
+  bool WaitUntil(Predicate predicate) {
+    if (!WaitFor(predicate, kLongestWait)) return false;
+    SendMessageW(hwnd_, WM_NULL, 0, 0);
+    return true;
+  }
   int result() const { return result_; }
 
  private:
@@ -203,7 +218,7 @@ TEST_F(TipWndTest, DpiChangeScalesAndPlacesTheWindowOnce) {
 }
 
 // 100 leaves the bar where it was; a package that is no archive brings the offer back
-// and says that it could not be installed.
+// and says that it is damaged.
 TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   WriteText(downloads_ / "u.zip", "not an archive");
   TipWndSetup setup = Setup("u.zip");
@@ -219,11 +234,11 @@ TEST_F(TipWndTest, ProgressMovesTheBarAndABadPackageOffersTheUpdateAgain) {
   // after the first 100, takes it back.
   window.Send(WM_UPDATE_DONE, 1);
   ASSERT_TRUE(window.Visible(L"reboot"));
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_FALSE(window.Visible(L"reboot"));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
-  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
+  EXPECT_EQ(window.Text(L"failure"), kPackageDamagedText);
   EXPECT_TRUE(fs::is_empty(install_));
 }
 
@@ -237,7 +252,7 @@ TEST_F(TipWndTest, APackageThatFailsItsCheckSaysSo) {
     setup.expectedSha256 = std::string(64, '0');
     RunningWindow window(setup);
     window.Send(WM_UPDATE_PROGRESS, 100);
-    ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }));
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
     EXPECT_EQ(window.Text(L"failure"), kPackageCheckFailedText);
     EXPECT_TRUE(window.Visible(L"update"));
     EXPECT_FALSE(fs::exists(downloads_ / name));
@@ -245,11 +260,11 @@ TEST_F(TipWndTest, APackageThatFailsItsCheckSaysSo) {
   }
 }
 
-// Downloaded over TLS from the stand-in server, unpacked over the program folder, then
-// the product is ended and started again.
+// Downloaded over TLS from the stand-in server, unpacked over the program folder (the
+// package lists no folder items), then the product is ended and started again.
 TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   UpdateServer server;
-  WriteZip(server.dataDir() / "packages" / "u.zip", {{"dir/", ""}, {"dir/a.txt", "new a"}, {"readme.txt", "new"}});
+  WriteZip(server.dataDir() / "packages" / "u.zip", {{"dir/a.txt", "new a"}, {"readme.txt", "new"}});
   TipWndSetup setup = ServedSetup(server);
   WriteText(install_ / "readme.txt", "old");
   RunningWindow window(setup);
@@ -258,7 +273,7 @@ TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   EXPECT_TRUE(window.Visible(L"v_process"));
   EXPECT_FALSE(window.Visible(L"update"));
   EXPECT_FALSE(window.Control(L"closebtn")->IsEnabled());
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"reboot"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"reboot"); }));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_EQ(ReadText(install_ / "dir" / "a.txt"), "new a");
   EXPECT_EQ(ReadText(install_ / "readme.txt"), "new");
@@ -273,23 +288,51 @@ TEST_F(TipWndTest, PackageRoadInstallsAndRestartsTheProduct) {
   EXPECT_TRUE(launches_.empty());
 }
 
-// A package that came whole but cannot be unpacked says so, changes nothing in the
-// program folder, offers the update again and does not stay in the download folder.
-TEST_F(TipWndTest, PackageThatCannotBeInstalledSaysSo) {
+// A refused package says why, changes nothing in the program folder, offers the update
+// again and does not stay in the download folder; one announced past the largest
+// download is not fetched at all, and that is not the network's fault.
+TEST_F(TipWndTest, RefusedPackageSaysWhy) {
   UpdateServer server;
-  WriteLyingPackage(server.dataDir() / "packages" / "u.zip", "new a");
-  TipWndSetup setup = ServedSetup(server);
+  const fs::path package = server.dataDir() / "packages" / "u.zip";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::int64_t largestDownload;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"an item outside the program folder",
+       [&] { WriteZip(package, {{"a.txt", "new a"}, {"../escape.txt", "out"}}); }, kLargestDownload,
+       kPackageUnsafeText},
+      {"an item whose sizes lie", [&] { WriteLyingPackage(package, "new a"); }, kLargestDownload,
+       kPackageDamagedText},
+      {"an archive cut short",
+       [&] {
+         WriteZip(package, {{"a.txt", "new a"}, {"b.txt", std::string(4000, 'b')}});
+         fs::resize_file(package, fs::file_size(package) / 2);
+       },
+       kLargestDownload, kPackageDamagedText},
+      {"announced past the largest download", [&] { WriteZip(package, {{"a.txt", "new a"}}); }, 16,
+       kPackageTooLargeText},
+  };
   WriteText(install_ / "a.txt", "old a");
-  RunningWindow window(setup);
-  window.Click(L"update");
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"failure"); }, 30000));
-  EXPECT_EQ(window.Text(L"failure"), kPackageFailedText);
-  EXPECT_TRUE(window.Visible(L"update"));
-  EXPECT_FALSE(window.Visible(L"reboot"));
-  EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
-  EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
-  EXPECT_FALSE(fs::exists(install_ / "bomb.bin"));
-  EXPECT_TRUE(fs::is_empty(downloads_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    TipWndSetup setup = ServedSetup(server);
+    setup.transfer.largestDownload = c.largestDownload;
+    RunningWindow window(setup);
+    window.Click(L"update");
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"failure"); }));
+    EXPECT_EQ(window.Text(L"failure"), c.text);
+    EXPECT_TRUE(window.Visible(L"update"));
+    EXPECT_FALSE(window.Visible(L"reboot"));
+    EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
+    EXPECT_EQ(ReadText(install_ / "a.txt"), "old a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install_), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(folder_.path() / "escape.txt"));
+    EXPECT_TRUE(fs::is_empty(downloads_));
+  }
 }
 
 TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
@@ -301,7 +344,7 @@ TEST_F(TipWndTest, FailedDownloadOffersTheUpdateAgain) {
   RunningWindow window(setup);
   EXPECT_FALSE(window.Visible(L"failure"));
   window.Click(L"update");
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_TRUE(window.Control(L"closebtn")->IsEnabled());
   EXPECT_TRUE(window.Visible(L"failure"));
   EXPECT_FALSE(fs::exists(install_ / "a.txt"));
@@ -320,7 +363,7 @@ TEST_F(TipWndTest, InstallerRunsElevatedOnlyWhileItMatchesItsDigest) {
     setup.expectedSha256 = Sha256Hex(downloads_ / "setup.run");
     RunningWindow window(setup);
     window.Send(WM_UPDATE_PROGRESS, 100);
-    ASSERT_TRUE(WaitFor([&] { return window.Visible(L"reboot"); }));
+    ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"reboot"); }));
     EXPECT_TRUE(fs::is_empty(install_));
     if (alteredAfterCheck) WriteText(downloads_ / "setup.run", "#!/bin/sh\nrm -rf ~\n");
     window.Click(L"reboot");
@@ -345,8 +388,8 @@ TEST_F(TipWndTest, InstallerThatFailsItsDigestIsRemovedAndNotOffered) {
   setup.expectedSha256 = std::string(64, '0');
   RunningWindow window(setup);
   window.Send(WM_UPDATE_PROGRESS, 100);
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(downloads_ / "setup.run"); }));
-  ASSERT_TRUE(WaitFor([&] { return window.Visible(L"update"); }));
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(downloads_ / "setup.run"); }, kLongestWait));
+  ASSERT_TRUE(window.WaitUntil([&] { return window.Visible(L"update"); }));
   EXPECT_FALSE(window.Visible(L"reboot"));
 }
 

@@ -131,8 +131,8 @@ TEST(X11Windows, AWindowIsShownClickedMovedByItsCaptionTypedIntoScrolledAndClose
   ASSERT_TRUE(HasDisplay());
   Seen seen;
   ShownWindow window(seen, L"ZR X11 window", RECT{100, 100, 400, 300});
+  // Shown is enough: the server queues the click behind the map, and so does the window.
   ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", "ZR X11 window"}), 0);
-  std::this_thread::sleep_for(100ms);
 
   // A click in the client area arrives in client coordinates and activates.
   Xdotool({"mousemove", "200", "200", "click", "1"});
@@ -274,7 +274,8 @@ TEST(X11Drops, FilesDraggedFromAnotherClientArriveAsWmDropFiles) {
     std::this_thread::sleep_for(50ms);
   }
   Xdotool({"mousemove", "651", "401"});
-  std::this_thread::sleep_for(100ms);
+  // Released only once the source knows that the target takes the drop.
+  ASSERT_EQ(xvfb::Run({"timeout", "30", "xdotool", "search", "--sync", "--name", "zr drag source accepted"}), 0);
   Xdotool({"mouseup", "1"});
   EXPECT_TRUE(WaitFor([&] { return seen.With([&] { return seen.dropped.size() == 2; }); }));
   EXPECT_EQ(seen.With([&] { return seen.dropped; }),
