@@ -27,13 +27,6 @@ namespace {
 constexpr int kRuns = 3;
 constexpr int kLargeHistory = 200000, kReferenceHistory = 20;
 
-double StatusMegabytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
-  return 0;
-}
-
 // Handles what is queued, a few rounds, so that layouts and paints have run.
 void Settle() {
   for (int round = 0; round < 5; ++round) {
@@ -69,7 +62,7 @@ struct Figures {
 
 Figures OpenHistory(const std::wstring& ini) {
   Settle();
-  const double before = StatusMegabytes("VmRSS:");
+  const double before = bench::StatusMegabytes("VmRSS");
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   Figures figures;
   auto window = std::make_unique<CHistoryWnd>(2, ini);
@@ -79,7 +72,7 @@ Figures OpenHistory(const std::wstring& ini) {
     UpdateWindow(handle);
     Settle();
   });
-  figures.megabytes = StatusMegabytes("VmHWM:") - before;
+  figures.megabytes = bench::StatusMegabytes("VmHWM") - before;
   // The end of the history is there to scroll to.
   if (DuiLib::CControlUI* list = window->GetPaintManager()->FindControl(L"list_history")) {
     auto* rows = static_cast<DuiLib::CListUI*>(list);

@@ -44,15 +44,6 @@ void WriteReply(const std::string& path, int blocks, size_t bytes) {
   out << "]}}";
 }
 
-// A figure of the process's status in MB: "VmHWM" its peak resident memory, "VmRSS" the
-// resident memory now.
-double StatusMegabytes(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-  return -1;
-}
-
 struct Figures {
   double click = -1;  // seconds; negative: the page never changed
   double before = -1;  // MB resident once the picture is shown, before Start
@@ -75,7 +66,7 @@ Figures Recognise(const std::string& picture, const std::string& reply) {
       !program.DropFiles({picture}, on_screen::kStartPageButton) || !program.WaitForWindowOfSize(1060, 491))
     return figures;
   program.Click(on_screen::kTxtOption);
-  figures.before = StatusMegabytes(program.pid(), "VmRSS");
+  figures.before = bench::StatusMegabytes("VmRSS", program.pid());
   program.Click(on_screen::kStart);
   if (!on_screen::RunningProgram::WaitUntil([&] { return !program.services().Records().empty(); }, 60)) return figures;
   // The reply is on its way: the batch and single-image tabs are clicked in turn while it
@@ -119,8 +110,8 @@ Figures Recognise(const std::string& picture, const std::string& reply) {
     if (now < 0 || now - used < 0.1) break;
     used = now;
   }
-  figures.peak = StatusMegabytes(program.pid(), "VmHWM");
-  figures.after = StatusMegabytes(program.pid(), "VmRSS");
+  figures.peak = bench::StatusMegabytes("VmHWM", program.pid());
+  figures.after = bench::StatusMegabytes("VmRSS", program.pid());
   return figures;
 }
 

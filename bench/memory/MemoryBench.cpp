@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CaptureBitmap.h"
 #include "LogConfig.h"
 #include "PictureBomb.h"
@@ -31,19 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double StatusMegabytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
-  }
-  return 0;
-}
-
-double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
+double ResidentMegabytes() { return bench::StatusMegabytes("VmRSS"); }
 
 // The highest resident size since the last call: the kernel's peak is reset each time.
 double PeakMegabytesSinceLast() {
-  const double peak = StatusMegabytes("VmHWM:");
+  const double peak = bench::StatusMegabytes("VmHWM");
   std::ofstream("/proc/self/clear_refs") << "5";
   return peak;
 }

@@ -60,6 +60,13 @@ void StartFigureLines() {
   std::printf("%s\n", MachineLine().c_str());
 }
 
+double StatusMegabytes(const std::string& field, pid_t pid) {
+  std::ifstream status(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+  return -1;
+}
+
 double ProcessorSeconds(pid_t pid) {
   std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;

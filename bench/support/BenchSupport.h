@@ -27,6 +27,9 @@ std::string MachineLine();
 // Standard output by lines, so that each figure shows as soon as it is measured, opened
 // with the machine line.
 void StartFigureLines();
+// A figure of a process's status in MB ("VmRSS" its resident memory now, "VmHWM" its
+// peak); pid 0 is this process. -1 when the process is gone.
+double StatusMegabytes(const std::string& field, pid_t pid = 0);
 // Processor seconds (user and system) a running process has used so far; -1 when gone.
 double ProcessorSeconds(pid_t pid);
 
