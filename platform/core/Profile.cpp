@@ -106,26 +106,43 @@ IniLine MakeLine(IniLine::Kind kind, const std::wstring& name, const std::wstrin
   return ParseLine(WideToAnsi(text));
 }
 
+// The lines of a file's content without their line ends, one after another, over the
+// content's own bytes.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view content) : content_(content) {}
+  bool Next(std::string_view& line) {
+    if (start_ >= content_.size()) return false;
+    const size_t end = content_.find('\n', start_);
+    ended_ = end != std::string_view::npos;
+    line = content_.substr(start_, ended_ ? end - start_ : std::string_view::npos);
+    hadCr_ = ended_ && !line.empty() && line.back() == '\r';
+    if (hadCr_) line.remove_suffix(1);
+    start_ = ended_ ? end + 1 : content_.size();
+    return true;
+  }
+  // Whether the line last given had a line end after it, and whether that was "\r\n".
+  bool LineEnded() const { return ended_; }
+  bool LineHadCr() const { return hadCr_; }
+
+ private:
+  std::string_view content_;
+  size_t start_ = 0;
+  bool ended_ = false, hadCr_ = false;
+};
+
 IniDocument ParseDocument(const std::string& content) {
   IniDocument document;
-  size_t start = 0;
   bool sawLf = false, sawCrLf = false;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    std::string raw = content.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end != std::string::npos) {
-      sawLf = true;
-      if (!raw.empty() && raw.back() == '\r') {
-        raw.pop_back();
-        sawCrLf = true;
-      }
-    }
-    document.lines.push_back(ParseLine(std::move(raw)));
-    if (end == std::string::npos) {
+  LineScanner lines(content);
+  for (std::string_view line; lines.Next(line);) {
+    document.lines.push_back(ParseLine(std::string(line)));
+    if (!lines.LineEnded()) {
       document.endsWithNewline = false;
       break;
     }
-    start = end + 1;
+    sawLf = true;
+    sawCrLf = sawCrLf || lines.LineHadCr();
   }
   document.crlf = sawCrLf || !sawLf;
   return document;
@@ -289,29 +306,6 @@ BOOL WriteSection(const std::wstring& fileName, const std::wstring& section, con
 //
 // Reads scan the file's bytes and decode only the lines they need: the section
 // headers and the entries of the section asked for.
-
-// The lines of the file's content, as ParseDocument splits them.
-class LineScanner {
- public:
-  explicit LineScanner(std::string_view content) : content_(content) {}
-  bool Next(std::string_view& line) {
-    if (start_ >= content_.size()) return false;
-    const size_t end = content_.find('\n', start_);
-    if (end == std::string_view::npos) {
-      line = content_.substr(start_);
-      start_ = content_.size();
-      return true;
-    }
-    line = content_.substr(start_, end - start_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start_ = end + 1;
-    return true;
-  }
-
- private:
-  std::string_view content_;
-  size_t start_ = 0;
-};
 
 // Calls visit(key bytes, value bytes), both trimmed, for each entry of the first
 // section of that name, in file order, until it returns false.
