@@ -117,12 +117,7 @@ HWND ModalOwnerOf(const DialogRequest& request) {
 // found by its process and given its owner here. A click on the owner brings it forward.
 class ForeignDialog {
  public:
-  explicit ForeignDialog(HWND owner) : owner_(owner) {
-    if (auto window = GetWindowData(owner)) {
-      std::lock_guard<std::mutex> lock(WindowsMutex());
-      ownerNative_ = window->native;
-    }
-  }
+  explicit ForeignDialog(HWND owner) : owner_(owner), ownerNative_(NativeOf(owner)) {}
   ~ForeignDialog() {
     if (found_) SetForeignModal(owner_, 0);
   }
@@ -142,7 +137,7 @@ class ForeignDialog {
 
  private:
   HWND owner_;
-  unsigned long ownerNative_ = 0;
+  unsigned long ownerNative_;
   bool found_ = false;
 };
 

@@ -35,12 +35,7 @@ void Activate(HWND hwnd) {
   RunOnWindowThread(hwnd, [hwnd] {
     if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return;
     SetForegroundWindow(hwnd);
-    unsigned long native = 0;
-    if (auto window = GetWindowData(hwnd)) {
-      std::lock_guard<std::mutex> lock(WindowsMutex());
-      native = window->native;
-    }
-    if (native) Backend().ActivateNative(native);
+    if (unsigned long native = NativeOf(hwnd)) Backend().ActivateNative(native);
   });
 }
 

@@ -61,6 +61,12 @@ std::shared_ptr<Window> GetWindowData(HWND hwnd) {
   return FindWindowLocked(hwnd);
 }
 
+unsigned long NativeOf(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(WindowsMutex());
+  auto window = FindWindowLocked(hwnd);
+  return window ? window->native : 0;
+}
+
 std::vector<HWND>& ZOrderLocked() { return TheRegistry().zOrder; }
 
 std::vector<std::shared_ptr<Window>> AllWindows() {

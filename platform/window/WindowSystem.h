@@ -132,6 +132,8 @@ std::mutex& WindowsMutex();
 // Locked look-up; null for a handle that is not (or no longer) a window.
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd);
 std::shared_ptr<Window> GetWindowData(HWND hwnd);
+// The X window of a window; 0 for none (a child, a headless window, a handle gone).
+unsigned long NativeOf(HWND hwnd);
 // Top-level windows of this process, topmost first (window mutex held).
 std::vector<HWND>& ZOrderLocked();
 std::vector<std::shared_ptr<Window>> AllWindows();
